@@ -1,0 +1,34 @@
+#include "comando.h"
+
+namespace fiscora::cons {
+
+const std::vector<Comando>& comandos() {
+    static const std::vector<Comando> tabela = {
+        {"version", "", "mostra a versão do programa (quatro partes)", "", comandoVersion},
+        {"init", "[--schemas PASTA]", "prepara uma pasta de instalação",
+         "Cria as pastas da instalação (tmp, nsu, Report e as pastas de schemas) e um\n"
+         "kvoDEdA.ini com os valores padrão e o banco embutido da pasta como Database.\n"
+         "Nunca sobrescreve um kvoDEdA.ini existente.\n"
+         "  --schemas PASTA  copia os *.xsd de PASTA/NFe, PASTA/CTe e PASTA/MDFe\n"
+         "                   (com suas subpastas) para as pastas de schemas.",
+         comandoInit},
+        {"settings get", "SEÇÃO CHAVE", "mostra um valor das configurações",
+         "Mostra o valor que o programa usa depois de ler kvoDEdA.ini, já decodificado\n"
+         "quando a chave é guardada codificada. Chaves numeradas pelo nome numerado\n"
+         "(POP3Host0, Diretorio1, CNPJ0); chaves por empresa pelo seu nome\n"
+         "(11222333000181_C).",
+         comandoSettingsGet},
+        {"settings set", "SEÇÃO CHAVE VALOR", "altera um valor e grava as configurações",
+         "Lê kvoDEdA.ini, altera o valor e grava o arquivo inteiro; as chaves guardadas\n"
+         "codificadas (senhas, e as senhas de certificado CNPJ_P) são codificadas.",
+         comandoSettingsSet},
+        {"settings save", "", "lê e grava de volta as configurações", "", comandoSettingsSave},
+        {"settings check", "", "verifica os arquivos que o programa exige",
+         "Faz a verificação de arquivos da partida. Quando falta algum, mostra a mensagem\n"
+         "com o último item faltante e termina com status 1.",
+         comandoSettingsCheck},
+    };
+    return tabela;
+}
+
+}  // namespace fiscora::cons

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds Fiscora, installs it into an
+# installation folder (default: ./install) and runs the main job there.
+# For now the main job lays out the folder (settings with the embedded
+# database as default, schema folders filled from the official schemas when
+# ../shared/data/schemas is there or FISCORA_SCHEMAS names them) and runs the
+# start-up files check.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+destino=$(realpath -m "${1:-install}")
+schemas=${FISCORA_SCHEMAS:-../shared/data/schemas}
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+cmake --install build --prefix "$destino" >/dev/null
+
+if [ -d "$schemas" ]; then
+    "$destino/FiscoraCons" --dir "$destino" init --schemas "$schemas"
+else
+    echo "No schema folder at $schemas: the schema folders stay empty and the check will say so."
+    "$destino/FiscoraCons" --dir "$destino" init
+fi
+"$destino/FiscoraCons" --dir "$destino" settings check

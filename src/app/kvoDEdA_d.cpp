@@ -1,0 +1,42 @@
+#include "kvoDEdA_d.h"
+
+#include "core/chave_segredo.h"
+#include "core/codificador_segredo.h"
+
+namespace fiscora {
+
+TdmDEdA::TdmDEdA(std::string_view linhaDeComando, std::filesystem::path pastaPrograma)
+    : modos(modosDaLinhaDeComando(linhaDeComando)), pasta_(std::move(pastaPrograma)) {
+    FilePath = (pasta_ / "").string();
+    if (modos.ProcTarefa) modos.ProcManifesto = true;
+    if (modos.ProcManifesto) {
+        Usuario = "MANIFESTO";
+        NomeUsuario = "MANIFESTO";
+    }
+    registraMensagensDoSistema(mensagens);
+}
+
+TdmDEdA::~TdmDEdA() { mensagens.limpa(); }
+
+ArquivoConfig& TdmDEdA::arquivoConfig() {
+    if (!arquivo_) arquivo_ = std::make_unique<ArquivoConfig>(pasta_, carregaChaveSegredo(pasta_));
+    return *arquivo_;
+}
+
+void TdmDEdA::ConfigIni(bool gravar) {
+    if (gravar) {
+        arquivoConfig().grava(config);
+    } else {
+        config = arquivoConfig().ler(modos);
+    }
+}
+
+std::string TdmDEdA::Codifica(std::string_view plano) {
+    return fiscora::Codifica(plano, arquivoConfig().chaveSegredo());
+}
+
+std::string TdmDEdA::Decodifica(std::string_view codificado) {
+    return fiscora::Decodifica(codificado, arquivoConfig().chaveSegredo());
+}
+
+}  // namespace fiscora

@@ -1,0 +1,59 @@
+#pragma once
+// The data module: the one owner of the run state, the settings and the
+// system-message catalogue. It is created before anything else and destroyed
+// last; operations reach all of it through this object, never through globals.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/catalogo_mensagens.h"
+#include "core/config_ini.h"
+#include "core/configura_acbr.h"
+#include "core/configuracao.h"
+#include "core/modos_execucao.h"
+
+namespace fiscora {
+
+class TdmDEdA {
+public:
+    // Creation: run modes from the command line, the program folder, the
+    // catalogue of system messages. Reads no settings.
+    TdmDEdA(std::string_view linhaDeComando, std::filesystem::path pastaPrograma);
+    ~TdmDEdA();
+    TdmDEdA(const TdmDEdA&) = delete;
+    TdmDEdA& operator=(const TdmDEdA&) = delete;
+
+    // Run state.
+    std::string Usuario;
+    std::string NomeUsuario;
+    bool isShown = false;
+    bool isGerouLog = false;
+    ModosExecucao modos;       // ProcManifesto, ExeParametro, ProcAuto, NProcAuto, ProcTarefa, RecXML
+    std::string FilePath;      // the program folder, with a trailing separator
+    bool Monitor = false;      // never set: the export operations stay vocal
+    BarraMensagens* ScrollMsg = nullptr;
+
+    Configuracao config;
+    CatalogoMensagens mensagens;
+    std::optional<ConfiguracaoSefaz> sefaz;  // set by the start-up check
+
+    std::filesystem::path pastaPrograma() const { return pasta_; }
+
+    // false reads the whole file into `config`, true writes `config` back.
+    // Throws ErroConfiguracao for a secret that fails its check and
+    // std::runtime_error for an unreadable file or key file.
+    void ConfigIni(bool gravar);
+    ArquivoConfig& arquivoConfig();
+
+    std::string Codifica(std::string_view plano);
+    std::string Decodifica(std::string_view codificado);
+
+private:
+    std::filesystem::path pasta_;
+    std::unique_ptr<ArquivoConfig> arquivo_;  // made on first use: it reads the key file
+};
+
+}  // namespace fiscora
