@@ -23,10 +23,10 @@ struct ErroUso {
 };
 
 struct Comando {
-    std::string_view nome;     // words as typed, e.g. "settings get"
-    std::string_view uso;      // arguments after the name
-    std::string_view resumo;   // one line for the list
-    std::string_view ajuda;    // the rest of --help
+    std::string_view nome;    // words as typed, e.g. "settings get"
+    std::string_view uso;     // arguments after the name
+    std::string_view resumo;  // one line for the list
+    std::string_view ajuda;   // the rest of --help
     int (*executa)(Contexto& ctx, const std::vector<std::string>& args);
 };
 

@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     Contexto ctx{pasta ? std::filesystem::absolute(*pasta) : fiscora::pastaDoPrograma(argv[0]),
                  fiscora::linhaDeComando(argc, argv), std::cout, std::cerr};
     try {
-        return comando->executa(ctx, {resto.begin() + static_cast<std::ptrdiff_t>(usadas), resto.end()});
+        return comando->executa(ctx,
+                                {resto.begin() + static_cast<std::ptrdiff_t>(usadas), resto.end()});
     } catch (const ErroUso& e) {
         std::cerr << "FiscoraCons " << comando->nome << ": " << e.mensagem << '\n';
         ajudaComando(*comando, std::cerr);

@@ -16,7 +16,9 @@ TdmDEdA::TdmDEdA(std::string_view linhaDeComando, std::filesystem::path pastaPro
     registraMensagensDoSistema(mensagens);
 }
 
-TdmDEdA::~TdmDEdA() { mensagens.limpa(); }
+TdmDEdA::~TdmDEdA() {
+    mensagens.limpa();
+}
 
 ArquivoConfig& TdmDEdA::arquivoConfig() {
     if (!arquivo_) arquivo_ = std::make_unique<ArquivoConfig>(pasta_, carregaChaveSegredo(pasta_));

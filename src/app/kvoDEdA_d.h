@@ -31,9 +31,9 @@ public:
     std::string NomeUsuario;
     bool isShown = false;
     bool isGerouLog = false;
-    ModosExecucao modos;       // ProcManifesto, ExeParametro, ProcAuto, NProcAuto, ProcTarefa, RecXML
-    std::string FilePath;      // the program folder, with a trailing separator
-    bool Monitor = false;      // never set: the export operations stay vocal
+    ModosExecucao modos;   // ProcManifesto, ExeParametro, ProcAuto, NProcAuto, ProcTarefa, RecXML
+    std::string FilePath;  // the program folder, with a trailing separator
+    bool Monitor = false;  // never set: the export operations stay vocal
     BarraMensagens* ScrollMsg = nullptr;
 
     Configuracao config;

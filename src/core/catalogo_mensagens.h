@@ -21,7 +21,7 @@ struct TMsg {
 
 // The front end's scrolling line. Each call replaces its single line.
 class BarraMensagens {
-  public:
+public:
     BarraMensagens() = default;
     BarraMensagens(const BarraMensagens&) = delete;
     BarraMensagens& operator=(const BarraMensagens&) = delete;
@@ -31,7 +31,7 @@ class BarraMensagens {
 };
 
 class CatalogoMensagens {
-  public:
+public:
     void RegistraMensagem(std::string chave, std::string formato);
 
     // Shows (or replaces) the message of `chave`, moved to the end of the bar.
@@ -49,7 +49,7 @@ class CatalogoMensagens {
     const std::vector<std::string>& ativas() const { return ativas_; }
     void limpa();
 
-  private:
+private:
     std::vector<TMsg> catalogo_;
     std::vector<std::string> ativas_;
     BarraMensagens* barra_ = nullptr;

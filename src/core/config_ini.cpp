@@ -92,7 +92,8 @@ void leDiretorios(const Leitor& leitor, std::vector<std::string>& diretorios) {
 void leEmpresas(const Leitor& leitor, std::vector<Empresa>& empresas) {
     for (std::size_t n = 0;; ++n) {
         const std::string sufixo = std::to_string(n);
-        Empresa e{leitor.texto("Empresas", "CNPJ" + sufixo), leitor.texto("Empresas", "Razao" + sufixo)};
+        Empresa e{leitor.texto("Empresas", "CNPJ" + sufixo),
+                  leitor.texto("Empresas", "Razao" + sufixo)};
         if (e.CNPJ.empty()) break;
         empresas.push_back(std::move(e));
     }
@@ -124,9 +125,11 @@ private:
 void gravaEmpresas(IniDocumento& doc, const std::vector<Empresa>& empresas) {
     for (const auto& chave : doc.chaves("Empresas")) {
         for (const std::string_view prefixo : {"CNPJ", "Razao"}) {
-            if (chave.size() > prefixo.size() && mesmoNome(chave.substr(0, prefixo.size()), prefixo) &&
-                std::all_of(chave.begin() + static_cast<std::ptrdiff_t>(prefixo.size()), chave.end(),
-                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+            if (chave.size() > prefixo.size() &&
+                mesmoNome(chave.substr(0, prefixo.size()), prefixo) &&
+                std::all_of(
+                    chave.begin() + static_cast<std::ptrdiff_t>(prefixo.size()), chave.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
                 doc.apagaChave("Empresas", chave);
             }
         }
@@ -222,7 +225,7 @@ void ArquivoConfig::grava(const Configuracao& config) {
     for (const auto& a : pendentes_) {
         doc.grava(a.secao, a.chave,
                   avulsaCodificada(a.secao, a.chave) ? segredoParaIni(Codifica(a.valor, chave_))
-                                                      : a.valor);
+                                                     : a.valor);
     }
     doc.salva(arquivo_);
     pendentes_.clear();

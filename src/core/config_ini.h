@@ -31,7 +31,8 @@ private:
 
 // The sections that every save erases and rewrites.
 inline constexpr const char* kSecoesRegravadas[] = {
-    "DB", "Entradas", "Saidas", "Processamento", "SEFAZ", "Backup", "Exporta", "Opcoes", "Integracao"};
+    "DB",     "Entradas", "Saidas", "Processamento", "SEFAZ",
+    "Backup", "Exporta",  "Opcoes", "Integracao"};
 
 bool secaoRegravada(std::string_view secao);
 

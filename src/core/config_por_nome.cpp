@@ -33,7 +33,8 @@ struct ChaveNumerada {
 std::optional<ChaveNumerada> numerada(std::string_view chave,
                                       std::initializer_list<std::string_view> prefixos) {
     for (const auto prefixo : prefixos) {
-        if (chave.size() <= prefixo.size() || !mesmoNome(chave.substr(0, prefixo.size()), prefixo)) {
+        if (chave.size() <= prefixo.size() ||
+            !mesmoNome(chave.substr(0, prefixo.size()), prefixo)) {
             continue;
         }
         const auto digitos = chave.substr(prefixo.size());
@@ -101,14 +102,16 @@ void atribuiConfig(Configuracao& config, ArquivoConfig& arquivo, std::string_vie
     const auto campos = todosOsCampos(config);
     if (const Campo* campo = achaCampo(campos, secao, chave)) {
         if (!deTexto(*campo, valor)) {
-            throw std::invalid_argument("O valor \"" + std::string(valor) + "\" não serve para a chave " +
-                                        campo->chave + " da seção [" + campo->secao + "].");
+            throw std::invalid_argument("O valor \"" + std::string(valor) +
+                                        "\" não serve para a chave " + campo->chave +
+                                        " da seção [" + campo->secao + "].");
         }
         return;
     }
     if (chaveDeLista(secao, chave)) {
-        throw std::invalid_argument("A chave " + std::string(chave) +
-                                    " deixaria um buraco na lista de empresas; use o próximo número livre.");
+        throw std::invalid_argument(
+            "A chave " + std::string(chave) +
+            " deixaria um buraco na lista de empresas; use o próximo número livre.");
     }
     if (secaoRegravada(secao)) {
         throw std::invalid_argument("A seção [" + std::string(secao) + "] não tem a chave " +

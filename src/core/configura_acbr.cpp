@@ -13,7 +13,8 @@ ConfiguracaoSefaz ConfiguraACBr(Configuracao& config, const std::filesystem::pat
                                     std::to_string(config.SEFAZ.Ambiente) +
                                     "): use 1 para produção ou 2 para homologação.");
     }
-    if (!config.SEFAZ.SCHEMA.empty()) CopiaSchemas(config, pastaPrograma, modos, false, pastaQuilvar);
+    if (!config.SEFAZ.SCHEMA.empty())
+        CopiaSchemas(config, pastaPrograma, modos, false, pastaQuilvar);
 
     ServicoSefaz comum;
     comum.timeoutMs = std::max(config.SEFAZ.Timeout, 5) * 1000;
@@ -25,7 +26,8 @@ ConfiguracaoSefaz ConfiguraACBr(Configuracao& config, const std::filesystem::pat
     }
     comum.pastaDownload = std::filesystem::path(config.Processamento.DirTemp) / "downloads" / "";
     const int libSSL = config.Certificados.LibSSL;
-    comum.tls = (libSSL == 4 || libSSL == 9) ? PoliticaTls::SomenteTls12 : PoliticaTls::Tls12OuMaior;
+    comum.tls =
+        (libSSL == 4 || libSSL == 9) ? PoliticaTls::SomenteTls12 : PoliticaTls::Tls12OuMaior;
 
     ConfiguracaoSefaz r;
     r.libSSL = libSSL;

@@ -23,7 +23,6 @@ void CopiaSchemas(Configuracao& config, const std::filesystem::path& pastaProgra
 // The schema folder of one document family ("NFe", "CTe", "MDFe") in use:
 // SCHEMA/<familia> when SCHEMA is set, otherwise <program>/<familia>/schemas.
 std::filesystem::path pastaSchemas(const Configuracao& config,
-                                   const std::filesystem::path& pastaPrograma,
-                                   const char* familia);
+                                   const std::filesystem::path& pastaPrograma, const char* familia);
 
 }  // namespace fiscora

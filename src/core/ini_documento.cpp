@@ -44,8 +44,8 @@ void exigeLinhaUnica(std::string_view texto, std::string_view oque) {
 }
 
 std::runtime_error erroDeArquivo(const std::string& acao, const std::filesystem::path& arquivo) {
-    return std::runtime_error("Não foi possível " + acao + " o arquivo " + arquivo.string() +
-                              ": " + std::strerror(errno));
+    return std::runtime_error("Não foi possível " + acao + " o arquivo " + arquivo.string() + ": " +
+                              std::strerror(errno));
 }
 
 }  // namespace
@@ -71,8 +71,10 @@ IniDocumento IniDocumento::deTexto(std::string_view texto) {
         if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
 
         const std::string_view aparada = apara(linha);
-        if (aparada.size() >= 2 && aparada.front() == '[' && aparada.find(']') != std::string_view::npos) {
-            doc.secoes_.push_back({std::string(apara(aparada.substr(1, aparada.find(']') - 1))), {}});
+        if (aparada.size() >= 2 && aparada.front() == '[' &&
+            aparada.find(']') != std::string_view::npos) {
+            doc.secoes_.push_back(
+                {std::string(apara(aparada.substr(1, aparada.find(']') - 1))), {}});
             continue;
         }
         const auto igual = linha.find('=');
@@ -108,7 +110,8 @@ const IniDocumento::Secao* IniDocumento::acha(std::string_view secao) const {
 std::optional<std::string> IniDocumento::le(std::string_view secao, std::string_view chave) const {
     if (const Secao* s = acha(secao)) {
         for (const auto& l : s->linhas) {
-            if (!l.chave.empty() && mesmoNome(l.chave, chave)) return std::string(semAspas(l.valor));
+            if (!l.chave.empty() && mesmoNome(l.chave, chave))
+                return std::string(semAspas(l.valor));
         }
     }
     return std::nullopt;
@@ -118,7 +121,9 @@ bool IniDocumento::existe(std::string_view secao, std::string_view chave) const 
     return le(secao, chave).has_value();
 }
 
-bool IniDocumento::existeSecao(std::string_view secao) const { return acha(secao) != nullptr; }
+bool IniDocumento::existeSecao(std::string_view secao) const {
+    return acha(secao) != nullptr;
+}
 
 std::vector<std::string> IniDocumento::chaves(std::string_view secao) const {
     std::vector<std::string> nomes;
@@ -159,8 +164,9 @@ void IniDocumento::grava(std::string_view secao, std::string_view chave, std::st
 
 void IniDocumento::apagaChave(std::string_view secao, std::string_view chave) {
     if (Secao* s = acha(secao)) {
-        std::erase_if(s->linhas,
-                      [&](const Linha& l) { return !l.chave.empty() && mesmoNome(l.chave, chave); });
+        std::erase_if(s->linhas, [&](const Linha& l) {
+            return !l.chave.empty() && mesmoNome(l.chave, chave);
+        });
     }
 }
 
@@ -184,7 +190,8 @@ std::string IniDocumento::texto() const {
 
 void IniDocumento::salva(const std::filesystem::path& arquivo) const {
     const std::string conteudo = texto();
-    std::string modelo = (arquivo.parent_path() / (arquivo.filename().string() + ".XXXXXX")).string();
+    std::string modelo =
+        (arquivo.parent_path() / (arquivo.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(modelo.data());  // created 0600
     if (fd < 0) throw erroDeArquivo("criar o temporário para gravar", arquivo);
     const std::filesystem::path temporario = modelo;

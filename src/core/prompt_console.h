@@ -9,7 +9,7 @@
 namespace fiscora {
 
 class PromptConsole final : public Prompt {
-  public:
+public:
     PromptConsole(std::ostream& erros, std::ostream& informacoes);
 
     void erro(std::string_view texto, std::string_view titulo = "Erro") override;
@@ -19,7 +19,7 @@ class PromptConsole final : public Prompt {
     std::optional<std::string> pedeTexto(std::string_view titulo, std::string_view rotulo,
                                          std::string_view inicial) override;
 
-  private:
+private:
     std::ostream& erros_;
     std::ostream& informacoes_;
 };

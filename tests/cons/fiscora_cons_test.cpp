@@ -142,8 +142,8 @@ TEST_F(FiscoraCons, ClearErrorsForWrongCalls) {
     const Saida semArquivo = cons({"settings", "get", "DB", "Database"});
     EXPECT_EQ(semArquivo.status, 1);
     EXPECT_THAT(semArquivo.err, HasSubstr("FiscoraCons init"));
-    for (const char* comando : {"version", "init", "settings get", "settings set", "settings save",
-                                "settings check"}) {
+    for (const char* comando :
+         {"version", "init", "settings get", "settings set", "settings save", "settings check"}) {
         std::vector<std::string> args;
         for (std::string p; const char c : std::string(comando) + " ") {
             if (c == ' ') {

@@ -4,8 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "support/pasta_temporaria.h"
 
 namespace fiscora {
 namespace {
@@ -13,18 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 class ArquivosPrograma : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::random_device semente;
-        raiz_ = fs::temp_directory_path() /
-                ("fiscora_arquivos_" + std::to_string(semente()) + "_" + std::to_string(semente()));
-        pasta_ = raiz_ / "programa";
-        fs::create_directories(pasta_);
-    }
-    void TearDown() override {
-        std::error_code erro;
-        fs::remove_all(raiz_, erro);
-    }
+protected:
+    ArquivosPrograma() { fs::create_directories(pasta_); }
 
     static void cria(const fs::path& arquivo) {
         fs::create_directories(arquivo.parent_path());
@@ -32,7 +23,7 @@ class ArquivosPrograma : public ::testing::Test {
     }
 
     // A complete installation, with the task program as a link to the interactive one.
-    void instalaTudo() {
+    void instalaTudo() const {
         for (const char* programa : {"FiscoraP", "FiscoraT", "FiscoraCons"}) {
             cria(pasta_ / programa);
         }
@@ -43,8 +34,9 @@ class ArquivosPrograma : public ::testing::Test {
         }
     }
 
-    fs::path raiz_;
-    fs::path pasta_;
+    teste::PastaTemporaria temporaria_;
+    const fs::path raiz_ = temporaria_.caminho();
+    const fs::path pasta_ = raiz_ / "programa";
 };
 
 TEST_F(ArquivosPrograma, CompleteInstallationPasses) {

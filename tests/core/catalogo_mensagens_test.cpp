@@ -11,13 +11,13 @@ namespace {
 const std::string kEspacos(21, ' ');
 
 class BarraGravada : public BarraMensagens {
-  public:
+public:
     void mostra(const std::string& linha) override { linhas.push_back(linha); }
     std::vector<std::string> linhas;
 };
 
 class CatalogoMensagensTeste : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         registraMensagensDoSistema(catalogo_);
         catalogo_.defineBarra(&barra_);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 class ChaveSegredo : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const auto* teste = ::testing::UnitTest::GetInstance()->current_test_info();
         pasta_ = fs::temp_directory_path() / ("fiscora_chave_" + std::string(teste->name()) + "_" +

@@ -76,13 +76,13 @@ TEST_F(ConfigIni, ReadsAnOlderFileWithItsLegacyFormsAndBadValues) {
     // Position 0 is read even when empty; the numbered keys until the first empty one.
     EXPECT_THAT(c.Saidas.Diretorio, ElementsAre("", "/srv/xml/entrada", "/srv/xml/saida"));
 
-    EXPECT_TRUE(c.Processamento.NProcXMLSP);      // Entradas wins over Processamento
-    EXPECT_EQ(c.Processamento.Intervalo, 3);      // not a number: default
+    EXPECT_TRUE(c.Processamento.NProcXMLSP);  // Entradas wins over Processamento
+    EXPECT_EQ(c.Processamento.Intervalo, 3);  // not a number: default
     EXPECT_EQ(c.Processamento.DiasCanc, 7);
-    EXPECT_EQ(c.SEFAZ.Timeout, 5);                // empty: default
+    EXPECT_EQ(c.SEFAZ.Timeout, 5);  // empty: default
     EXPECT_EQ(c.SEFAZ.Ambiente, 2);
-    EXPECT_DOUBLE_EQ(c.Opcoes.VERSTRUT, 2513.5);  // decimal comma
-    EXPECT_TRUE(c.Opcoes.ShowMsgManif);           // not a number: default
+    EXPECT_DOUBLE_EQ(c.Opcoes.VERSTRUT, 2513.5);                      // decimal comma
+    EXPECT_TRUE(c.Opcoes.ShowMsgManif);                               // not a number: default
     EXPECT_EQ(c.Opcoes.ClassiNfe, static_cast<std::int16_t>(70000));  // held in 16 bits
     EXPECT_EQ(c.Certificados.LibSSL, 9);
 
@@ -103,13 +103,12 @@ TEST_F(ConfigIni, StartSwitchesOverrideProcessarExceptInTheParametersProgram) {
         const char* arquivo;
         bool esperado;
     };
-    for (const Caso& caso : {Caso{"FiscoraT /AUTOMATICO", "0", true},
-                             Caso{"FiscoraT /NAOAUTOMATICO", "1", false},
-                             Caso{"FiscoraT /AUTOMATICO /NAOAUTOMATICO", "0", false},
-                             Caso{"FiscoraT /naoautomatico /automatico", "1", false},
-                             Caso{"FiscoraP /AUTOMATICO", "0", false},
-                             Caso{"FiscoraP /NAOAUTOMATICO", "1", true},
-                             Caso{"FiscoraT", "1", true}}) {
+    for (const Caso& caso :
+         {Caso{"FiscoraT /AUTOMATICO", "0", true}, Caso{"FiscoraT /NAOAUTOMATICO", "1", false},
+          Caso{"FiscoraT /AUTOMATICO /NAOAUTOMATICO", "0", false},
+          Caso{"FiscoraT /naoautomatico /automatico", "1", false},
+          Caso{"FiscoraP /AUTOMATICO", "0", false}, Caso{"FiscoraP /NAOAUTOMATICO", "1", true},
+          Caso{"FiscoraT", "1", true}}) {
         const Configuracao c = le(std::string("[Processamento]\nProcessar=") + caso.arquivo + "\n",
                                   modosDaLinhaDeComando(caso.linha));
         EXPECT_EQ(c.Processamento.Processar, caso.esperado) << caso.linha;
@@ -117,7 +116,8 @@ TEST_F(ConfigIni, StartSwitchesOverrideProcessarExceptInTheParametersProgram) {
 }
 
 TEST_F(ConfigIni, SaveRewritesOwnSectionsAndKeepsTheOthers) {
-    Configuracao c = le(arquivoDeDados("legado.ini"), modosDaLinhaDeComando("FiscoraT /NAOAUTOMATICO"));
+    Configuracao c =
+        le(arquivoDeDados("legado.ini"), modosDaLinhaDeComando("FiscoraT /NAOAUTOMATICO"));
     arquivo.grava(c);
     const std::string gravado = ini();
 
@@ -139,7 +139,8 @@ TEST_F(ConfigIni, SaveRewritesOwnSectionsAndKeepsTheOthers) {
     EXPECT_THAT(gravado, Not(HasSubstr("CNPJ3")));
 
     const size_t entradas = gravado.find("[Entradas]");
-    EXPECT_EQ(gravado.find("NProcXMLSP", entradas), gravado.find("NProcXMLSP", gravado.find("[Processamento]")));
+    EXPECT_EQ(gravado.find("NProcXMLSP", entradas),
+              gravado.find("NProcXMLSP", gravado.find("[Processamento]")));
 }
 
 TEST_F(ConfigIni, SaveWritesSectionsAndKeysInTheirFixedOrder) {

@@ -17,10 +17,10 @@ TEST(ConfiguraACBr, TimeoutTlsAndServiceParameters) {
         PoliticaTls tls;
     };
     PastaTemporaria pasta;
-    for (const Caso& caso : {Caso{1, 9, 5000, PoliticaTls::SomenteTls12},
-                             Caso{0, 4, 5000, PoliticaTls::SomenteTls12},
-                             Caso{30, 2, 30000, PoliticaTls::Tls12OuMaior},
-                             Caso{5, 0, 5000, PoliticaTls::Tls12OuMaior}}) {
+    for (const Caso& caso :
+         {Caso{1, 9, 5000, PoliticaTls::SomenteTls12}, Caso{0, 4, 5000, PoliticaTls::SomenteTls12},
+          Caso{30, 2, 30000, PoliticaTls::Tls12OuMaior},
+          Caso{5, 0, 5000, PoliticaTls::Tls12OuMaior}}) {
         Configuracao c;
         c.SEFAZ.Timeout = caso.timeout;
         c.Certificados.LibSSL = caso.libSSL;
@@ -99,7 +99,8 @@ TEST_F(CopiaSchemasTest, CreatesTheSharedFoldersCopiesAndRelocates) {
 }
 
 TEST_F(CopiaSchemasTest, CopiesOnlyWhenForcedOnceTheFoldersExist) {
-    for (const char* f : {"NFe", "CTe", "MDFe"}) pasta.escreve(destino / f / (std::string(f) + ".xsd"), "velho");
+    for (const char* f : {"NFe", "CTe", "MDFe"})
+        pasta.escreve(destino / f / (std::string(f) + ".xsd"), "velho");
     Configuracao semForca = config;
     CopiaSchemas(semForca, pasta.caminho(), {}, false, quilvar);
     EXPECT_EQ(pasta.le(destino / "NFe" / "NFe.xsd"), "velho");
