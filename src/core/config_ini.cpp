@@ -7,21 +7,11 @@
 #include "core/campos_config.h"
 #include "core/codificador_segredo.h"
 #include "core/ini_documento.h"
+#include "core/nomes.h"
 #include "core/segredo_no_ini.h"
 
 namespace fiscora {
 namespace {
-
-bool mesmoNome(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-bool terminaCom(std::string_view s, std::string_view fim) {
-    return s.size() >= fim.size() && mesmoNome(s.substr(s.size() - fim.size()), fim);
-}
 
 class Leitor {
 public:
@@ -250,7 +240,7 @@ void ArquivoConfig::atribuiAvulsa(std::string secao, std::string chave, std::str
 }
 
 bool ArquivoConfig::avulsaCodificada(std::string_view secao, std::string_view chave) {
-    return mesmoNome(secao, "Certificados") && terminaCom(chave, "_P");
+    return mesmoNome(secao, "Certificados") && terminaComNome(chave, "_P");
 }
 
 }  // namespace fiscora

@@ -5,16 +5,10 @@
 #include <stdexcept>
 
 #include "core/campos_config.h"
+#include "core/nomes.h"
 
 namespace fiscora {
 namespace {
-
-bool mesmoNome(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 const Campo* achaCampo(const std::vector<Campo>& campos, std::string_view secao,
                        std::string_view chave) {
@@ -71,7 +65,7 @@ void estendeListas(Configuracao& c, std::string_view secao, std::string_view cha
 
 std::optional<std::string> padraoAvulsa(std::string_view secao, std::string_view chave) {
     auto termina = [&](std::string_view fim) {
-        return chave.size() > fim.size() && mesmoNome(chave.substr(chave.size() - fim.size()), fim);
+        return chave.size() > fim.size() && terminaComNome(chave, fim);
     };
     if (mesmoNome(secao, "Certificados")) {
         if (termina("_D")) return "01/01/1990";

@@ -11,15 +11,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/nomes.h"
+
 namespace fiscora {
 namespace {
-
-bool mesmoNome(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto baixa = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        return baixa(x) == baixa(y);
-    });
-}
 
 std::string_view apara(std::string_view s) {
     const auto branco = [](char c) { return c == ' ' || c == '\t'; };
