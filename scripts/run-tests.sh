@@ -7,6 +7,15 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+# The host:path tests need a Firebird server on loopback.
+export FISCORA_FB_SERVER=localhost
+export FISCORA_FB_PASSWORD=${FISCORA_FB_PASSWORD:-fiscora-teste}
+if [ "$(id -u)" -eq 0 ]; then
+    scripts/start-firebird-server.sh
+else
+    sudo env FISCORA_FB_PASSWORD="$FISCORA_FB_PASSWORD" scripts/start-firebird-server.sh
+fi
+
 etapa() {
     local nome=$1 pasta=$2
     shift 2

@@ -38,6 +38,10 @@ int comandoSettingsGet(Contexto&, const std::vector<std::string>&);
 int comandoSettingsSet(Contexto&, const std::vector<std::string>&);
 int comandoSettingsSave(Contexto&, const std::vector<std::string>&);
 int comandoSettingsCheck(Contexto&, const std::vector<std::string>&);
+int comandoDbUpgrade(Contexto&, const std::vector<std::string>&);
+int comandoDbInfo(Contexto&, const std::vector<std::string>&);
+int comandoLogList(Contexto&, const std::vector<std::string>&);
+int comandoLogPurge(Contexto&, const std::vector<std::string>&);
 
 // Exit statuses.
 inline constexpr int kSucesso = 0;

@@ -8,7 +8,8 @@ const std::vector<Comando>& comandos() {
         {"init", "[--schemas PASTA]", "prepara uma pasta de instalação",
          "Cria as pastas da instalação (tmp, nsu, Report e as pastas de schemas) e um\n"
          "kvoDEdA.ini com os valores padrão e o banco embutido da pasta como Database.\n"
-         "Nunca sobrescreve um kvoDEdA.ini existente.\n"
+         "Nunca sobrescreve um kvoDEdA.ini existente. Quando o Database configurado é um\n"
+         "arquivo Firebird local que ainda não existe, cria o banco (UTF8) e o esquema.\n"
          "  --schemas PASTA  copia os *.xsd de PASTA/NFe, PASTA/CTe e PASTA/MDFe\n"
          "                   (com suas subpastas) para as pastas de schemas.",
          comandoInit},
@@ -27,6 +28,20 @@ const std::vector<Comando>& comandos() {
          "Faz a verificação de arquivos da partida. Quando falta algum, mostra a mensagem\n"
          "com o último item faltante e termina com status 1.",
          comandoSettingsCheck},
+        {"db upgrade", "", "conecta e atualiza o esquema do banco de dados",
+         "Conecta ao banco configurado; ao conectar, o esquema é atualizado quando este\n"
+         "programa é mais novo que o esquema aplicado. Lista o que foi criado ou adicionado.",
+         comandoDbUpgrade},
+        {"db info", "", "mostra o banco, a versão do esquema e as contagens das tabelas", "",
+         comandoDbInfo},
+        {"log list", "--from DD/MM/AAAA --to DD/MM/AAAA", "lista o log de eventos de um período",
+         "Uma linha por registro, campos separados por tabulação: data, hora, tipo,\n"
+         "nota E/S, entidade, número, série, emissão, chave, mensagem, arquivo.",
+         comandoLogList},
+        {"log purge", "", "remove os registros antigos do log, como ao fechar o programa",
+         "Com Opcoes/DelLogs ligado, remove os registros com data até hoje menos\n"
+         "Opcoes/DiasDelLog dias, exceto as exclusões feitas por usuários (tipo E).",
+         comandoLogPurge},
     };
     return tabela;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "comando.h"
+#include "core/localidade.h"
 #include "core/modos_execucao.h"
 #include "core/pasta_programa.h"
 
@@ -59,6 +60,7 @@ void ajudaComando(const Comando& c, std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fiscora::preparaLocalidade();
     using namespace fiscora::cons;
     std::vector<std::string> args(argv + 1, argv + argc);
 

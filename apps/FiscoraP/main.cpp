@@ -5,9 +5,11 @@
 #include <iostream>
 
 #include "app/partida.h"
+#include "core/localidade.h"
 #include "core/prompt_console.h"
 
 int main(int argc, char** argv) {
+    fiscora::preparaLocalidade();
     fiscora::PromptConsole prompt(std::cerr, std::cout);
     const auto dm = fiscora::partida(argc, argv, prompt, nullptr);
     if (!dm) return 1;

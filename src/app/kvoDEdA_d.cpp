@@ -1,5 +1,7 @@
 #include "kvoDEdA_d.h"
 
+#include <iostream>
+
 #include "core/chave_segredo.h"
 #include "core/codificador_segredo.h"
 
@@ -14,9 +16,13 @@ TdmDEdA::TdmDEdA(std::string_view linhaDeComando, std::filesystem::path pastaPro
         NomeUsuario = "MANIFESTO";
     }
     registraMensagensDoSistema(mensagens);
+    novoProgresso = [this] { return std::make_unique<ProgressoConsole>(std::cerr, isShown); };
 }
 
+// The connection goes first (its destructor disconnects and swallows
+// errors), the catalogue last.
 TdmDEdA::~TdmDEdA() {
+    conexao.reset();
     mensagens.limpa();
 }
 

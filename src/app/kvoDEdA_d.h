@@ -4,6 +4,7 @@
 // last; operations reach all of it through this object, never through globals.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "core/configura_acbr.h"
 #include "core/configuracao.h"
 #include "core/modos_execucao.h"
+#include "core/progresso.h"
+#include "db/conexao.h"
 
 namespace fiscora {
 
@@ -39,6 +42,11 @@ public:
     Configuracao config;
     CatalogoMensagens mensagens;
     std::optional<ConfiguracaoSefaz> sefaz;  // set by the start-up check
+    std::unique_ptr<Conexao> conexao;        // the one connection of the run, once connected
+
+    // A private progress indicator (the schema upgrade shows one, forced).
+    // The desktop replaces this with its window; the default writes to stderr.
+    std::function<std::unique_ptr<Progress>()> novoProgresso;
 
     std::filesystem::path pastaPrograma() const { return pasta_; }
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/conecta_banco.h"
 #include "core/arquivos_programa.h"
 
 namespace fiscora {
@@ -28,6 +29,13 @@ bool VerificaInicio(TdmDEdA& dm, Prompt& prompt, BarraMensagens* barra) {
     if (!VerificaArquivos(dm.pastaPrograma(), dm.config.SEFAZ.SCHEMA, faltando)) {
         prompt.erro(mensagemArquivoFaltando(faltando));
         return false;
+    }
+
+    try {
+        dm.conexao = conectaBanco(dm, prompt);
+    } catch (const std::exception& e) {
+        prompt.erro(std::string("Erro na conexão com o banco de dados.\r\n") + e.what());
+        return dm.modos.ExeParametro;  // the parameters program carries on unconnected
     }
 
     dm.modos.RecXML = dm.config.Opcoes.ShowDownXmlCons;

@@ -6,13 +6,22 @@
 
 #include "core/chave_segredo.h"
 #include "core/codificador_segredo.h"
+#include "db/conexao.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {
 namespace {
 
 using teste::PastaTemporaria;
-using teste::preparaInstalacao;
+
+// An installation that passes the files check, with a fresh embedded
+// database named in its settings (after `ini`, so that `ini` may add keys
+// of its own to [DB]).
+void instalacaoComBanco(const PastaTemporaria& pasta, const std::string& ini = "") {
+    const auto banco = pasta / "FISCORA.FDB";
+    Conexao::criaBancoFirebird(banco.string(), "SYSDBA", "");
+    teste::preparaInstalacao(pasta, ini + "\n[DB]\nDatabase=" + banco.string() + "\nUser=SYSDBA\n");
+}
 
 class PromptGravado final : public Prompt {
 public:
@@ -49,7 +58,7 @@ TEST(DataModule, RunStateComesFromTheCommandLine) {
 
 TEST(VerificaInicio, ReadsSettingsAndLetsTheSettingDecideTheRecoveryToolbar) {
     PastaTemporaria pasta;
-    preparaInstalacao(pasta,
+    instalacaoComBanco(pasta,
                       "[Opcoes]\nShowDownXmlCons=0\n[Processamento]\nProcessar=0\n"
                       "[Empresas]\nCNPJ0=11222333000181\nRazao0=Empresa A\n[SEFAZ]\nUF=SP\n");
     TdmDEdA dm("/opt/FiscoraT /RECUPERAR /AUTOMATICO", pasta.caminho());
@@ -68,7 +77,7 @@ TEST(VerificaInicio, ReadsSettingsAndLetsTheSettingDecideTheRecoveryToolbar) {
 
 TEST(VerificaInicio, WithoutOwnCompaniesTheSefazClientIsNotConfigured) {
     PastaTemporaria pasta;
-    preparaInstalacao(pasta, "[SEFAZ]\nAmbiente=7\n");
+    instalacaoComBanco(pasta, "[SEFAZ]\nAmbiente=7\n");
     TdmDEdA dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
     EXPECT_TRUE(VerificaInicio(dm, prompt, nullptr));
@@ -77,7 +86,7 @@ TEST(VerificaInicio, WithoutOwnCompaniesTheSefazClientIsNotConfigured) {
 
 TEST(VerificaInicio, StopsNamingTheLastMissingFile) {
     PastaTemporaria pasta;
-    preparaInstalacao(pasta);
+    instalacaoComBanco(pasta);
     std::filesystem::remove(pasta / "FiscoraCons");
     std::filesystem::remove_all(pasta / "MDFe");
     TdmDEdA dm("FiscoraT", pasta.caminho());
@@ -96,19 +105,47 @@ TEST(VerificaInicio, ABadSecretEndsTheStartNamingItsKey) {
     PastaTemporaria pasta;
     std::string valida = Codifica("segredo", kChavePadrao);
     valida[valida.size() - 3] = static_cast<char>(valida[valida.size() - 3] + 1);  // check block
-    preparaInstalacao(pasta, "[DB]\nDatabase=/x.fdb\nPassword=" + valida + "\n");
+    instalacaoComBanco(pasta, "[Saidas]\nSMTPPassword=" + valida + "\n");
     TdmDEdA dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
 
     EXPECT_FALSE(VerificaInicio(dm, prompt, nullptr));
     ASSERT_EQ(prompt.erros.size(), 1U);
-    EXPECT_NE(prompt.erros[0].find("Password"), std::string::npos);
-    EXPECT_NE(prompt.erros[0].find("[DB]"), std::string::npos);
+    EXPECT_NE(prompt.erros[0].find("SMTPPassword"), std::string::npos);
+    EXPECT_NE(prompt.erros[0].find("[Saidas]"), std::string::npos);
+}
+
+TEST(VerificaInicio, ConnectsAndUpgradesTheDatabase) {
+    PastaTemporaria pasta;
+    instalacaoComBanco(pasta);
+    TdmDEdA dm("FiscoraT", pasta.caminho());
+    PromptGravado prompt;
+    ASSERT_TRUE(VerificaInicio(dm, prompt, nullptr)) << ::testing::PrintToString(prompt.erros);
+    ASSERT_NE(dm.conexao, nullptr);
+    EXPECT_GT(dm.config.Opcoes.VERSTRUT, 0);
+    EXPECT_EQ(emTransacao(*dm.conexao,
+                          [&] { return dm.conexao->inteiro("SELECT COUNT(*) FROM snfetne"); }),
+              0);
+}
+
+TEST(VerificaInicio, AnUnreachableDatabaseEndsEveryModeButTheParametersProgram) {
+    for (const auto& [linha, continua] :
+         std::vector<std::pair<std::string, bool>>{{"FiscoraT", false}, {"/opt/FiscoraP", true}}) {
+        PastaTemporaria pasta;
+        teste::preparaInstalacao(pasta,
+                                 "[DB]\nDatabase=" + (pasta / "nao-existe.fdb").string() + "\n");
+        TdmDEdA dm(linha, pasta.caminho());
+        PromptGravado prompt;
+        EXPECT_EQ(VerificaInicio(dm, prompt, nullptr), continua) << linha;
+        ASSERT_EQ(prompt.erros.size(), 1U);
+        EXPECT_EQ(prompt.erros[0].rfind("Erro na conexão com o banco de dados.\r\n", 0), 0U);
+        EXPECT_FALSE(std::filesystem::exists(pasta / "nao-existe.fdb"));
+    }
 }
 
 TEST(VerificaInicio, AnUnknownEnvironmentIsRefusedRatherThanGuessed) {
     PastaTemporaria pasta;
-    preparaInstalacao(pasta, "[SEFAZ]\nAmbiente=3\n[Empresas]\nCNPJ0=11222333000181\n");
+    instalacaoComBanco(pasta, "[SEFAZ]\nAmbiente=3\n[Empresas]\nCNPJ0=11222333000181\n");
     TdmDEdA dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
     EXPECT_FALSE(VerificaInicio(dm, prompt, nullptr));

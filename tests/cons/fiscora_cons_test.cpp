@@ -6,9 +6,19 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/datas.h"
+#include "core/prompt_console.h"
+#include "core/versao.h"
+#include "db/atualiza_estrutura.h"
+#include "db/conexao.h"
+#include "db/esquema.h"
+#include "db/existencia.h"
+#include "db/registro_eventos.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {
@@ -36,15 +46,21 @@ protected:
     PastaTemporaria pasta;
     PastaTemporaria saidas;
 
-    Saida cons(const std::vector<std::string>& args) const {
-        std::string linha = aspas(FISCORA_CONS) + " --dir " + aspas(pasta.caminho().string());
+    Saida cons(const std::vector<std::string>& args) const { return consEm(pasta, args, "cons"); }
+
+    // Runs FiscoraCons on another installation folder; `nome` keeps the
+    // captured output of parallel runs apart.
+    Saida consEm(const PastaTemporaria& instalacao, const std::vector<std::string>& args,
+                 const std::string& nome) const {
+        std::string linha = aspas(FISCORA_CONS) + " --dir " + aspas(instalacao.caminho().string());
         for (const auto& a : args) linha += " " + aspas(a);
-        linha += " >" + aspas((saidas / "out").string()) + " 2>" + aspas((saidas / "err").string());
+        linha += " >" + aspas((saidas / (nome + ".out")).string()) + " 2>" +
+                 aspas((saidas / (nome + ".err")).string());
         const int bruto = std::system(linha.c_str());
         Saida s;
         s.status = WIFEXITED(bruto) ? WEXITSTATUS(bruto) : -1;
-        s.out = saidas.le("out");
-        s.err = saidas.le("err");
+        s.out = saidas.le(nome + ".out");
+        s.err = saidas.le(nome + ".err");
         return s;
     }
 
@@ -134,6 +150,107 @@ TEST_F(FiscoraCons, CheckNamesTheLastMissingItem) {
     teste::preparaInstalacao(pasta, pasta.le("kvoDEdA.ini"));
     const Saida ok = cons({"settings", "check"});
     EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+TEST_F(FiscoraCons, InitCreatesTheEmbeddedDatabaseAtTheCurrentSchema) {
+    const Saida init = cons({"init"});
+    ASSERT_EQ(init.status, 0) << init.err;
+    EXPECT_THAT(init.out,
+                HasSubstr("Banco de dados criado em " + (pasta / "FISCORA.FDB").string()));
+
+    const Saida info = cons({"db", "info"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const std::string versao = std::to_string(numeroDaVersao(VersaoExe(false)));
+    EXPECT_THAT(info.out, HasSubstr("Banco: Firebird (embutido)\n"));
+    EXPECT_THAT(info.out, HasSubstr("Versão do esquema: " + versao + " "));
+    EXPECT_THAT(info.out, HasSubstr("  snfetne   0\n"));
+
+    const Saida upgrade = cons({"db", "upgrade"});
+    EXPECT_EQ(upgrade.status, 0) << upgrade.err;
+    EXPECT_THAT(upgrade.out, HasSubstr("nada a fazer"));
+}
+
+TEST_F(FiscoraCons, AMissingDatabaseIsAnErrorAndIsNotCreated) {
+    pasta.escreve("kvoDEdA.ini", "[DB]\nDatabase=" + (pasta / "sumiu.fdb").string() + "\n");
+    const Saida s = cons({"db", "info"});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_THAT(s.err, HasSubstr("Erro na conexão com o banco de dados."));
+    EXPECT_FALSE(std::filesystem::exists(pasta / "sumiu.fdb"));
+}
+
+TEST_F(FiscoraCons, LogListAndPurge) {
+    ASSERT_EQ(cons({"init"}).status, 0);
+    {
+        auto conexao =
+            Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+        PromptConsole prompt(std::cerr, std::cerr);
+        bool gerou = false;
+        EntradaLog importado;
+        importado.tipoLog = "A";
+        importado.tipoDocumento = "Entrada";
+        importado.mensagem = "Arquivo importado";
+        importado.entidade = "Fornecedor";
+        EntradaLog exclusao;
+        exclusao.tipoLog = "E";
+        exclusao.tipoDocumento = "Saida";
+        exclusao.mensagem = "Exclusão de nota pelo usuário";
+        ASSERT_TRUE(GravaLog(*conexao, prompt, importado, gerou));
+        ASSERT_TRUE(GravaLog(*conexao, prompt, exclusao, gerou));
+    }
+    const std::string hojeTexto = formataData(hoje());
+    const Saida lista = cons({"log", "list", "--from", hojeTexto, "--to", hojeTexto});
+    ASSERT_EQ(lista.status, 0) << lista.err;
+    EXPECT_THAT(lista.out, HasSubstr(hojeTexto + "\t"));
+    EXPECT_THAT(lista.out, HasSubstr("\tA\tE\tFornecedor\t0\t"));
+    EXPECT_THAT(lista.out, HasSubstr("Arquivo importado"));
+
+    EXPECT_THAT(cons({"log", "purge"}).out, HasSubstr("desligada"));
+    ASSERT_EQ(cons({"settings", "set", "Opcoes", "DelLogs", "1"}).status, 0);
+    ASSERT_EQ(cons({"settings", "set", "Opcoes", "DiasDelLog", "0"}).status, 0);
+    const Saida purga = cons({"log", "purge"});
+    EXPECT_EQ(purga.status, 0) << purga.err;
+    EXPECT_THAT(purga.out, HasSubstr("1 registro(s)"));
+    const Saida depois = cons({"log", "list", "--from", hojeTexto, "--to", hojeTexto});
+    EXPECT_THAT(depois.out, Not(HasSubstr("Arquivo importado")));
+    EXPECT_THAT(depois.out, HasSubstr("Exclusão de nota pelo usuário"));
+
+    EXPECT_EQ(cons({"log", "list", "--from", "2026-12-01", "--to", hojeTexto}).status, 2);
+}
+
+// Two programs of two workstations upgrade one server database at the same
+// moment; both must succeed and the schema must end complete.
+TEST_F(FiscoraCons, TwoUpgradesOfOneServerDatabaseAtOnce) {
+    const char* servidor = std::getenv("FISCORA_FB_SERVER");
+    const char* senha = std::getenv("FISCORA_FB_PASSWORD");
+    if (servidor == nullptr || senha == nullptr)
+        GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
+    const std::string arquivo = (pasta / "compartilhado.fdb").string();
+    Conexao::criaBancoFirebird(arquivo, "SYSDBA", senha);
+
+    PastaTemporaria outra;
+    const std::vector<std::pair<const PastaTemporaria*, std::string>> estacoes = {
+        {&pasta, std::string(servidor) + ":" + arquivo},
+        {&outra, std::string(servidor) + "/3050:" + arquivo}};
+    for (const auto& [estacao, database] : estacoes) {
+        teste::preparaInstalacao(*estacao, "[DB]\nDatabase=" + database + "\nUser=SYSDBA\n");
+        ASSERT_EQ(consEm(*estacao, {"settings", "set", "DB", "Password", senha}, "senha").status,
+                  0);
+    }
+    Saida a;
+    Saida b;
+    std::thread primeira([&] { a = consEm(pasta, {"db", "upgrade"}, "a"); });
+    std::thread segunda([&] { b = consEm(outra, {"db", "upgrade"}, "b"); });
+    primeira.join();
+    segunda.join();
+    EXPECT_EQ(a.status, 0) << a.out << a.err;
+    EXPECT_EQ(b.status, 0) << b.out << b.err;
+
+    auto conexao =
+        Conexao::abre(ConfiguraConexao(0, std::string(servidor) + ":" + arquivo, "SYSDBA", senha));
+    for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(ExisteTabela(*conexao, t.nome)) << t.nome;
+    for (const auto& campo : camposAdicionados()) {
+        EXPECT_TRUE(ExisteColuna(*conexao, campo.tabela, campo.coluna)) << campo.coluna;
+    }
 }
 
 TEST_F(FiscoraCons, ClearErrorsForWrongCalls) {

@@ -6,11 +6,14 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "banco_cons.h"
 #include "comando.h"
 #include "core/arquivos_programa.h"
 #include "core/chave_segredo.h"
 #include "core/config_ini.h"
 #include "core/modos_execucao.h"
+#include "db/conexao.h"
+#include "db/parametros_conexao.h"
 
 namespace fiscora::cons {
 namespace {
@@ -19,6 +22,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFamilias[] = {"NFe", "CTe", "MDFe"};
 constexpr const char* kBancoEmbutido = "FISCORA.FDB";
+// The embedded engine checks no password but records an owner.
+constexpr const char* kUsuarioEmbutido = "SYSDBA";
 
 // Copies every .xsd below `origem` into `destino`, keeping sub-folders (the
 // CT-e package keeps older layouts in one). Returns how many files it copied.
@@ -50,6 +55,26 @@ bool criaArquivoVazio(const fs::path& arquivo) {
     return true;
 }
 
+// A fresh installation's own database: only the embedded Firebird file that
+// the settings name, and only when it is missing. A server database is the
+// administrator's business; it is never created from here.
+int criaBancoEmbutido(Contexto& ctx, const ArquivoConfig& arquivo) {
+    const Configuracao config = arquivo.ler(ModosExecucao{});
+    const ConfigDB& db = config.DB;
+    const auto parametros = ConfiguraConexao(db.DBType, db.Database, db.User, db.Password);
+    if (parametros.tipo != TipoBanco::Firebird || !parametros.host.empty() ||
+        parametros.banco.empty() || fs::exists(parametros.banco)) {
+        return kSucesso;
+    }
+    Conexao::criaBancoFirebird(parametros.banco, db.User, db.Password);
+    ctx.out << "Banco de dados criado em " << parametros.banco << ".\n";
+    const BancoAberto banco = abreBanco(ctx);
+    ctx.out << "Esquema na versão " << banco.dm->config.Opcoes.VERSTRUT << " ("
+            << banco.estrutura.criados.size() << " objetos criados, "
+            << banco.estrutura.adicionados.size() << " colunas adicionadas).\n";
+    return banco.estrutura.erros.empty() ? kSucesso : kFalha;
+}
+
 }  // namespace
 
 int comandoInit(Contexto& ctx, const std::vector<std::string>& args) {
@@ -75,21 +100,22 @@ int comandoInit(Contexto& ctx, const std::vector<std::string>& args) {
     }
 
     ArquivoConfig arquivo(ctx.pasta, carregaChaveSegredo(ctx.pasta));
-    if (!criaArquivoVazio(arquivo.arquivo())) {
+    if (criaArquivoVazio(arquivo.arquivo())) {
+        try {
+            Configuracao config = arquivo.ler(ModosExecucao{});
+            config.DB.Database = (ctx.pasta / kBancoEmbutido).string();
+            config.DB.User = kUsuarioEmbutido;
+            arquivo.grava(config);
+        } catch (...) {
+            std::error_code ec;
+            fs::remove(arquivo.arquivo(), ec);
+            throw;
+        }
+        ctx.out << arquivo.arquivo().string() << " criado com os valores padrão.\n";
+    } else {
         ctx.out << arquivo.arquivo().string() << " já existe e foi mantido.\n";
-        return kSucesso;
     }
-    try {
-        Configuracao config = arquivo.ler(ModosExecucao{});
-        config.DB.Database = (ctx.pasta / kBancoEmbutido).string();
-        arquivo.grava(config);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove(arquivo.arquivo(), ec);
-        throw;
-    }
-    ctx.out << arquivo.arquivo().string() << " criado com os valores padrão.\n";
-    return kSucesso;
+    return criaBancoEmbutido(ctx, arquivo);
 }
 
 }  // namespace fiscora::cons

@@ -1,0 +1,22 @@
+#pragma once
+// Opening the installation's database for a command: the settings are read
+// as at every start, and connecting brings the schema up to date first.
+
+#include <memory>
+
+#include "app/kvoDEdA_d.h"
+#include "comando.h"
+#include "db/atualiza_estrutura.h"
+
+namespace fiscora::cons {
+
+struct BancoAberto {
+    std::unique_ptr<TdmDEdA> dm;  // owns the settings and the connection
+    RelatorioEstrutura estrutura;
+};
+
+// Throws with a sentence for the user when the settings or the database
+// cannot be read.
+BancoAberto abreBanco(Contexto& ctx);
+
+}  // namespace fiscora::cons

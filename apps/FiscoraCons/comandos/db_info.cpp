@@ -1,0 +1,52 @@
+#include <iomanip>
+#include <ostream>
+
+#include "banco_cons.h"
+#include "comando.h"
+#include "core/versao.h"
+
+namespace fiscora::cons {
+namespace {
+
+const char* nomeDoBanco(TipoBanco tipo) {
+    switch (tipo) {
+        case TipoBanco::Firebird:
+            return "Firebird";
+        case TipoBanco::SqlServer:
+            return "Microsoft SQL Server";
+        case TipoBanco::Oracle:
+            return "Oracle";
+    }
+    return "?";
+}
+
+constexpr const char* kTabelasPrincipais[] = {"snfetne", "snfetns", "snfetct", "snfetnm",
+                                              "snfete",  "snfetm",  "snfetl"};
+
+}  // namespace
+
+int comandoDbInfo(Contexto& ctx, const std::vector<std::string>& args) {
+    if (!args.empty()) throw ErroUso{"não recebe argumentos."};
+    const BancoAberto banco = abreBanco(ctx);
+    const TdmDEdA& dm = *banco.dm;
+    Conexao& conexao = *dm.conexao;
+    const auto& p = conexao.parametros();
+
+    ctx.out << "Banco: " << nomeDoBanco(conexao.tipo());
+    if (conexao.tipo() == TipoBanco::Firebird)
+        ctx.out << (p.host.empty() ? " (embutido)" : " (servidor)");
+    ctx.out << '\n' << "Database: " << dm.config.DB.Database << '\n';
+    ctx.out << "Versão do esquema: " << dm.config.Opcoes.VERSTRUT << " (programa "
+            << VersaoExe(false) << " = " << numeroDaVersao(VersaoExe(false)) << ")\n";
+    ctx.out << "Registros:\n";
+    for (const char* tabela : kTabelasPrincipais) {
+        // Table names come from the list above, never from the user.
+        const auto n = emTransacao(conexao, [&] {
+            return conexao.inteiro(std::string("SELECT COUNT(*) FROM ") + tabela);
+        });
+        ctx.out << "  " << std::left << std::setw(10) << tabela << n << '\n';
+    }
+    return kSucesso;
+}
+
+}  // namespace fiscora::cons

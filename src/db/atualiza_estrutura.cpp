@@ -1,0 +1,206 @@
+#include "atualiza_estrutura.h"
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "core/datas.h"
+#include "core/versao.h"
+#include "db/ddl.h"
+#include "db/ddl_consultas.h"
+#include "db/esquema.h"
+#include "db/existencia.h"
+
+namespace fiscora {
+namespace {
+
+// Another program may be creating the same object right now: its DDL holds
+// locks until it commits. A failed creation is taken as done when the object
+// then exists; otherwise it is retried for a few seconds before it counts as
+// an error.
+constexpr int kTentativas = 25;
+constexpr auto kEspera = std::chrono::milliseconds(200);
+
+// Errors that another transaction's work in progress causes, and that go
+// away once it commits or rolls back.
+bool conflitoDeConcorrencia(const std::exception& e) {
+    std::string texto = e.what();
+    std::transform(texto.begin(), texto.end(), texto.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* marca : {"lock", "deadlock", "concurrent", "in use", "duplicate"}) {
+        if (texto.find(marca) != std::string::npos) return true;
+    }
+    return false;
+}
+
+template <typename Existe, typename Cria>
+bool criaSeFalta(Conexao& conexao, Existe existe, Cria cria) {
+    for (int tentativa = 1;; ++tentativa) {
+        if (existe()) return false;
+        try {
+            emTransacao(conexao, cria);
+            return true;
+        } catch (const std::exception& e) {
+            if (existe()) return false;
+            if (tentativa == kTentativas || !conflitoDeConcorrencia(e)) throw;
+            std::this_thread::sleep_for(kEspera);
+        }
+    }
+}
+
+void executaCada(Conexao& conexao, const std::vector<std::string>& comandos) {
+    for (const auto& sql : comandos) conexao.executa(sql);
+}
+
+void criaGeradores(Conexao& conexao, RelatorioEstrutura& relatorio) {
+    if (conexao.tipo() == TipoBanco::SqlServer) return;
+    for (const std::string_view gerador : geradoresEsquema()) {
+        const auto comandos = comandosGerador(conexao.tipo(), gerador);
+        // CREATE first and committed on its own: the start value is set only
+        // by whoever created it, never over a generator already in use.
+        const bool criou = criaSeFalta(
+            conexao, [&] { return ExisteGerador(conexao, gerador); },
+            [&] { conexao.executa(comandos.front()); });
+        if (!criou) continue;
+        emTransacao(conexao, [&] { executaCada(conexao, {comandos.begin() + 1, comandos.end()}); });
+        relatorio.criados.push_back("gerador " + std::string(gerador));
+    }
+}
+
+void criaTabelas(Conexao& conexao, RelatorioEstrutura& relatorio) {
+    for (const Tabela& tabela : tabelasEsquema()) {
+        const auto comandos = comandosTabela(conexao.tipo(), tabela);
+        const bool criou = criaSeFalta(
+            conexao, [&] { return ExisteTabela(conexao, tabela.nome); },
+            [&] { conexao.executa(comandos.front()); });
+        if (!criou) continue;
+        // Key and indexes after the table is committed: Firebird builds them
+        // only on a table its transaction can see as existing.
+        emTransacao(conexao, [&] { executaCada(conexao, {comandos.begin() + 1, comandos.end()}); });
+        relatorio.criados.push_back("tabela " + std::string(tabela.nome));
+    }
+}
+
+void executaIgnorandoErros(Conexao& conexao, const std::vector<std::string>& comandos) {
+    for (const auto& sql : comandos) {
+        try {
+            emTransacao(conexao, [&] { conexao.executa(sql); });
+        } catch (const std::exception&) {
+            // fails harmlessly when the object exists or the engine lacks the syntax
+        }
+    }
+}
+
+void apagaLayoutsDeGrade(const std::filesystem::path& pasta) {
+    for (const std::string_view arquivo : arquivosLayoutGrade()) {
+        std::error_code ec;
+        std::filesystem::remove(pasta / arquivo, ec);
+    }
+}
+
+void concedeAcessoFirebird(Conexao& conexao) {
+    const Resultado tabelas =
+        emTransacao(conexao, [&] { return conexao.consulta(sqlTabelasSnfet()); });
+    for (const auto& linha : tabelas.linhas) {
+        if (const auto* nome = std::get_if<std::string>(&linha.at(0)))
+            ConcedeAcesso(conexao, *nome);
+    }
+}
+
+}  // namespace
+
+ErroBancoNaoConfigurado::ErroBancoNaoConfigurado()
+    : std::runtime_error("Nenhum banco de dados configurado (seção [DB], chave Database).") {}
+
+std::int64_t numeroDaVersao(std::string_view versaoTresPartes) {
+    std::string digitos;
+    for (const char c : versaoTresPartes) {
+        if (c != '.') digitos += c;
+    }
+    if (digitos.empty() || digitos.size() > 18 ||
+        !std::all_of(digitos.begin(), digitos.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    return std::stoll(digitos);
+}
+
+VersaoExecutavel versaoDoExecutavel() {
+    VersaoExecutavel v;
+    v.numero = numeroDaVersao(VersaoExe(false));
+    std::error_code ec;
+    const auto quando = std::filesystem::last_write_time("/proc/self/exe", ec);
+    v.data = ec ? hoje()
+                : diaLocal(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                      std::chrono::file_clock::to_sys(quando)));
+    return v;
+}
+
+void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio) {
+    criaGeradores(conexao, relatorio);
+    criaTabelas(conexao, relatorio);
+    executaIgnorandoErros(conexao, comandosFinais(conexao.tipo()));
+}
+
+void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio) {
+    for (const CampoAdicionado& campo : camposAdicionados()) {
+        const std::string sql =
+            comandoAdicionaColuna(conexao.tipo(), campo.tabela, campo.coluna, campo.tipo);
+        try {
+            const bool adicionou = criaSeFalta(
+                conexao, [&] { return ExisteColuna(conexao, campo.tabela, campo.coluna); },
+                [&] { conexao.executa(sql); });
+            if (adicionou) {
+                relatorio.adicionados.push_back(std::string(campo.tabela) + "." +
+                                                std::string(campo.coluna) + " " +
+                                                tipoNoBanco(conexao.tipo(), campo.tipo));
+            }
+        } catch (const std::exception& e) {
+            // One column that cannot be added does not stop the others.
+            relatorio.erros.push_back(sql + ": " + e.what());
+        }
+    }
+}
+
+RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
+    if (ctx.config.DB.Database.empty()) throw ErroBancoNaoConfigurado();
+
+    RelatorioEstrutura relatorio;
+    bool forcar = false;
+    const auto ultima =
+        leData(ctx.config.Opcoes.ULTSTRUT.empty() ? "01/01/1900" : ctx.config.Opcoes.ULTSTRUT);
+    // An unreadable date counts as the oldest one: the upgrade runs once more.
+    if (!ultima || *ultima < ctx.versao.data) {
+        ctx.config.Opcoes.ULTSTRUT = formataData(ctx.versao.data);
+        forcar = true;
+    }
+    if (!(static_cast<double>(ctx.versao.numero) > ctx.config.Opcoes.VERSTRUT) && !forcar) {
+        return relatorio;
+    }
+    relatorio.executou = true;
+
+    ctx.progresso.Exibir(0, "Atualizando estrutura do banco de dados...", true);
+    try {
+        DefineTipos(ctx.conexao.tipo());
+        try {
+            CriaEstrutura(ctx.conexao, relatorio);
+        } catch (const std::exception& e) {
+            const std::string texto =
+                std::string("Erro na inicialização da estrutura.\n") + e.what();
+            relatorio.erros.push_back(texto);
+            ctx.prompt.erro(texto);
+        }
+        AtualizaCampos(ctx.conexao, relatorio);
+        if (ctx.conexao.tipo() == TipoBanco::Firebird) concedeAcessoFirebird(ctx.conexao);
+        apagaLayoutsDeGrade(ctx.pastaPrograma);
+        ctx.config.Opcoes.VERSTRUT = static_cast<double>(ctx.versao.numero);
+        ctx.arquivo.grava(ctx.config);
+        CopiaSchemas(ctx.config, ctx.pastaPrograma, ctx.modos, true, ctx.pastaQuilvar);
+    } catch (...) {
+        ctx.progresso.Ocultar();
+        throw;
+    }
+    ctx.progresso.Ocultar();
+    return relatorio;
+}
+
+}  // namespace fiscora

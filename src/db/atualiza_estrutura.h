@@ -1,0 +1,68 @@
+#pragma once
+// Keeps the schema current. At every connection it decides whether this
+// executable is newer than the schema it last applied (the VERSTRUT/ULTSTRUT
+// pair of the settings); when it is, it creates whatever is missing, adds the
+// columns introduced since the first schema, grants access (Firebird),
+// resets the saved grid layouts and records the version. It never drops or
+// rebuilds anything, and every step tolerates another program doing the
+// same upgrade at the same moment.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/config_ini.h"
+#include "core/configuracao.h"
+#include "core/copia_schemas.h"
+#include "core/modos_execucao.h"
+#include "core/progresso.h"
+#include "core/prompt.h"
+#include "db/conexao.h"
+
+namespace fiscora {
+
+// The connection settings name no database: the start cannot go on.
+class ErroBancoNaoConfigurado : public std::runtime_error {
+public:
+    ErroBancoNaoConfigurado();
+};
+
+struct VersaoExecutavel {
+    std::int64_t numero = 0;           // "2.5.13" -> 2513
+    std::chrono::year_month_day data;  // last change of the executable, by day
+};
+
+// "2.5.13" -> 2513; 0 when the text without its dots is not a number.
+std::int64_t numeroDaVersao(std::string_view versaoTresPartes);
+// The running program's version and file date.
+VersaoExecutavel versaoDoExecutavel();
+
+struct RelatorioEstrutura {
+    bool executou = false;                 // the decision asked for an upgrade
+    std::vector<std::string> criados;      // "tabela SNFeTM", "gerador gn_...", "índice ..."
+    std::vector<std::string> adicionados;  // "SNFETNE.ST_NFE INTEGER"
+    std::vector<std::string> erros;
+};
+
+struct ContextoEstrutura {
+    Conexao& conexao;
+    Configuracao& config;
+    ArquivoConfig& arquivo;
+    std::filesystem::path pastaPrograma;
+    ModosExecucao modos;
+    VersaoExecutavel versao;
+    Progress& progresso;  // a private indicator, shown forced for the whole upgrade
+    Prompt& prompt;
+    std::filesystem::path pastaQuilvar = kPastaQuilvar;
+};
+
+RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx);
+
+// The pieces of the upgrade, for the tools that need one alone.
+void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio);  // throws on failure
+void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio);
+
+}  // namespace fiscora

@@ -1,0 +1,122 @@
+#pragma once
+// The one database connection of a run, over SOCI: Firebird (embedded for a
+// path, or through a server), SQL Server through FreeTDS ODBC, Oracle through
+// ODBC. Every value is a bound parameter; statements use ":name" placeholders.
+//
+// Transactions follow the program's rule: a writer starts one when none is
+// active, executes, commits; on error it rolls back and reports. On SQL
+// Server the connection runs in auto-commit and the transaction calls are
+// no-ops.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "db/parametros_conexao.h"
+#include "db/tipo_banco.h"
+#include "db/valor.h"
+
+namespace soci {
+class session;
+}
+
+namespace fiscora {
+
+// Any failure of the engine or the driver, with the engine's own text.
+class ErroBanco : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using Parametros = std::vector<std::pair<std::string, Valor>>;  // name without ':'
+
+struct Resultado {
+    std::vector<std::string> colunas;  // upper-case names as the engine reports them
+    std::vector<std::vector<Valor>> linhas;
+
+    // Index of a column by name (case-insensitive); throws ErroBanco when absent.
+    std::size_t coluna(std::string_view nome) const;
+};
+
+// The text the driver connects with: SOCI's Firebird connect string, or the
+// ODBC connection string for SQL Server (FreeTDS) and Oracle (a DSN). It
+// carries the password: never log or show it. Throws ErroBanco for values
+// that the driver's syntax cannot carry.
+std::string textoConexao(const ParametrosConexao& parametros);
+
+class Conexao {
+public:
+    // Connects; throws ErroBanco with the engine's text on failure. A missing
+    // embedded Firebird file is an error, never created here.
+    static std::unique_ptr<Conexao> abre(const ParametrosConexao& parametros);
+
+    // Creates an embedded Firebird database file (UTF8) and returns without
+    // connecting. Throws ErroBanco when the file exists or cannot be created.
+    static void criaBancoFirebird(const std::string& caminho, const std::string& usuario,
+                                  const std::string& senha);
+
+    ~Conexao();
+    Conexao(const Conexao&) = delete;
+    Conexao& operator=(const Conexao&) = delete;
+
+    TipoBanco tipo() const { return parametros_.tipo; }
+    const ParametrosConexao& parametros() const { return parametros_; }
+
+    // Placeholders ":name" bind by name without regard to case; a name may
+    // appear more than once; values for names the statement does not use are
+    // ignored. Outside a transaction each statement commits on its own.
+
+    // Runs one statement; returns the number of rows it changed (0 for DDL).
+    long long executa(std::string_view sql, const Parametros& parametros = {});
+    // Reads every row. Integers (also NUMERIC without decimals) come back as
+    // int64; NUMERIC with decimals as an exact Decimal; CHAR (without its
+    // padding), VARCHAR and text blobs as string; dates and times as DataHora
+    // (a TIME on 1900-01-01); binary blobs as Binario (on Firebird the
+    // schema's TEXT columns are binary blobs too); NULL as Nulo.
+    Resultado consulta(std::string_view sql, const Parametros& parametros = {});
+    // First column of the first row as an integer; 0 when there is no row.
+    std::int64_t inteiro(std::string_view sql, const Parametros& parametros = {});
+
+    bool emTransacao() const { return emTransacao_; }
+    void inicia();    // no-op when one is active
+    void confirma();  // commit
+    void desfaz();    // rollback, never throws
+
+    soci::session& sessao();
+
+private:
+    struct Interno;  // engine-specific state and helpers, defined with SOCI in the .cpp files
+
+    explicit Conexao(ParametrosConexao parametros);
+    ParametrosConexao parametros_;
+    std::unique_ptr<soci::session> sessao_;
+    std::unique_ptr<Interno> interno_;
+    bool emTransacao_ = false;
+};
+
+// Runs `trabalho` in a transaction (started when none is active) and commits;
+// on any exception rolls back and rethrows.
+template <typename F>
+auto emTransacao(Conexao& conexao, F&& trabalho) {
+    const bool minha = !conexao.emTransacao();
+    if (minha) conexao.inicia();
+    try {
+        if constexpr (std::is_void_v<decltype(trabalho())>) {
+            trabalho();
+            if (minha) conexao.confirma();
+        } else {
+            auto r = trabalho();
+            if (minha) conexao.confirma();
+            return r;
+        }
+    } catch (...) {
+        conexao.desfaz();
+        throw;
+    }
+}
+
+}  // namespace fiscora

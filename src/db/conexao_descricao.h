@@ -1,0 +1,41 @@
+#pragma once
+// What the engines say about a prepared statement's parameters and columns.
+// Firebird's and ODBC's headers define the same macro names with different
+// values, so each engine's side lives in its own .cpp file and this header
+// includes neither.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "db/soci_sem_boost.h"
+
+namespace fiscora::banco {
+
+// How a column is read: into which holder, and what it becomes.
+enum class Leitura { Inteiro, Texto, TextoFixo, Decimal, Real, Data, Binario, BlobTexto, Hex };
+
+struct Coluna {
+    std::string nome;  // upper case
+    Leitura leitura;
+};
+
+// A Firebird input parameter: scaled integers (NUMERIC, INTEGER, ...) take
+// their value at the parameter's scale; text and blob parameters take text.
+struct ParametroFirebird {
+    enum class Tipo { Outro, Numero, Texto, Blob };
+    Tipo tipo = Tipo::Outro;
+    int escala = 0;  // decimals
+    int bits = 0;    // width of the scaled integer
+};
+
+std::size_t quantosParametrosFirebird(soci::statement& st);
+// The parameters are described in the order they appear in the statement.
+ParametroFirebird parametroFirebird(soci::statement& st, std::size_t posicao);
+std::vector<Coluna> colunasFirebird(soci::statement& st);
+
+std::vector<Coluna> colunasOdbc(soci::statement& st);
+
+std::string maiusculas(std::string nome);
+
+}  // namespace fiscora::banco

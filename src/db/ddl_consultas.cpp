@@ -1,0 +1,54 @@
+#include "db/ddl_consultas.h"
+
+#include <stdexcept>
+
+namespace fiscora {
+
+std::string_view sqlExisteTabela(TipoBanco tipo) {
+    switch (tipo) {
+        case TipoBanco::Firebird:
+            return "select count(*) from rdb$relations where trim(rdb$relation_name) = :nome";
+        case TipoBanco::SqlServer:
+            return "select count(*) from sysobjects where name = :nome";
+        case TipoBanco::Oracle:
+            return "select count(*) from user_tables where table_name = :nome";
+    }
+    throw std::invalid_argument("tipo de banco desconhecido");
+}
+
+std::optional<std::string_view> sqlExisteGerador(TipoBanco tipo) {
+    switch (tipo) {
+        case TipoBanco::Firebird:
+            return "SELECT COUNT(*) FROM RDB$GENERATORS WHERE TRIM(RDB$GENERATOR_NAME) = :nome";
+        case TipoBanco::SqlServer:
+            return std::nullopt;
+        case TipoBanco::Oracle:
+            return "SELECT COUNT(*) FROM user_sequences WHERE sequence_name = :nome";
+    }
+    throw std::invalid_argument("tipo de banco desconhecido");
+}
+
+std::string_view sqlExisteColuna(TipoBanco tipo) {
+    switch (tipo) {
+        case TipoBanco::Firebird:
+            return "SELECT COUNT(*) FROM rdb$relation_fields a"
+                   " WHERE TRIM(a.rdb$relation_name) = :tabela"
+                   " AND TRIM(a.rdb$field_name) = :coluna";
+        // INFORMATION_SCHEMA rather than sp_columns: a procedure call cannot
+        // take bound parameters through every ODBC driver, a query can.
+        case TipoBanco::SqlServer:
+            return "SELECT COUNT(*) FROM INFORMATION_SCHEMA.COLUMNS"
+                   " WHERE TABLE_NAME = :tabela AND COLUMN_NAME = :coluna";
+        case TipoBanco::Oracle:
+            return "SELECT COUNT(*) FROM user_tab_columns b"
+                   " WHERE b.table_name = :tabela AND b.column_name = :coluna";
+    }
+    throw std::invalid_argument("tipo de banco desconhecido");
+}
+
+std::string_view sqlTabelasSnfet() {
+    return "select trim(rdb$relation_name) as TABELA from rdb$relations"
+           " where rdb$relation_name like 'SNFET%'";
+}
+
+}  // namespace fiscora

@@ -1,0 +1,140 @@
+#pragma once
+// The database schema, written once as data. The DDL of every engine, the
+// column additions of the upgrade and the checks in the tests are all derived
+// from these definitions, so a table changes in one place only.
+//
+// Names are kept in the case the DDL writes them ("SNFeTNE"); the engines
+// fold unquoted names to one case, so DML may use "snfetne" for the same table.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace fiscora {
+
+// A column type in engine-neutral form. Symbolic types become each engine's
+// own word (see DefineTipos); literal types such as "NUMERIC(18, 4)" are the
+// same on every engine and are written exactly as stored here.
+struct TipoColuna {
+    enum class Simbolo : std::uint8_t { Int, Date, Time, Varchar, Text, Bin, Literal };
+
+    Simbolo simbolo = Simbolo::Int;
+    int tamanho = 0;           // VARCHAR only
+    std::string_view literal;  // Literal only
+
+    bool operator==(const TipoColuna&) const = default;
+};
+
+constexpr TipoColuna tipoInt() {
+    return {TipoColuna::Simbolo::Int, 0, {}};
+}
+constexpr TipoColuna tipoData() {
+    return {TipoColuna::Simbolo::Date, 0, {}};
+}
+constexpr TipoColuna tipoHora() {
+    return {TipoColuna::Simbolo::Time, 0, {}};
+}
+constexpr TipoColuna tipoVarchar(int tamanho) {
+    return {TipoColuna::Simbolo::Varchar, tamanho, {}};
+}
+constexpr TipoColuna tipoTexto() {
+    return {TipoColuna::Simbolo::Text, 0, {}};
+}
+constexpr TipoColuna tipoBinario() {
+    return {TipoColuna::Simbolo::Bin, 0, {}};
+}
+constexpr TipoColuna tipoLiteral(std::string_view texto) {
+    return {TipoColuna::Simbolo::Literal, 0, texto};
+}
+
+struct Coluna {
+    std::string_view nome;
+    TipoColuna tipo;
+    bool obrigatoria = false;
+    // Filled from a generator/sequence, or by the engine (identity) on SQL Server.
+    bool identificador = false;
+    // Not in the CREATE statement: appended by the column additions, so that
+    // old and new databases end with the same layout.
+    bool adicionada = false;
+};
+
+struct ChavePrimaria {
+    std::string_view nome;
+    std::vector<std::string_view> colunas;
+};
+
+struct ChaveEstrangeira {
+    std::string_view nome;
+    std::vector<std::string_view> colunas;
+    std::string_view tabelaReferida;  // always refers to that table's primary key
+};
+
+struct Indice {
+    std::string_view nome;
+    std::vector<std::string_view> colunas;
+};
+
+struct Tabela {
+    std::string_view nome;
+    std::vector<Coluna> colunas;  // creation order; added columns last, in addition order
+    ChavePrimaria chave;
+    std::vector<ChaveEstrangeira> estrangeiras;
+    std::vector<Indice> indices;
+    // The key is a clause of the CREATE statement instead of a later ALTER.
+    bool chaveNaCriacao = false;
+    // Generator/sequence that feeds the identifier column; empty when the
+    // inserting side supplies the value (or the table has no identifier).
+    std::string_view gerador;
+
+    // Case-insensitive lookup; nullptr when absent.
+    const Coluna* coluna(std::string_view nomeColuna) const;
+};
+
+// One call of the column additions: names in the case the upgrade writes them.
+struct CampoAdicionado {
+    std::string_view tabela;
+    std::string_view coluna;
+    TipoColuna tipo;
+};
+
+// An index created outside any table definition, tried on every upgrade and
+// allowed to fail when it already exists.
+struct IndiceAvulso {
+    std::string_view nome;
+    std::string_view tabela;
+    std::vector<std::string_view> colunas;
+};
+
+// Widening of a column that older schemas created narrower.
+struct AlteracaoTipo {
+    std::string_view tabela;
+    std::string_view coluna;
+    TipoColuna tipo;
+};
+
+// Every table, in creation order (referenced tables come first).
+const std::vector<Tabela>& tabelasEsquema();
+// Case-insensitive lookup; nullptr when absent.
+const Tabela* procuraTabela(std::string_view nome);
+
+// Generators (Firebird) / sequences (Oracle), in creation order.
+std::span<const std::string_view> geradoresEsquema();
+
+// The column additions of the upgrade, in the order they run. A call for a
+// column that already exists does nothing, so the list may name columns that
+// new databases create and may repeat an entry.
+const std::vector<CampoAdicionado>& camposAdicionados();
+
+// Run after the tables are created, each on its own, errors ignored: first
+// the indexes that older schemas lack, then the type widenings, then the
+// issue-date indexes (every document search filters by issue date).
+const std::vector<IndiceAvulso>& indicesAvulsos();
+const std::vector<AlteracaoTipo>& alteracoesTipo();
+const std::vector<IndiceAvulso>& indicesDataEmissao();
+
+// Saved grid layouts, in the program folder, discarded by an upgrade because
+// they may name columns of the old layout.
+std::span<const std::string_view> arquivosLayoutGrade();
+
+}  // namespace fiscora

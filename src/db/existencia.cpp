@@ -1,0 +1,50 @@
+#include "existencia.h"
+
+#include <algorithm>
+#include <string>
+
+#include "db/ddl.h"
+#include "db/ddl_consultas.h"
+
+namespace fiscora {
+namespace {
+
+std::string maiusculas(std::string_view nome) {
+    std::string r(nome);
+    std::transform(r.begin(), r.end(), r.begin(), [](char c) {
+        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return r;
+}
+
+// Reads through their own short transaction so that objects committed by
+// another program in the meantime are seen.
+std::int64_t conta(Conexao& conexao, std::string_view sql, const Parametros& parametros) {
+    return emTransacao(conexao, [&] { return conexao.inteiro(sql, parametros); });
+}
+
+}  // namespace
+
+bool ExisteTabela(Conexao& conexao, std::string_view nome) {
+    return conta(conexao, sqlExisteTabela(conexao.tipo()), {{"nome", maiusculas(nome)}}) > 0;
+}
+
+bool ExisteGerador(Conexao& conexao, std::string_view nome) {
+    const auto sql = sqlExisteGerador(conexao.tipo());
+    return sql && conta(conexao, *sql, {{"nome", maiusculas(nome)}}) > 0;
+}
+
+bool ExisteColuna(Conexao& conexao, std::string_view tabela, std::string_view coluna) {
+    return conta(conexao, sqlExisteColuna(conexao.tipo()),
+                 {{"tabela", maiusculas(tabela)}, {"coluna", maiusculas(coluna)}}) > 0;
+}
+
+void ConcedeAcesso(Conexao& conexao, std::string_view tabela) {
+    try {
+        emTransacao(conexao, [&] { conexao.executa(comandoConcedeAcesso(tabela)); });
+    } catch (const std::exception&) {
+        // rolled back by emTransacao; a grant is not worth stopping for
+    }
+}
+
+}  // namespace fiscora

@@ -1,0 +1,37 @@
+#pragma once
+// Values that travel between the program and the database: bound as
+// parameters and read back from result rows. Money and quantities are exact
+// decimals carried as text ("1234.5600"), never binary floating point.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace fiscora {
+
+struct Nulo {
+    bool operator==(const Nulo&) const = default;
+};
+
+// An exact decimal: optional '-', digits, optional '.' and digits.
+struct Decimal {
+    std::string texto;
+    bool operator==(const Decimal&) const = default;
+};
+
+// Date and time of day, no time zone (the engines' TIMESTAMP/DATETIME/TIME).
+struct DataHora {
+    int ano = 1900, mes = 1, dia = 1, hora = 0, minuto = 0, segundo = 0;
+    bool operator==(const DataHora&) const = default;
+    auto operator<=>(const DataHora&) const = default;
+};
+
+// Raw bytes of a binary column (the XML files, DANFE, ...).
+struct Binario {
+    std::string bytes;
+    bool operator==(const Binario&) const = default;
+};
+
+using Valor = std::variant<Nulo, std::int64_t, std::string, Decimal, DataHora, Binario>;
+
+}  // namespace fiscora

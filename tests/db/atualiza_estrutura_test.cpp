@@ -1,0 +1,207 @@
+// The schema upgrade on a real embedded Firebird database.
+
+#include "db/atualiza_estrutura.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/chave_segredo.h"
+#include "core/datas.h"
+#include "db/ddl.h"
+#include "db/esquema.h"
+#include "db/existencia.h"
+#include "support/banco_teste.h"
+
+namespace fiscora {
+namespace {
+
+using namespace std::chrono;
+using teste::BancoTeste;
+
+class PromptMudo final : public Prompt {
+public:
+    std::vector<std::string> erros;
+    void erro(std::string_view t, std::string_view) override { erros.emplace_back(t); }
+    void informacao(std::string_view, std::string_view) override {}
+    bool confirma(std::string_view, bool s) override { return s; }
+    Resposta escolhe(std::string_view, Resposta s) override { return s; }
+    std::optional<std::string> pedeTexto(std::string_view, std::string_view,
+                                         std::string_view) override {
+        return std::nullopt;
+    }
+};
+
+// Column names of a table in position order, with type and length.
+std::vector<std::string> colunas(Conexao& c, std::string_view tabela) {
+    const auto r = emTransacao(c, [&] {
+        return c.consulta(
+            "SELECT TRIM(a.rdb$field_name), b.rdb$field_type, b.rdb$character_length "
+            "FROM rdb$relation_fields a JOIN rdb$fields b ON b.rdb$field_name = a.rdb$field_source "
+            "WHERE a.rdb$relation_name = :t ORDER BY a.rdb$field_position",
+            {{"t", std::string(tabela)}});
+    });
+    std::vector<std::string> nomes;
+    for (const auto& l : r.linhas) {
+        std::string nome = std::get<std::string>(l[0]);
+        if (std::get<std::int64_t>(l[1]) == 37) {  // VARCHAR: show its length
+            nome += "(" + std::to_string(std::get<std::int64_t>(l[2])) + ")";
+        }
+        nomes.push_back(nome);
+    }
+    return nomes;
+}
+
+std::int64_t conta(Conexao& c, const char* sql, const std::string& nome) {
+    return emTransacao(c, [&] { return c.inteiro(sql, {{"n", nome}}); });
+}
+
+class AtualizaEstruturaTest : public ::testing::Test {
+protected:
+    BancoTeste banco;
+    ArquivoConfig arquivo{banco.pasta().caminho(), std::string(kChavePadrao)};
+    Configuracao config;
+    PromptMudo prompt;
+    std::ostringstream saida;
+    bool isShown = false;
+    ProgressoConsole progresso{saida, isShown};
+
+    AtualizaEstruturaTest() { config.DB.Database = banco.caminho().string(); }
+
+    RelatorioEstrutura atualiza(std::int64_t versao, year_month_day data) {
+        ContextoEstrutura ctx{
+            banco.conexao(), config,    arquivo, banco.pasta().caminho(),      ModosExecucao{},
+            {versao, data},  progresso, prompt,  banco.pasta() / "sem-quilvar"};
+        return AtualizaEstrutura(ctx);
+    }
+};
+
+constexpr year_month_day kDia{year{2026}, month{12}, day{13}};
+
+TEST_F(AtualizaEstruturaTest, AnEmptyDatabaseGetsTheWholeSchema) {
+    banco.pasta().escreve("sfnetne.grd", "layout");
+    const auto r = atualiza(10, kDia);
+
+    EXPECT_TRUE(r.executou);
+    EXPECT_THAT(r.erros, ::testing::IsEmpty());
+    EXPECT_THAT(prompt.erros, ::testing::IsEmpty());
+    Conexao& c = banco.conexao();
+    for (const auto gerador : geradoresEsquema()) EXPECT_TRUE(ExisteGerador(c, gerador)) << gerador;
+    for (const Tabela& t : tabelasEsquema()) {
+        ASSERT_TRUE(ExisteTabela(c, t.nome)) << t.nome;
+        std::string maiuscula(t.nome);
+        for (char& ch : maiuscula)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(colunas(c, maiuscula).size(), t.colunas.size()) << t.nome;
+        for (const Indice& i : t.indices) {
+            std::string nome(i.nome);
+            for (char& ch : nome)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            EXPECT_EQ(
+                conta(c, "SELECT COUNT(*) FROM rdb$indices WHERE TRIM(rdb$index_name) = :n", nome),
+                1)
+                << nome;
+        }
+    }
+    EXPECT_EQ(
+        conta(c, "SELECT COUNT(*) FROM rdb$relation_constraints WHERE rdb$constraint_type = :n",
+              "PRIMARY KEY"),
+        static_cast<std::int64_t>(tabelasEsquema().size()));
+    EXPECT_EQ(
+        conta(c, "SELECT COUNT(*) FROM rdb$indices WHERE TRIM(rdb$index_name) = :n", "XIE3SNFETNE"),
+        1);
+
+    // The generators start so that the first value drawn is 1.
+    EXPECT_EQ(
+        emTransacao(
+            c, [&] { return c.inteiro("SELECT GEN_ID(gn_snfetne_id_nota, 1) FROM rdb$database"); }),
+        1);
+
+    EXPECT_FALSE(std::filesystem::exists(banco.pasta() / "sfnetne.grd"));
+    EXPECT_EQ(config.Opcoes.VERSTRUT, 10);
+    EXPECT_EQ(config.Opcoes.ULTSTRUT, "13/12/2026");
+    const Configuracao gravada = arquivo.ler({});
+    EXPECT_EQ(gravada.Opcoes.VERSTRUT, 10);
+    EXPECT_EQ(gravada.Opcoes.ULTSTRUT, "13/12/2026");
+    EXPECT_THAT(saida.str(), ::testing::HasSubstr("Atualizando estrutura do banco de dados..."));
+}
+
+TEST_F(AtualizaEstruturaTest, RunsOnlyForANewerExecutable) {
+    ASSERT_TRUE(atualiza(10, kDia).executou);
+    // Same executable again, then an older one copied over it: nothing runs.
+    banco.pasta().escreve("sfnetne.grd", "layout");
+    EXPECT_FALSE(atualiza(10, kDia).executou);
+    EXPECT_FALSE(atualiza(9, year_month_day{year{2026}, month{1}, day{1}}).executou);
+    EXPECT_TRUE(std::filesystem::exists(banco.pasta() / "sfnetne.grd"));
+    EXPECT_EQ(config.Opcoes.VERSTRUT, 10);
+
+    // A newer file of the same version upgrades once, finding everything there.
+    const auto r = atualiza(10, year_month_day{year{2026}, month{12}, day{14}});
+    EXPECT_TRUE(r.executou);
+    EXPECT_THAT(r.criados, ::testing::IsEmpty());
+    EXPECT_THAT(r.adicionados, ::testing::IsEmpty());
+    EXPECT_THAT(r.erros, ::testing::IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(banco.pasta() / "sfnetne.grd"));
+
+    // An empty or unreadable date counts as the oldest.
+    config.Opcoes.ULTSTRUT = "";
+    EXPECT_TRUE(atualiza(10, kDia).executou);
+}
+
+TEST_F(AtualizaEstruturaTest, AnOlderSchemaGainsTheLaterColumnsAtTheEndInOrder) {
+    // The first schema's item and distribution tables, before any addition.
+    banco.executa({
+        "CREATE TABLE SNFeTNEI (ID_NOTA INTEGER NOT NULL, NR_ITEM INTEGER NOT NULL, "
+        "CD_PROD VARCHAR(60), CD_EAN VARCHAR(30), DS_PROD VARCHAR(120), NR_NCM VARCHAR(30), "
+        "NR_CFOP VARCHAR(30), DS_UNID VARCHAR(7), QT_PROD NUMERIC(10,4), VR_UNIT NUMERIC(12,4), "
+        "VR_TOTAL NUMERIC(12,3))",
+        "CREATE TABLE SNFeTNM (ID_NOTA INTEGER NOT NULL, NR_NOTA INTEGER, DS_SERIE VARCHAR(10), "
+        "DT_EMISSAO TIMESTAMP, DT_PROC TIMESTAMP, VR_TOTAL NUMERIC(12,3), NR_CNPJD VARCHAR(20), "
+        "NR_CNPJE VARCHAR(20), DS_RAZAOSOCIAL VARCHAR(100), NR_IE VARCHAR(20), "
+        "NR_CHAVE VARCHAR(50), TP_OPERACAO VARCHAR(1), ST_NFE INTEGER, ST_MANIFESTO INTEGER, "
+        "FG_CIENCIA VARCHAR(1), FG_CONFIRMACAO VARCHAR(1), FG_DESCONHEC VARCHAR(1), "
+        "FG_OPNAOREALIZ VARCHAR(1))",
+    });
+    const auto r = atualiza(10, kDia);
+    EXPECT_THAT(r.erros, ::testing::IsEmpty());
+
+    const auto nm = colunas(banco.conexao(), "SNFETNM");
+    ASSERT_GE(nm.size(), 3U);
+    EXPECT_THAT(std::vector<std::string>(nm.end() - 3, nm.end()),
+                ::testing::ElementsAre("FG_DOWNLOAD(1)", "NR_NSU", "FG_PROC(2)"));
+
+    const auto itens = colunas(banco.conexao(), "SNFETNEI");
+    ASSERT_EQ(itens.size(), tabelasEsquema()[3].colunas.size());
+    EXPECT_EQ(itens[11], "VR_ICMS");  // the first addition, right after the first schema
+    std::vector<std::string> esperadas;
+    for (const auto& campo : camposAdicionados()) {
+        std::string tabela(campo.tabela);
+        for (char& ch : tabela)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (tabela != "SNFETNEI") continue;
+        std::string coluna(campo.coluna);
+        for (char& ch : coluna)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (campo.tipo.simbolo == TipoColuna::Simbolo::Varchar) {
+            coluna += "(" + std::to_string(campo.tipo.tamanho) + ")";
+        }
+        esperadas.push_back(coluna);
+    }
+    EXPECT_EQ(std::vector<std::string>(itens.begin() + 11, itens.end()), esperadas);
+}
+
+TEST_F(AtualizaEstruturaTest, AnEmptyDatabaseSettingStopsBeforeAnyWork) {
+    config.DB.Database.clear();
+    EXPECT_THROW(atualiza(10, kDia), ErroBancoNaoConfigurado);
+}
+
+TEST(NumeroDaVersao, DotsRemoved) {
+    EXPECT_EQ(numeroDaVersao("2.5.13"), 2513);
+    EXPECT_EQ(numeroDaVersao("0.1.0"), 10);
+    EXPECT_EQ(numeroDaVersao("1.x.0"), 0);
+    EXPECT_EQ(numeroDaVersao(""), 0);
+}
+
+}  // namespace
+}  // namespace fiscora

@@ -1,0 +1,62 @@
+#pragma once
+// A fresh embedded Firebird database file in a temporary folder, removed with
+// the object. `ComBancoTeste` gives every test of a suite its own database.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "db/conexao.h"
+#include "db/parametros_conexao.h"
+#include "support/pasta_temporaria.h"
+
+namespace fiscora::teste {
+
+class BancoTeste {
+public:
+    static constexpr const char* usuario = "SYSDBA";
+    static constexpr const char* senha = "masterkey";
+
+    BancoTeste() : caminho_(pasta_ / "teste.fdb") {
+        Conexao::criaBancoFirebird(caminho_.string(), usuario, senha);
+    }
+
+    const std::filesystem::path& caminho() const { return caminho_; }
+    const PastaTemporaria& pasta() const { return pasta_; }
+
+    // The settings' way in: engine 0 and a path without a host.
+    ParametrosConexao parametros() const {
+        return ConfiguraConexao(0, caminho_.string(), usuario, senha);
+    }
+
+    // A new connection of its own (for tests that need two).
+    std::unique_ptr<Conexao> abre() const { return Conexao::abre(parametros()); }
+
+    // One connection kept open for the life of the database.
+    Conexao& conexao() {
+        if (!conexao_) conexao_ = abre();
+        return *conexao_;
+    }
+
+    // Runs statements (usually DDL) on the kept connection, each committed at
+    // once: Firebird needs new tables committed before they are used.
+    void executa(std::initializer_list<const char*> comandos) {
+        for (const char* sql : comandos) conexao().executa(sql);
+    }
+
+private:
+    PastaTemporaria pasta_;  // declared first: removed after the connection closed
+    std::filesystem::path caminho_;
+    std::unique_ptr<Conexao> conexao_;
+};
+
+class ComBancoTeste : public ::testing::Test {
+protected:
+    BancoTeste banco;
+    Conexao& conexao() { return banco.conexao(); }
+};
+
+}  // namespace fiscora::teste
