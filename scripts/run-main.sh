@@ -3,8 +3,9 @@
 # installation folder (default: ./install) and runs the main job there.
 # For now the main job lays out the folder (settings with the embedded
 # database as default, schema folders filled from the official schemas when
-# ../shared/data/schemas is there or FISCORA_SCHEMAS names them) and runs the
-# start-up files check.
+# ../shared/data/schemas is there or FISCORA_SCHEMAS names them), creates the
+# embedded Firebird database with its schema, runs the start-up files check
+# and shows the database.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,3 +24,4 @@ else
     "$destino/FiscoraCons" --dir "$destino" init
 fi
 "$destino/FiscoraCons" --dir "$destino" settings check
+"$destino/FiscoraCons" --dir "$destino" db info
