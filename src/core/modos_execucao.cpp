@@ -1,25 +1,12 @@
 #include "modos_execucao.h"
 
-#include <algorithm>
+#include "core/nomes.h"
 
 namespace fiscora {
 
-namespace {
-
-// The command line may carry accented folder names; only ASCII letters change,
-// so UTF-8 bytes above 0x7F pass through untouched.
-std::string maiusculasAscii(std::string_view texto) {
-    std::string resultado(texto);
-    std::transform(resultado.begin(), resultado.end(), resultado.begin(), [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    });
-    return resultado;
-}
-
-}  // namespace
-
 ModosExecucao modosDaLinhaDeComando(std::string_view linha) {
-    const std::string maiusculas = maiusculasAscii(linha);
+    // Only ASCII letters change: accented folder names pass through untouched.
+    const std::string maiusculas = fiscora::maiusculas(linha);
     const auto contem = [&maiusculas](std::string_view trecho) {
         return maiusculas.find(trecho) != std::string::npos;
     };

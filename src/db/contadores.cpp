@@ -7,15 +7,6 @@
 namespace fiscora {
 namespace {
 
-DataHora meiaNoite(std::chrono::year_month_day dia) {
-    return DataHora{static_cast<int>(dia.year()),
-                    static_cast<int>(static_cast<unsigned>(dia.month())),
-                    static_cast<int>(static_cast<unsigned>(dia.day())),
-                    0,
-                    0,
-                    0};
-}
-
 // A SUM over no row is NULL, and engines without a native integer type for
 // it (Oracle) hand it over as a decimal.
 std::int64_t contagem(const Valor& valor) {
@@ -63,7 +54,7 @@ ContagensInformacoes contaInformacoes(Conexao& conexao, std::chrono::year_month_
     const std::chrono::year_month_day desde{std::chrono::sys_days{hoje} -
                                             std::chrono::days{kDiasLembreteManifestacao}};
     const Resultado r =
-        conexao.consulta(sqlLembretesManifestacao(), {{"dt_emissao", meiaNoite(desde)}});
+        conexao.consulta(sqlLembretesManifestacao(), {{"dt_emissao", dataHoraDoDia(desde)}});
     if (!r.linhas.empty()) {
         c.qtConf = contagem(r.linhas.front().at(r.coluna("QT_CONF")));
         c.qtManif = contagem(r.linhas.front().at(r.coluna("QT_MANIF")));

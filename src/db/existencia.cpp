@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/nomes.h"
 #include "db/ddl.h"
 #include "db/ddl_consultas.h"
 
 namespace fiscora {
 namespace {
-
-std::string maiusculas(std::string_view nome) {
-    std::string r(nome);
-    std::transform(r.begin(), r.end(), r.begin(), [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    });
-    return r;
-}
 
 // Reads through their own short transaction so that objects committed by
 // another program in the meantime are seen.

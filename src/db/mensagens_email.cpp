@@ -4,13 +4,10 @@
 #include <string_view>
 
 #include "db/monta_sql.h"
+#include "db/periodo.h"
 
 namespace fiscora {
 namespace {
-
-Parametros periodo(const DataHora& inicio, const DataHora& fim) {
-    return {{"dt_inicial", inicio}, {"dt_final", fim}};
-}
 
 // The error box shows the engine's text on the line under the heading.
 std::string emUmaLinha(std::string_view texto) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "db/monta_sql.h"
+#include "db/periodo.h"
 
 namespace fiscora {
 namespace {
@@ -15,15 +16,6 @@ DataHora agoraLocal() {
     localtime_r(&t, &local);
     return DataHora{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                     local.tm_hour,        local.tm_min,     local.tm_sec};
-}
-
-DataHora meiaNoite(std::chrono::year_month_day dia) {
-    return DataHora{static_cast<int>(dia.year()),
-                    static_cast<int>(static_cast<unsigned>(dia.month())),
-                    static_cast<int>(static_cast<unsigned>(dia.day())),
-                    0,
-                    0,
-                    0};
 }
 
 // Windows line breaks, and this platform's own, vanish without a trace: the
@@ -88,10 +80,6 @@ void relataFalha(Prompt& prompt, std::string_view texto) {
         // The caller's work goes on whatever the front end does with the box.
     }
     relatandoFalhaDoLog = false;
-}
-
-Parametros periodo(const DataHora& inicio, const DataHora& fim) {
-    return {{"dt_inicial", inicio}, {"dt_final", fim}};
 }
 
 std::optional<long long> executaEmTransacao(Conexao& conexao, std::string_view sql,
@@ -180,7 +168,7 @@ std::optional<long long> purgaLog(Conexao& conexao, const Configuracao& config,
                               "DELETE FROM snfetl\n"
                               "WHERE dt_log <= :dt_param\n"
                               "  AND tp_log not in ( 'E' )",
-                              {{"dt_param", meiaNoite(limite)}});
+                              {{"dt_param", dataHoraDoDia(limite)}});
 }
 
 }  // namespace fiscora

@@ -3,6 +3,7 @@
 // parameters and read back from result rows. Money and quantities are exact
 // decimals carried as text ("1234.5600"), never binary floating point.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -25,6 +26,17 @@ struct DataHora {
     bool operator==(const DataHora&) const = default;
     auto operator<=>(const DataHora&) const = default;
 };
+
+// The start (or a given time) of a calendar day.
+inline DataHora dataHoraDoDia(std::chrono::year_month_day dia, int hora = 0, int minuto = 0,
+                              int segundo = 0) {
+    return DataHora{static_cast<int>(dia.year()),
+                    static_cast<int>(static_cast<unsigned>(dia.month())),
+                    static_cast<int>(static_cast<unsigned>(dia.day())),
+                    hora,
+                    minuto,
+                    segundo};
+}
 
 // Raw bytes of a binary column (the XML files, DANFE, ...).
 struct Binario {

@@ -8,11 +8,13 @@
 #include "core/codificador_segredo.h"
 #include "db/conexao.h"
 #include "support/pasta_temporaria.h"
+#include "support/prompt_gravado.h"
 
 namespace fiscora {
 namespace {
 
 using teste::PastaTemporaria;
+using teste::PromptGravado;
 
 // An installation that passes the files check, with a fresh embedded
 // database named in its settings (after `ini`, so that `ini` may add keys
@@ -22,19 +24,6 @@ void instalacaoComBanco(const PastaTemporaria& pasta, const std::string& ini = "
     Conexao::criaBancoFirebird(banco.string(), "SYSDBA", "");
     teste::preparaInstalacao(pasta, ini + "\n[DB]\nDatabase=" + banco.string() + "\nUser=SYSDBA\n");
 }
-
-class PromptGravado final : public Prompt {
-public:
-    std::vector<std::string> erros;
-    void erro(std::string_view texto, std::string_view) override { erros.emplace_back(texto); }
-    void informacao(std::string_view, std::string_view) override {}
-    bool confirma(std::string_view, bool semPessoa) override { return semPessoa; }
-    Resposta escolhe(std::string_view, Resposta semPessoa) override { return semPessoa; }
-    std::optional<std::string> pedeTexto(std::string_view, std::string_view,
-                                         std::string_view) override {
-        return std::nullopt;
-    }
-};
 
 class BarraGravada final : public BarraMensagens {
 public:
@@ -59,8 +48,8 @@ TEST(DataModule, RunStateComesFromTheCommandLine) {
 TEST(VerificaInicio, ReadsSettingsAndLetsTheSettingDecideTheRecoveryToolbar) {
     PastaTemporaria pasta;
     instalacaoComBanco(pasta,
-                      "[Opcoes]\nShowDownXmlCons=0\n[Processamento]\nProcessar=0\n"
-                      "[Empresas]\nCNPJ0=11222333000181\nRazao0=Empresa A\n[SEFAZ]\nUF=SP\n");
+                       "[Opcoes]\nShowDownXmlCons=0\n[Processamento]\nProcessar=0\n"
+                       "[Empresas]\nCNPJ0=11222333000181\nRazao0=Empresa A\n[SEFAZ]\nUF=SP\n");
     TdmDEdA dm("/opt/FiscoraT /RECUPERAR /AUTOMATICO", pasta.caminho());
     dm.mensagens.ExibeMensagem("MSG_SYS_ATUALIZA", {}, true);
     PromptGravado prompt;

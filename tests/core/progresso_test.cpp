@@ -45,8 +45,7 @@ TEST(Progresso, BarOnlyForTotalsAboveOne) {
     p.Ocultar();
     EXPECT_FALSE(p.estado().visivel);
     EXPECT_EQ(p.estado().Total, 0);
-    EXPECT_EQ(saida.str(),
-              "Aguarde... Excluíndo registros...\nExportando\n  2/3\n  3/3\n");
+    EXPECT_EQ(saida.str(), "Aguarde... Excluíndo registros...\nExportando\n  2/3\n  3/3\n");
 }
 
 }  // namespace

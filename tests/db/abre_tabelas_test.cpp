@@ -10,9 +10,7 @@ namespace {
 
 TEST(AbreTabelas, OpensTheMainQueriesEmptyWithTheirColumns) {
     teste::BancoTeste banco;
-    RelatorioEstrutura r;
-    CriaEstrutura(banco.conexao(), r);
-    AtualizaCampos(banco.conexao(), r);
+    banco.criaEsquema();
 
     const TabelasAbertas t = AbreTabelas(banco.conexao(), true);
     EXPECT_TRUE(t.entradas.linhas.empty());

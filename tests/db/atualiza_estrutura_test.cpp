@@ -13,25 +13,13 @@
 #include "db/esquema.h"
 #include "db/existencia.h"
 #include "support/banco_teste.h"
+#include "support/prompt_gravado.h"
 
 namespace fiscora {
 namespace {
 
 using namespace std::chrono;
 using teste::BancoTeste;
-
-class PromptMudo final : public Prompt {
-public:
-    std::vector<std::string> erros;
-    void erro(std::string_view t, std::string_view) override { erros.emplace_back(t); }
-    void informacao(std::string_view, std::string_view) override {}
-    bool confirma(std::string_view, bool s) override { return s; }
-    Resposta escolhe(std::string_view, Resposta s) override { return s; }
-    std::optional<std::string> pedeTexto(std::string_view, std::string_view,
-                                         std::string_view) override {
-        return std::nullopt;
-    }
-};
 
 // Column names of a table in position order, with type and length.
 std::vector<std::string> colunas(Conexao& c, std::string_view tabela) {
@@ -62,7 +50,7 @@ protected:
     BancoTeste banco;
     ArquivoConfig arquivo{banco.pasta().caminho(), std::string(kChavePadrao)};
     Configuracao config;
-    PromptMudo prompt;
+    teste::PromptGravado prompt;
     std::ostringstream saida;
     bool isShown = false;
     ProgressoConsole progresso{saida, isShown};

@@ -17,21 +17,12 @@ constexpr year_month_day kHoje{year{2024}, March, day{10}};
 
 DataHora diasAntes(int dias, int hora = 0) {
     const year_month_day d{sys_days{kHoje} - days{dias}};
-    return DataHora{static_cast<int>(d.year()),
-                    static_cast<int>(static_cast<unsigned>(d.month())),
-                    static_cast<int>(static_cast<unsigned>(d.day())),
-                    hora,
-                    0,
-                    0};
+    return dataHoraDoDia(d, hora);
 }
 
 class ContadoresTest : public teste::ComBancoTeste {
 protected:
-    void SetUp() override {
-        RelatorioEstrutura relatorio;
-        CriaEstrutura(conexao(), relatorio);
-        AtualizaCampos(conexao(), relatorio);
-    }
+    void SetUp() override { banco.criaEsquema(); }
 
     void entrada(DataHora emissao, std::int64_t stNfe, std::int64_t stManifesto) {
         conexao().executa(

@@ -23,9 +23,7 @@ DataHora hora(int h) {
 class MensagensEmailTest : public teste::ComBancoTeste {
 protected:
     void SetUp() override {
-        RelatorioEstrutura relatorio;
-        CriaEstrutura(conexao(), relatorio);
-        AtualizaCampos(conexao(), relatorio);
+        banco.criaEsquema();
         emTransacao(conexao(), [&] {
             int nota = 0;
             for (int d : {5, 6, 9}) {

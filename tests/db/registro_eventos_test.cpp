@@ -8,27 +8,12 @@
 
 #include "db/atualiza_estrutura.h"
 #include "support/banco_teste.h"
+#include "support/prompt_gravado.h"
 
 namespace fiscora {
 namespace {
 
 using std::chrono::March;
-
-class PromptGravador : public Prompt {
-public:
-    std::vector<std::pair<std::string, std::string>> erros;  // text, title
-
-    void erro(std::string_view texto, std::string_view titulo) override {
-        erros.emplace_back(texto, titulo);
-    }
-    void informacao(std::string_view, std::string_view) override {}
-    bool confirma(std::string_view, bool semPessoa) override { return semPessoa; }
-    Resposta escolhe(std::string_view, Resposta semPessoa) override { return semPessoa; }
-    std::optional<std::string> pedeTexto(std::string_view, std::string_view,
-                                         std::string_view) override {
-        return std::nullopt;
-    }
-};
 
 DataHora dia(int d, int hora = 0, int minuto = 0, int segundo = 0) {
     return DataHora{2024, 3, d, hora, minuto, segundo};
@@ -36,11 +21,7 @@ DataHora dia(int d, int hora = 0, int minuto = 0, int segundo = 0) {
 
 class RegistroEventosTest : public teste::ComBancoTeste {
 protected:
-    void SetUp() override {
-        RelatorioEstrutura relatorio;
-        CriaEstrutura(conexao(), relatorio);
-        AtualizaCampos(conexao(), relatorio);
-    }
+    void SetUp() override { banco.criaEsquema(); }
 
     // A row written by the real writer at a chosen moment.
     void registra(const char* tipoLog, const DataHora& quando) {
@@ -64,7 +45,7 @@ protected:
         return linhas("SELECT dt_log, tp_log FROM snfetl ORDER BY dt_log, tp_log");
     }
 
-    PromptGravador prompt;
+    teste::PromptGravado prompt;
 };
 
 TEST(RegistroEventosSql, InsertOfEachEngine) {
@@ -151,9 +132,9 @@ TEST_F(RegistroEventosTest, AFailedWriteIsReportedAndTheCallerGoesOn) {
     EXPECT_FALSE(GravaLog(conexao(), prompt, longa, gerou, dia(10)));
     EXPECT_FALSE(gerou);
     ASSERT_EQ(prompt.erros.size(), 1U);
-    EXPECT_EQ(prompt.erros[0].first.rfind("Erro log : ", 0), 0U) << prompt.erros[0].first;
-    EXPECT_GT(prompt.erros[0].first.size(), std::string("Erro log : ").size());
-    EXPECT_EQ(prompt.erros[0].second, "Erro LOG");
+    EXPECT_EQ(prompt.erros[0].rfind("Erro log : ", 0), 0U) << prompt.erros[0];
+    EXPECT_GT(prompt.erros[0].size(), std::string("Erro log : ").size());
+    EXPECT_EQ(prompt.titulos[0], "Erro LOG");
     EXPECT_FALSE(conexao().emTransacao());
 
     // The connection is usable again at once.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "db/atualiza_estrutura.h"
 #include "db/conexao.h"
 #include "db/parametros_conexao.h"
 #include "support/pasta_temporaria.h"
@@ -39,6 +40,13 @@ public:
     Conexao& conexao() {
         if (!conexao_) conexao_ = abre();
         return *conexao_;
+    }
+
+    // The whole schema, as a fresh installation gets it.
+    void criaEsquema() {
+        RelatorioEstrutura relatorio;
+        CriaEstrutura(conexao(), relatorio);
+        AtualizaCampos(conexao(), relatorio);
     }
 
     // Runs statements (usually DDL) on the kept connection, each committed at

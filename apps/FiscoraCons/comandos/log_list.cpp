@@ -12,9 +12,7 @@ namespace {
 DataHora dataDoArgumento(const std::string& opcao, const std::string& texto) {
     const auto data = leData(texto);
     if (!data) throw ErroUso{opcao + " espera uma data dd/mm/aaaa, não \"" + texto + "\"."};
-    return DataHora{static_cast<int>(data->year()),
-                    static_cast<int>(static_cast<unsigned>(data->month())),
-                    static_cast<int>(static_cast<unsigned>(data->day()))};
+    return dataHoraDoDia(*data);
 }
 
 // The columns in the order the log page shows them.
