@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config
   # libraries
-  libfmt-dev libsoci-dev firebird-dev unixodbc-dev
+  libfmt-dev libsoci-dev firebird-dev unixodbc-dev libxml2-dev libarchive-dev
   # database engines and drivers: embedded Firebird, the Firebird server the
   # host:path tests use, FreeTDS ODBC for SQL Server
   firebird3.0-server-core firebird3.0-utils firebird3.0-server tdsodbc

@@ -69,15 +69,12 @@ void criaGeradores(Conexao& conexao, RelatorioEstrutura& relatorio) {
 
 void criaTabelas(Conexao& conexao, RelatorioEstrutura& relatorio) {
     for (const Tabela& tabela : tabelasEsquema()) {
-        const auto comandos = comandosTabela(conexao.tipo(), tabela);
+        // Table, key and indexes commit together: another program must never
+        // see the table without its key, or its own foreign keys to it fail.
         const bool criou = criaSeFalta(
             conexao, [&] { return ExisteTabela(conexao, tabela.nome); },
-            [&] { conexao.executa(comandos.front()); });
-        if (!criou) continue;
-        // Key and indexes after the table is committed: Firebird builds them
-        // only on a table its transaction can see as existing.
-        emTransacao(conexao, [&] { executaCada(conexao, {comandos.begin() + 1, comandos.end()}); });
-        relatorio.criados.push_back("tabela " + std::string(tabela.nome));
+            [&] { executaCada(conexao, comandosTabela(conexao.tipo(), tabela)); });
+        if (criou) relatorio.criados.push_back("tabela " + std::string(tabela.nome));
     }
 }
 

@@ -1,0 +1,276 @@
+#include "intake/pasta_processamento.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "core/datas.h"
+#include "core/nomes.h"
+#include "db/registro_eventos.h"
+#include "intake/arquivos_pasta.h"
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+namespace fiscora {
+
+namespace {
+
+// Every importer is offered the file as a folder import.
+constexpr const char* direcao = "M";
+
+constexpr const char* mensagemNaoReconhecido =
+    "Arquivo não reconhecido como Documento Fiscal ou não faz referencia á nenhum documento já "
+    "processado!";
+
+std::string comSeparador(const fs::path& pasta) {
+    auto texto = pasta.string();
+    if (texto.empty() || texto.back() != fs::path::preferred_separator) {
+        texto += fs::path::preferred_separator;
+    }
+    return texto;
+}
+
+std::string aparado(const std::string& texto) {
+    const auto inicio = texto.find_first_not_of(" \t\r\n");
+    if (inicio == std::string::npos) return {};
+    const auto fim = texto.find_last_not_of(" \t\r\n");
+    return texto.substr(inicio, fim - inicio + 1);
+}
+
+std::string semQuebras(std::string texto) {
+    std::erase_if(texto, [](char c) { return c == '\r' || c == '\n'; });
+    return texto;
+}
+
+std::string linhaArquivo(const char* situacao, const char* rotulo, const fs::path& arquivo) {
+    return std::string(situacao) + rotulo + " : [ " + arquivo.filename().string() + " ]";
+}
+
+bool pastaVisitavel(const fs::directory_entry& entrada) {
+    std::error_code ec;
+    if (!fs::is_directory(entrada.symlink_status(ec))) return false;
+    const auto nome = entrada.path().filename().string();
+    return nome.find('.') == std::string::npos && !mesmoNome(nome, "zip");
+}
+
+std::vector<fs::path> subpastas(const fs::path& pasta) {
+    std::vector<fs::path> pastas;
+    std::error_code ec;
+    for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+        if (pastaVisitavel(*it)) pastas.push_back(it->path());
+    }
+    std::sort(pastas.begin(), pastas.end(), [](const fs::path& a, const fs::path& b) {
+        const auto ma = maiusculas(a.filename().string());
+        const auto mb = maiusculas(b.filename().string());
+        return ma != mb ? ma < mb : a < b;
+    });
+    return pastas;
+}
+
+std::vector<fs::path> arquivosXml(const fs::path& pasta) {
+    auto arquivos = arquivosDaPasta(pasta, "*.xml");
+    std::erase_if(arquivos, [](const fs::path& p) {
+        return maiusculas(p.filename().string()) == "SCONF.XML";
+    });
+    return arquivos;
+}
+
+}  // namespace
+
+std::string textoEstimativa(milliseconds estimado) {
+    const auto segundos = std::max<long long>(0, estimado.count() / 1000);
+    return fmt::format("Processamento - Tempo estimado : [ {:02}:{:02} ]", segundos / 60,
+                       segundos % 60);
+}
+
+ProcessamentoPasta::ProcessamentoPasta(AmbienteIntake& ambiente, Journal& journal, Oferta oferta,
+                                       std::atomic<bool>& parar, EventosPasta eventos)
+    : ambiente_(ambiente),
+      journal_(journal),
+      oferta_(std::move(oferta)),
+      parar_(parar),
+      eventos_(std::move(eventos)) {}
+
+bool ProcessamentoPasta::processaTodas(bool automatico) {
+    journal_.limpa();
+    for (const auto& pasta : ambiente_.config.Saidas.Diretorio) {
+        if (!processaPasta(pasta, false, automatico)) return false;
+    }
+    return true;
+}
+
+bool ProcessamentoPasta::processaPasta(const std::string& pastaRaiz, bool limpar, bool automatico) {
+    automatico_ = automatico;
+    if (limpar) journal_.limpa();
+    journal_.adiciona(" ");
+    journal_.adiciona("Processo iniciado...\r\n");
+
+    const auto pasta = aparado(pastaRaiz);
+    std::error_code ec;
+    if (pasta.empty() || !fs::is_directory(pasta, ec)) {
+        journal_.adiciona("Diretório não existe ou não configurado.\r\n");
+        journal_.adiciona("\r\nProcesso encerrado...");
+        return true;
+    }
+
+    raiz_ = fs::path(pasta).lexically_normal();
+    if (!raiz_.has_filename() && raiz_.has_parent_path()) raiz_ = raiz_.parent_path();
+    bool concluido = true;
+    if (ambiente_.config.Saidas.ProcSubPastas) {
+        percorreSubpastas(raiz_);
+    } else {
+        concluido = processaArquivos(raiz_);
+    }
+
+    const bool parado = parar_.load();
+    if (parado) {
+        journal_.adiciona("  ", CorJornal::Vermelho, true);
+        journal_.adiciona("Processamento de pasta INTERROMPIDO pelo usuário!", CorJornal::Vermelho,
+                          true);
+    }
+    reiniciaAndamento();
+    journal_.adiciona("\r\nProcesso encerrado...");
+    parar_.store(false);
+    atualiza();
+
+    // The cancellation re-check of recent entry notes (Processamento.DiasCanc
+    // above 0) runs here, after each folder root, once SEFAZ consultation
+    // exists; the desktop then refreshes its counters.
+    return concluido && !parado;
+}
+
+void ProcessamentoPasta::percorreSubpastas(const fs::path& pasta) {
+    for (const auto& subpasta : subpastas(pasta)) percorreSubpastas(subpasta);
+    atualiza();
+    if (parar_.load()) return;
+    processaArquivos(pasta);
+    // The watched folder itself stays even when empty: removing it would
+    // make every later run report it missing.
+    if (ambiente_.config.Processamento.DelDirVazio && pasta != raiz_) removePasta(pasta, true);
+}
+
+bool ProcessamentoPasta::processaArquivos(const fs::path& pasta) {
+    journal_.adiciona("Carregando arquivos... [" + comSeparador(pasta) + "]" + "\r\n");
+    andamento_.pasta = pasta;
+
+    for (const char* mascara : {"*.zip", "*.rar", "*.7z"}) {
+        for (const auto& compactado : arquivosDaPasta(pasta, mascara)) {
+            descompactaArquivo(ambiente_.config, journal_, compactado, raiz_, limites_);
+            atualiza();
+        }
+    }
+
+    const auto arquivos = arquivosXml(pasta);
+    const int total = static_cast<int>(arquivos.size());
+    andamento_.total = total;
+    andamento_.posicao = 0;
+    andamento_.contador = "0/" + std::to_string(total);
+    andamento_.podeParar = true;
+    andamento_.decorrido = milliseconds(0);
+    andamento_.estimado = milliseconds(0);
+    atualiza();
+
+    const auto inicio = std::chrono::steady_clock::now();
+    bool concluido = true;
+    for (int i = 0; i < total; ++i) {
+        if (i % 1000 == 0) {
+            if (eventos_.aoRecarregar) eventos_.aoRecarregar();
+            atualiza();
+        }
+        andamento_.contador = std::to_string(i + 1) + "/" + std::to_string(total);
+        atualiza();
+        if (parar_.load()) {
+            concluido = false;
+            break;
+        }
+
+        const auto& arquivo = arquivos[static_cast<std::size_t>(i)];
+        ofereceArquivo(arquivo);
+
+        andamento_.posicao = i + 1;
+        andamento_.decorrido =
+            std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - inicio);
+        const auto decorrido = static_cast<double>(andamento_.decorrido.count());
+        andamento_.estimado = milliseconds(static_cast<long long>(
+            static_cast<double>(total) / static_cast<double>(i + 1) * decorrido - decorrido));
+        andamento_.status = textoEstimativa(andamento_.estimado);
+        atualiza();
+    }
+
+    andamento_.podeParar = false;
+    journal_.adiciona(" ");
+    atualiza();
+    return concluido;
+}
+
+void ProcessamentoPasta::ofereceArquivo(const fs::path& arquivo) {
+    SituacaoArquivo situacao;
+    const char* rotulo = rotuloTipo(TipoDocumento::Arquivo);
+    ambiente_.isGerouLog = false;
+    try {
+        // Listed a moment ago, but another program (a mail harvest, a user)
+        // may have taken it since.
+        std::error_code ec;
+        if (!fs::is_regular_file(arquivo, ec)) {
+            throw std::runtime_error("Arquivo não encontrado: " + arquivo.string());
+        }
+        const ResultadoOferta resultado = oferta_(arquivo);
+        situacao.jaExistia = resultado.jaExistia;
+        if (resultado.importado) {
+            rotulo = rotuloTipo(resultado.tipo);
+            journal_.adiciona(linhaArquivo("PROCESSADO   - ", rotulo, arquivo), CorJornal::Verde);
+        } else {
+            situacao.naoReconhecido = true;
+            if (resultado.jaExistia) {
+                journal_.adiciona(linhaArquivo("JA EXISTENTE - ", rotulo, arquivo),
+                                  CorJornal::Roxo);
+            } else if (maiusculas(arquivo.filename().string()).find("-RESNFE.XML") ==
+                       std::string::npos) {
+                // Summary notes (resNFe) from the distribution query are
+                // expected to go unfiled; they are logged but not journalled.
+                journal_.adiciona(linhaArquivo("IGNORADO     - ", rotulo, arquivo),
+                                  CorJornal::Roxo);
+            }
+            if (!ambiente_.isGerouLog) registra(arquivo, mensagemNaoReconhecido, "0");
+        }
+    } catch (const std::exception& erro) {
+        situacao.falhou = true;
+        journal_.adiciona(linhaArquivo("IGNORADO     - ", rotulo, arquivo), CorJornal::Vermelho);
+        registra(arquivo, "Exception >> " + semQuebras(erro.what()), "");
+    } catch (...) {
+        situacao.falhou = true;
+        journal_.adiciona(linhaArquivo("IGNORADO     - ", rotulo, arquivo), CorJornal::Vermelho);
+        registra(arquivo, "Exception >> erro desconhecido", "");
+    }
+    // The XML analysis window of interactive runs (Opcoes.Analise, not
+    // `automatico_`) takes the place of the post-processing here once the
+    // desktop has it.
+    trataArquivo(ambiente_.config, raiz_, arquivo, situacao);
+}
+
+void ProcessamentoPasta::registra(const fs::path& arquivo, std::string mensagem,
+                                  std::string chave) {
+    EntradaLog entrada;
+    entrada.tipoLog = "A";
+    entrada.tipoDocumento = direcao;
+    entrada.arquivo = arquivo.string();
+    entrada.emissao = dataHoraDoDia(hoje());
+    entrada.numeroNota = 0;
+    entrada.chave = std::move(chave);
+    entrada.mensagem = std::move(mensagem);
+    GravaLog(ambiente_.conexao, ambiente_.prompt, entrada, ambiente_.isGerouLog);
+}
+
+void ProcessamentoPasta::atualiza() {
+    if (eventos_.aoAtualizar) eventos_.aoAtualizar(andamento_);
+}
+
+void ProcessamentoPasta::reiniciaAndamento() {
+    andamento_ = AndamentoPasta{};
+}
+
+}  // namespace fiscora

@@ -1,0 +1,94 @@
+#pragma once
+// The folder run: walks a watched folder (and, with `ProcSubPastas`, its
+// subfolders, deepest first), unpacks its archives, offers each XML file to
+// the importers in name order, journals the outcome of each file, writes the
+// log rows of files nobody took or that failed, and then moves, copies or
+// deletes each file as the settings say. No window code: the front end
+// shows the journal and `AndamentoPasta`, and sets the stop flag.
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/journal.h"
+#include "intake/ambiente_intake.h"
+#include "intake/descompacta.h"
+#include "intake/oferta.h"
+#include "intake/trata_arquivo.h"
+
+namespace fiscora {
+
+// What the processing page shows of the current folder.
+struct AndamentoPasta {
+    std::filesystem::path pasta;           // folder being handled
+    int posicao = 0;                       // files handled (the bar's position)
+    int total = 0;                         // files listed (the bar's maximum)
+    std::string contador = "0/0";          // "<file being offered>/<total>"
+    std::string status = "Processamento";  // with the estimate once files are handled
+    std::chrono::milliseconds decorrido{0};
+    std::chrono::milliseconds estimado{0};  // time still needed for this folder
+    bool podeParar = false;                 // while files are being offered
+};
+
+// "Processamento - Tempo estimado : [ mm:ss ]"; minutes keep counting past
+// the hour rather than wrapping.
+std::string textoEstimativa(std::chrono::milliseconds estimado);
+
+// The front end's hooks; both may be empty.
+struct EventosPasta {
+    // Called whenever the page would be redrawn: before and after each file
+    // and after each archive. The front end draws and lets its event loop
+    // run here, which is how a stop button gets pressed mid-run.
+    std::function<void(const AndamentoPasta&)> aoAtualizar;
+    // Called before the first file and then every 1000 files, for a front end
+    // that keeps working lists open to refresh them so that long runs do not
+    // hold ever-growing result sets.
+    std::function<void()> aoRecarregar;
+};
+
+class ProcessamentoPasta {
+public:
+    // `parar` is the stop flag the front end sets (a stop button, a signal);
+    // it is read before each file and cleared when a folder root ends.
+    ProcessamentoPasta(AmbienteIntake& ambiente, Journal& journal, Oferta oferta,
+                       std::atomic<bool>& parar, EventosPasta eventos = {});
+
+    // One folder root. `limpar` clears the journal first; `automatico` marks
+    // a run nobody watches. Returns false when the user stopped it.
+    bool processaPasta(const std::string& pastaRaiz, bool limpar, bool automatico);
+
+    // Every folder of the folder list in order, after clearing the journal;
+    // stops after a folder root that was stopped. Returns false then.
+    bool processaTodas(bool automatico);
+
+    // Depth first: subfolders (names without a dot, never "zip") before the
+    // folder itself.
+    void percorreSubpastas(const std::filesystem::path& pasta);
+
+    // One folder: unpack, list, offer and post-process its files. Returns
+    // false when the stop flag ended it.
+    bool processaArquivos(const std::filesystem::path& pasta);
+
+    const AndamentoPasta& andamento() const { return andamento_; }
+    void defineLimites(const LimitesDescompactacao& limites) { limites_ = limites; }
+
+private:
+    void ofereceArquivo(const std::filesystem::path& arquivo);
+    void registra(const std::filesystem::path& arquivo, std::string mensagem, std::string chave);
+    void atualiza();
+    void reiniciaAndamento();
+
+    AmbienteIntake& ambiente_;
+    Journal& journal_;
+    Oferta oferta_;
+    std::atomic<bool>& parar_;
+    EventosPasta eventos_;
+    LimitesDescompactacao limites_;
+    AndamentoPasta andamento_;
+    std::filesystem::path raiz_;
+    bool automatico_ = false;
+};
+
+}  // namespace fiscora
