@@ -1,0 +1,120 @@
+#pragma once
+// The NF-e document model (layouts 2.00, 3.10 and 4.00) with the fields that
+// the importer reads, and its reader. Field names are the layout's tag names;
+// every value is the tag's text as written (decimals included, see
+// DecimalTexto), empty when the tag is absent. Groups that the model does
+// not list (the 2026 IBSCBS groups among them) are ignored.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fiscal/documento_fiscal.h"
+#include "fiscal/xml_seguro.h"
+
+namespace fiscora {
+
+// The one ICMS group of an item (ICMS00 ... ICMS90, ICMSPart, ICMSST,
+// ICMSSN101 ... ICMSSN900, and any other group the layout adds); each field is
+// the group's tag of the same name.
+struct IcmsItem {
+    std::string grupo;  // the group's tag: "ICMS00", "ICMSSN102", ...; empty without ICMS
+    std::string orig;
+    std::string CST;    // two digits; empty in the ICMSSN groups
+    std::string CSOSN;  // three digits; only in the ICMSSN groups
+    std::string modBC;
+    DecimalTexto vBC, pICMS, vICMS, pRedBC;
+    std::string modBCST;
+    DecimalTexto pMVAST, pRedBCST, vBCST, pICMSST, vICMSST;
+    std::string UFST;
+    DecimalTexto pBCOp, vBCSTRet, vICMSSTRet;
+    std::string motDesICMS;
+    DecimalTexto pCredSN, vCredICMSSN;
+    DecimalTexto vBCSTDest, vICMSSTDest;
+    DecimalTexto vICMSDeson, vICMSOp, pDif, vICMSDif;
+    DecimalTexto vBCFCP, pFCP, vFCP;
+    DecimalTexto vBCFCPST, pFCPST, vFCPST;
+    DecimalTexto vBCFCPSTRet, pFCPSTRet, vFCPSTRet;
+    DecimalTexto pST;
+
+    bool operator==(const IcmsItem&) const = default;
+};
+
+// PIS of an item (group PISAliq, PISQtde, PISNT or PISOutr) or its PISST
+// (no CST there).
+struct PisItem {
+    std::string grupo;  // "PISAliq", "PISQtde", "PISNT", "PISOutr"; "PISST"; empty when absent
+    std::string CST;
+    DecimalTexto vBC, pPIS, vPIS, qBCProd, vAliqProd;
+
+    bool operator==(const PisItem&) const = default;
+};
+
+// COFINS of an item (COFINSAliq, COFINSQtde, COFINSNT, COFINSOutr) or its
+// COFINSST.
+struct CofinsItem {
+    std::string grupo;  // "COFINSAliq", ...; "COFINSST"; empty when absent
+    std::string CST;
+    DecimalTexto vBC, pCOFINS, vCOFINS, qBCProd, vAliqProd;
+
+    bool operator==(const CofinsItem&) const = default;
+};
+
+// One det of the document.
+struct ItemNFe {
+    std::string nItem;  // the det's nItem attribute
+    std::string cProd, cEAN, xProd, NCM, CFOP, uCom;
+    DecimalTexto qCom, vUnCom, vProd, vDesc, vOutro;
+    IcmsItem icms;        // imposto/ICMS/(group)
+    DecimalTexto vIPI;    // imposto/IPI/IPITrib/vIPI
+    DecimalTexto vII;     // imposto/II/vII
+    DecimalTexto vISSQN;  // imposto/ISSQN/vISSQN
+    PisItem pis;          // imposto/PIS/(group)
+    PisItem pisST;        // imposto/PISST
+    CofinsItem cofins;    // imposto/COFINS/(group)
+    CofinsItem cofinsST;  // imposto/COFINSST
+
+    bool operator==(const ItemNFe&) const = default;
+};
+
+struct NFe {
+    std::string versao;         // infNFe/@versao ("4.00", "3.10", "2.00")
+    std::string Id;             // infNFe/@Id as written ("NFe3518...")
+    std::string chave;          // chaveDoId(Id): the key without "NFe", letters kept
+    std::string mod;            // ide/mod: "55" NF-e, "65" NFC-e
+    std::string nNF;            // ide/nNF
+    std::string serie;          // ide/serie
+    DataHoraDocumento emissao;  // ide/dhEmi, or ide/dEmi before 3.10
+    std::string tpNF;           // ide/tpNF: "0" entry, "1" exit
+    Participante emit;          // emit, address enderEmit
+    Participante dest;          // dest, address enderDest; presente false without dest
+    DecimalTexto vNF;           // total/ICMSTot/vNF
+    std::string placa;          // transp/veicTransp/placa
+
+    // The authorisation protocol of an nfeProc (empty for a bare NFe).
+    std::string nProt;  // protNFe/infProt/nProt
+    std::string cStat;  // protNFe/infProt/cStat
+    // The protNFe element as a self-contained XML text (DS_PROTOCOLO); for a
+    // file whose infProt was written beside an empty protNFe, that infProt.
+    std::string protocoloXml;
+
+    std::vector<ItemNFe> itens;  // every det, in document order
+
+    // The document carries a protocol (its number is not empty).
+    bool temProtocolo() const { return !nProt.empty(); }
+
+    bool operator==(const NFe&) const = default;
+};
+
+// The NF-e documents of a file's bytes, in file order: one for a root NFe or
+// nfeProc (elements after protNFe, such as an appended retEvento, are
+// ignored), every NFe of an enviNFe. Every model is returned (65 too): the
+// importer skips what it does not take. A well-formed XML of another kind
+// yields none; a malformed or refused one throws ErroXml.
+std::vector<NFe> leNFe(std::string_view bytes);
+std::vector<NFe> leNFe(const DocumentoXml& documento);
+
+// One det element: product, ICMS, IPI, II, ISSQN, PIS, PISST, COFINS, COFINSST.
+ItemNFe leItemNFe(NoXml det);
+
+}  // namespace fiscora

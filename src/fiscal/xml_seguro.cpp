@@ -1,0 +1,375 @@
+#include "xml_seguro.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <climits>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+namespace fiscora {
+namespace {
+
+// xmlChar is unsigned char; every text we hand out is UTF-8 in a std::string.
+const char* comoTexto(const xmlChar* s) {
+    return reinterpret_cast<const char*>(s);  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+}
+
+std::string_view semBrancos(std::string_view s) {
+    constexpr std::string_view brancos = " \t\r\n";
+    const auto inicio = s.find_first_not_of(brancos);
+    if (inicio == std::string_view::npos) return {};
+    const auto fim = s.find_last_not_of(brancos);
+    return s.substr(inicio, fim - inicio + 1);
+}
+
+void iniciaLibxml() {
+    static std::once_flag uma;
+    std::call_once(uma, [] { xmlInitParser(); });
+}
+
+std::string megabytes(std::size_t bytes) {
+    return std::to_string(bytes / (std::size_t{1024} * 1024)) + " MB";
+}
+
+bool ehElemento(const xmlNode* no) {
+    return no != nullptr && no->type == XML_ELEMENT_NODE;
+}
+
+bool temNome(const xmlNode* no, std::string_view nome) {
+    return ehElemento(no) && no->name != nullptr && std::string_view(comoTexto(no->name)) == nome;
+}
+
+// What the SAX hooks found, reached through the parser context's _private.
+struct EstadoAnalise {
+    bool recusouDtd = false;
+};
+
+// A DOCTYPE (with or without an internal subset) ends the parse before any
+// declaration of it is read: no entity can be declared, so none can expand
+// or point outside.
+void recusaDoctype(void* contexto, const xmlChar* /*nome*/, const xmlChar* /*idExterno*/,
+                   const xmlChar* /*idSistema*/) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(contexto);
+    if (auto* estado = static_cast<EstadoAnalise*>(ctxt->_private)) estado->recusouDtd = true;
+    xmlStopParser(ctxt);
+}
+
+void recusaEntidade(void* contexto, const xmlChar* /*nome*/, int /*tipo*/,
+                    const xmlChar* /*idPublico*/, const xmlChar* /*idSistema*/,
+                    xmlChar* /*conteudo*/) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(contexto);
+    if (auto* estado = static_cast<EstadoAnalise*>(ctxt->_private)) estado->recusouDtd = true;
+    xmlStopParser(ctxt);
+}
+
+// Valid UTF-8 (structure only: lead and continuation bytes, no overlong
+// two-byte forms); enough to tell a UTF-8 file from an ISO-8859-1 one.
+bool utf8Valido(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t seguintes = 0;
+        if (c < 0x80) {
+            seguintes = 0;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            seguintes = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            seguintes = 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            seguintes = 3;
+        } else {
+            return false;
+        }
+        if (i + seguintes >= s.size() && seguintes > 0) return false;
+        for (std::size_t k = 1; k <= seguintes; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+        }
+        i += seguintes + 1;
+    }
+    return true;
+}
+
+// The encoding named by the XML declaration, empty without one.
+std::string codificacaoDeclarada(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (bytes.substr(0, 5) != "<?xml") return {};
+    const auto fim = bytes.find("?>");
+    if (fim == std::string_view::npos) return {};
+    const std::string_view decl = bytes.substr(0, fim);
+    const auto pos = decl.find("encoding");
+    if (pos == std::string_view::npos) return {};
+    const auto aspas = decl.find_first_of("\"'", pos);
+    if (aspas == std::string_view::npos) return {};
+    const auto fecha = decl.find(decl[aspas], aspas + 1);
+    if (fecha == std::string_view::npos) return {};
+    std::string nome(decl.substr(aspas + 1, fecha - aspas - 1));
+    for (char& c : nome) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return nome;
+}
+
+struct ResultadoAnalise {
+    xmlDocPtr doc = nullptr;
+    bool recusouDtd = false;
+    std::string erro;
+};
+
+ResultadoAnalise analisaUmaVez(std::string_view bytes, const char* codificacao) {
+    ResultadoAnalise resultado;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (ctxt == nullptr) {
+        resultado.erro = "sem memória para analisar o XML";
+        return resultado;
+    }
+    EstadoAnalise estado;
+    ctxt->_private = &estado;
+    ctxt->sax->internalSubset = recusaDoctype;
+    ctxt->sax->externalSubset = recusaDoctype;
+    ctxt->sax->entityDecl = recusaEntidade;
+
+    // No network, no entity substitution, no DTD loading or defaulted
+    // attributes, no XInclude, the default limits on text and depth (no
+    // XML_PARSE_HUGE); blanks kept so that texts stay as written.
+    int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (codificacao != nullptr) opcoes |= XML_PARSE_IGNORE_ENC;
+
+    resultado.doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                      codificacao, opcoes);
+    resultado.recusouDtd = estado.recusouDtd;
+    if (resultado.doc != nullptr && (resultado.recusouDtd || resultado.doc->intSubset != nullptr ||
+                                     resultado.doc->extSubset != nullptr)) {
+        resultado.recusouDtd = true;
+        xmlFreeDoc(resultado.doc);
+        resultado.doc = nullptr;
+    }
+    if (resultado.doc == nullptr && !resultado.recusouDtd) {
+        const xmlError* erro = xmlCtxtGetLastError(ctxt);
+        if (erro != nullptr && erro->message != nullptr) {
+            std::string mensagem(semBrancos(erro->message));
+            resultado.erro = "linha " + std::to_string(erro->line) + ": " + mensagem;
+        } else {
+            resultado.erro = "documento vazio ou ilegível";
+        }
+    }
+    ctxt->_private = nullptr;
+    xmlFreeParserCtxt(ctxt);
+    return resultado;
+}
+
+}  // namespace
+
+std::string leBytesXml(const std::filesystem::path& arquivo, std::size_t limite) {
+    std::error_code erro;
+    const auto estado = std::filesystem::status(arquivo, erro);
+    if (erro || !std::filesystem::exists(estado)) {
+        throw ErroXml("Arquivo XML não encontrado: " + arquivo.string());
+    }
+    if (!std::filesystem::is_regular_file(estado)) {
+        throw ErroXml("O caminho não é um arquivo comum: " + arquivo.string());
+    }
+    const auto tamanho = std::filesystem::file_size(arquivo, erro);
+    if (erro) throw ErroXml("Não foi possível ler o tamanho do arquivo: " + arquivo.string());
+    if (tamanho > limite) {
+        throw ErroXml("Arquivo XML maior que o limite de " + megabytes(limite) + ": " +
+                      arquivo.string());
+    }
+    std::ifstream entrada(arquivo, std::ios::binary);
+    if (!entrada) throw ErroXml("Não foi possível abrir o arquivo: " + arquivo.string());
+    // The file may have grown since its size was taken: read one byte past
+    // the cap at most.
+    std::string bytes(static_cast<std::size_t>(tamanho), '\0');
+    entrada.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(entrada.gcount()));
+    if (entrada.peek() != std::char_traits<char>::eof()) {
+        throw ErroXml("Arquivo XML maior que o limite de " + megabytes(limite) + ": " +
+                      arquivo.string());
+    }
+    return bytes;
+}
+
+ArquivoXml abreArquivoXml(const std::filesystem::path& arquivo, std::size_t limite) {
+    std::string bytes = leBytesXml(arquivo, limite);
+    DocumentoXml documento = DocumentoXml::analisa(bytes, limite);
+    return ArquivoXml{std::move(bytes), std::move(documento)};
+}
+
+// --- DocumentoXml -----------------------------------------------------------
+
+DocumentoXml DocumentoXml::analisa(std::string_view bytes, std::size_t limite) {
+    if (bytes.size() > limite || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        throw ErroXml("Arquivo XML maior que o limite de " + megabytes(limite) + ".");
+    }
+    if (semBrancos(bytes).empty()) throw ErroXml("Arquivo XML vazio.");
+    iniciaLibxml();
+
+    ResultadoAnalise resultado = analisaUmaVez(bytes, nullptr);
+    if (resultado.doc == nullptr && !resultado.recusouDtd && !utf8Valido(bytes)) {
+        // A file that is not UTF-8 and declares no other encoding: the
+        // Brazilian systems that write such files write ISO-8859-1.
+        const std::string declarada = codificacaoDeclarada(bytes);
+        if (declarada.empty() || declarada == "UTF-8" || declarada == "UTF8") {
+            ResultadoAnalise latin1 = analisaUmaVez(bytes, "ISO-8859-1");
+            if (latin1.doc != nullptr || latin1.recusouDtd) resultado = std::move(latin1);
+        }
+    }
+    if (resultado.recusouDtd) {
+        throw ErroXml(
+            "XML recusado: documentos com DOCTYPE ou declarações de entidades não são aceitos.");
+    }
+    if (resultado.doc == nullptr) throw ErroXml("XML malformado (" + resultado.erro + ").");
+    if (xmlDocGetRootElement(resultado.doc) == nullptr) {
+        xmlFreeDoc(resultado.doc);
+        throw ErroXml("XML sem elemento raiz.");
+    }
+    return DocumentoXml(resultado.doc);
+}
+
+DocumentoXml::DocumentoXml(DocumentoXml&& outro) noexcept : doc_(outro.doc_) {
+    outro.doc_ = nullptr;
+}
+
+DocumentoXml& DocumentoXml::operator=(DocumentoXml&& outro) noexcept {
+    if (this != &outro) {
+        if (doc_ != nullptr) xmlFreeDoc(doc_);
+        doc_ = outro.doc_;
+        outro.doc_ = nullptr;
+    }
+    return *this;
+}
+
+DocumentoXml::~DocumentoXml() {
+    if (doc_ != nullptr) xmlFreeDoc(doc_);
+}
+
+NoXml DocumentoXml::raiz() const {
+    return doc_ == nullptr ? NoXml() : NoXml(xmlDocGetRootElement(doc_));
+}
+
+// --- NoXml ------------------------------------------------------------------
+
+std::string NoXml::nomeLocal() const {
+    return no_ == nullptr || no_->name == nullptr ? std::string() : comoTexto(no_->name);
+}
+
+std::string NoXml::espacoNomes() const {
+    if (no_ == nullptr || no_->ns == nullptr || no_->ns->href == nullptr) return {};
+    return comoTexto(no_->ns->href);
+}
+
+NoXml NoXml::filho(std::string_view caminho) const {
+    xmlNode* atual = no_;
+    while (atual != nullptr && !caminho.empty()) {
+        const auto barra = caminho.find('/');
+        const std::string_view nome = caminho.substr(0, barra);
+        caminho = barra == std::string_view::npos ? std::string_view() : caminho.substr(barra + 1);
+        xmlNode* achado = nullptr;
+        for (xmlNode* c = atual->children; c != nullptr; c = c->next) {
+            if (temNome(c, nome)) {
+                achado = c;
+                break;
+            }
+        }
+        atual = achado;
+    }
+    return NoXml(atual);
+}
+
+std::vector<NoXml> NoXml::filhos(std::string_view nome) const {
+    std::vector<NoXml> lista;
+    if (no_ == nullptr) return lista;
+    for (xmlNode* c = no_->children; c != nullptr; c = c->next) {
+        if (temNome(c, nome)) lista.emplace_back(c);
+    }
+    return lista;
+}
+
+std::vector<NoXml> NoXml::filhos() const {
+    std::vector<NoXml> lista;
+    if (no_ == nullptr) return lista;
+    for (xmlNode* c = no_->children; c != nullptr; c = c->next) {
+        if (ehElemento(c)) lista.emplace_back(c);
+    }
+    return lista;
+}
+
+NoXml NoXml::primeiroFilho() const {
+    if (no_ == nullptr) return {};
+    for (xmlNode* c = no_->children; c != nullptr; c = c->next) {
+        if (ehElemento(c)) return NoXml(c);
+    }
+    return {};
+}
+
+NoXml NoXml::descendente(std::string_view nome) const {
+    if (no_ == nullptr) return {};
+    // Iterative depth-first walk: hostile documents may nest deeply.
+    xmlNode* c = no_->children;
+    while (c != nullptr) {
+        if (temNome(c, nome)) return NoXml(c);
+        if (ehElemento(c) && c->children != nullptr) {
+            c = c->children;
+            continue;
+        }
+        while (c != nullptr && c->next == nullptr) {
+            c = c->parent;
+            if (c == no_) return {};
+        }
+        if (c != nullptr) c = c->next;
+    }
+    return {};
+}
+
+std::string NoXml::texto() const {
+    if (no_ == nullptr) return {};
+    xmlChar* conteudo = xmlNodeGetContent(no_);
+    if (conteudo == nullptr) return {};
+    std::string texto(semBrancos(comoTexto(conteudo)));
+    xmlFree(conteudo);
+    return texto;
+}
+
+std::string NoXml::texto(std::string_view caminho) const {
+    return filho(caminho).texto();
+}
+
+std::string NoXml::atributo(std::string_view nome) const {
+    if (no_ == nullptr) return {};
+    const std::string chave(nome);
+    xmlChar* valor = xmlGetNoNsProp(no_, reinterpret_cast<const xmlChar*>(  // NOLINT
+                                             chave.c_str()));
+    if (valor == nullptr) return {};
+    std::string texto(semBrancos(comoTexto(valor)));
+    xmlFree(valor);
+    return texto;
+}
+
+std::string NoXml::xml() const {
+    if (no_ == nullptr) return {};
+    // A copy in a document of its own, so that the namespaces declared on
+    // the ancestors are declared on the copy.
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));  // NOLINT
+    if (doc == nullptr) return {};
+    std::string texto;
+    xmlNodePtr copia = xmlDocCopyNode(no_, doc, 1);
+    if (copia != nullptr) {
+        xmlDocSetRootElement(doc, copia);
+        xmlReconciliateNs(doc, copia);
+        xmlBufferPtr buffer = xmlBufferCreate();
+        if (buffer != nullptr) {
+            if (xmlNodeDump(buffer, doc, copia, 0, 0) >= 0) {
+                texto.assign(comoTexto(xmlBufferContent(buffer)),
+                             static_cast<std::size_t>(xmlBufferLength(buffer)));
+            }
+            xmlBufferFree(buffer);
+        }
+    }
+    xmlFreeDoc(doc);
+    return texto;
+}
+
+}  // namespace fiscora
