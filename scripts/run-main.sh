@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Fiscora, installs it into an
 # installation folder (default: ./install) and runs the main job there.
-# For now the main job lays out the folder (settings with the embedded
-# database as default, schema folders filled from the official schemas when
+# The main job lays out the folder (settings with the embedded database as
+# default, schema folders filled from the official schemas when
 # ../shared/data/schemas is there or FISCORA_SCHEMAS names them), creates the
-# embedded Firebird database with its schema, runs the start-up files check
-# and shows the database.
+# embedded Firebird database with its schema, generates sample documents
+# addressed to a demonstration company into the folder's "entrada" folder,
+# runs the start-up files check and the folder run, and shows the database.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,5 +24,15 @@ else
     echo "No schema folder at $schemas: the schema folders stay empty and the check will say so."
     "$destino/FiscoraCons" --dir "$destino" init
 fi
-"$destino/FiscoraCons" --dir "$destino" settings check
-"$destino/FiscoraCons" --dir "$destino" db info
+
+empresa=11222333000181
+cons() { "$destino/FiscoraCons" --dir "$destino" "$@"; }
+cons settings set Empresas CNPJ0 "$empresa"
+cons settings set Empresas Razao0 "EMPRESA DEMONSTRACAO LTDA"
+cons settings set Saidas Diretorio "$destino/entrada"
+build/tools/gerador/GeraDocumentos --saida "$destino/entrada" --nfe 40 --itens 12 --cte 5 \
+    --eventos --destinatario "$empresa"
+
+cons settings check
+cons process
+cons db info

@@ -42,6 +42,8 @@ int comandoDbUpgrade(Contexto&, const std::vector<std::string>&);
 int comandoDbInfo(Contexto&, const std::vector<std::string>&);
 int comandoLogList(Contexto&, const std::vector<std::string>&);
 int comandoLogPurge(Contexto&, const std::vector<std::string>&);
+int comandoProcess(Contexto&, const std::vector<std::string>&);
+int comandoImport(Contexto&, const std::vector<std::string>&);
 
 // Exit statuses.
 inline constexpr int kSucesso = 0;

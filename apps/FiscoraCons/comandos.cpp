@@ -42,6 +42,18 @@ const std::vector<Comando>& comandos() {
          "Com Opcoes/DelLogs ligado, remove os registros com data até hoje menos\n"
          "Opcoes/DiasDelLog dias, exceto as exclusões feitas por usuários (tipo E).",
          comandoLogPurge},
+        {"process", "[PASTA...]", "processa as pastas configuradas (ou as pastas dadas)",
+         "Percorre as pastas (Saidas/Diretorio, Diretorio1, ... quando nenhuma é dada),\n"
+         "descompacta os arquivos compactados, oferece cada XML aos importadores e move\n"
+         "ou exclui os arquivos como as configurações mandam. Mostra o diário e um\n"
+         "resumo. Ctrl+C interrompe antes do próximo arquivo. Termina com 1 quando foi\n"
+         "interrompido ou algum arquivo falhou.",
+         comandoProcess},
+        {"import", "ARQUIVO...", "oferece arquivos XML aos importadores",
+         "Cada arquivo é oferecido aos importadores na ordem fixa (NF-e, CT-e,\n"
+         "cancelamentos, CC-e); os arquivos ficam onde estão. Termina com 1 quando\n"
+         "algum arquivo não foi reconhecido ou falhou.",
+         comandoImport},
     };
     return tabela;
 }

@@ -19,6 +19,7 @@
 #include "db/esquema.h"
 #include "db/existencia.h"
 #include "db/registro_eventos.h"
+#include "gerador_documentos.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {
@@ -253,6 +254,40 @@ TEST_F(FiscoraCons, TwoUpgradesOfOneServerDatabaseAtOnce) {
     }
 }
 
+TEST_F(FiscoraCons, ProcessFilesGeneratedDocumentsAndImportOffersOne) {
+    ASSERT_EQ(cons({"init"}).status, 0);
+    const std::string empresa = "11222333000181";
+    ASSERT_EQ(cons({"settings", "set", "Empresas", "CNPJ0", empresa}).status, 0);
+    gerador::GeradorDocumentos gerador(7);
+    std::vector<std::string> chaves;
+    for (int i = 0; i < 3; ++i) {
+        gerador::OpcoesNFe opcoes;
+        opcoes.itens = 4;
+        opcoes.destinatario = empresa;
+        const auto nfe = gerador.geraNFe(opcoes);
+        chaves.push_back(nfe.chave);
+        pasta.escreve(std::filesystem::path("entrada") / (nfe.chave + "-procNFe.xml"), nfe.xml);
+    }
+    pasta.escreve("entrada/leia-me.xml", "<nada/>");
+
+    const Saida run = cons({"process", (pasta / "entrada").string()});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr("PROCESSADO   - NF-e         : [ "));
+    EXPECT_THAT(run.out, HasSubstr("IGNORADO     - Arquivo      : [ "));
+    EXPECT_THAT(
+        run.out,
+        HasSubstr("4 arquivo(s): 3 processado(s), 0 já existente(s), 1 não reconhecido(s)"));
+    EXPECT_THAT(cons({"db", "info"}).out, HasSubstr("  snfetne   3\n"));
+
+    const Saida denovo =
+        cons({"import", (pasta / "entrada" / (chaves[0] + "-procNFe.xml")).string()});
+    EXPECT_EQ(denovo.status, 0) << denovo.out << denovo.err;
+    EXPECT_THAT(denovo.out, HasSubstr("JA EXISTENTE - "));
+    const Saida estranho = cons({"import", (pasta / "entrada" / "leia-me.xml").string()});
+    EXPECT_EQ(estranho.status, 1);
+    EXPECT_THAT(estranho.out, HasSubstr("IGNORADO"));
+}
+
 TEST_F(FiscoraCons, ClearErrorsForWrongCalls) {
     EXPECT_EQ(cons({"inventado"}).status, 2);
     EXPECT_EQ(cons({"settings", "get", "DB"}).status, 2);
@@ -260,7 +295,8 @@ TEST_F(FiscoraCons, ClearErrorsForWrongCalls) {
     EXPECT_EQ(semArquivo.status, 1);
     EXPECT_THAT(semArquivo.err, HasSubstr("FiscoraCons init"));
     for (const char* comando :
-         {"version", "init", "settings get", "settings set", "settings save", "settings check"}) {
+         {"version", "init", "settings get", "settings set", "settings save", "settings check",
+          "db upgrade", "db info", "log list", "log purge", "process", "import"}) {
         std::vector<std::string> args;
         for (std::string p; const char c : std::string(comando) + " ") {
             if (c == ' ') {

@@ -1,0 +1,33 @@
+#include <ostream>
+
+#include "comando.h"
+#include "core/journal_console.h"
+#include "intake/pasta_processamento.h"
+#include "intake_cons.h"
+#include "parada.h"
+
+namespace fiscora::cons {
+
+int comandoProcess(Contexto& ctx, const std::vector<std::string>& args) {
+    IntakeCons intake(ctx);
+    JournalConsole journal(ctx.out, saidaEhTerminal());
+    Contagem contagem;
+    std::atomic<bool>& parar = paradaPorSinal();
+    ProcessamentoPasta run(intake.ambiente(), journal, intake.oferta(contagem), parar);
+
+    bool completo = true;
+    if (args.empty()) {
+        completo = run.processaTodas(false);
+    } else {
+        journal.limpa();
+        for (const auto& pasta : args) {
+            completo = run.processaPasta(std::filesystem::absolute(pasta).string(), false, false);
+            if (!completo) break;
+        }
+    }
+    ctx.out << contagem.resumo() << '\n';
+    if (!completo) ctx.err << "FiscoraCons process: interrompido antes do fim.\n";
+    return completo && contagem.falhas == 0 ? kSucesso : kFalha;
+}
+
+}  // namespace fiscora::cons

@@ -1,0 +1,49 @@
+#include "intake_cons.h"
+
+#include <fmt/format.h>
+
+#include "intake/oferta_importadores.h"
+
+namespace fiscora::cons {
+
+void Contagem::registra(const ResultadoOferta& r) {
+    if (r.importado) {
+        ++importados;
+    } else if (r.jaExistia) {
+        ++existentes;
+    } else {
+        ++naoReconhecidos;
+    }
+}
+
+std::string Contagem::resumo() const {
+    return fmt::format(
+        "{} arquivo(s): {} processado(s), {} já existente(s), {} não reconhecido(s), "
+        "{} com erro.",
+        importados + existentes + naoReconhecidos + falhas, importados, existentes, naoReconhecidos,
+        falhas);
+}
+
+IntakeCons::IntakeCons(Contexto& ctx)
+    : banco_(abreBanco(ctx)),
+      prompt_(ctx.err, ctx.out),
+      ambiente_{*banco_.dm->conexao, banco_.dm->config, banco_.dm->modos, prompt_,
+                banco_.dm->isGerouLog} {}
+
+Oferta IntakeCons::oferta(Contagem& contagem) {
+    // No SEFAZ client yet: with SEFAZ/Verificar on, the consultation reports
+    // that the service is not available and the note is not filed.
+    Oferta base = ofertaPadrao(ambiente_, nullptr);
+    return [base, &contagem](const std::filesystem::path& arquivo) {
+        try {
+            const ResultadoOferta r = base(arquivo);
+            contagem.registra(r);
+            return r;
+        } catch (...) {
+            ++contagem.falhas;
+            throw;
+        }
+    };
+}
+
+}  // namespace fiscora::cons

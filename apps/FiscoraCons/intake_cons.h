@@ -1,0 +1,39 @@
+#pragma once
+// What the intake commands share: the importers' environment built from the
+// opened database, and the tally of what happened to each file.
+
+#include <memory>
+
+#include "banco_cons.h"
+#include "core/prompt_console.h"
+#include "intake/ambiente_intake.h"
+#include "intake/oferta.h"
+
+namespace fiscora::cons {
+
+struct Contagem {
+    int importados = 0;
+    int existentes = 0;
+    int naoReconhecidos = 0;
+    int falhas = 0;
+
+    void registra(const ResultadoOferta& r);
+    std::string resumo() const;
+};
+
+class IntakeCons {
+public:
+    explicit IntakeCons(Contexto& ctx);
+
+    AmbienteIntake& ambiente() { return ambiente_; }
+    TdmDEdA& dm() { return *banco_.dm; }
+    // The importers, counting every outcome into `contagem`.
+    Oferta oferta(Contagem& contagem);
+
+private:
+    BancoAberto banco_;
+    PromptConsole prompt_;
+    AmbienteIntake ambiente_;
+};
+
+}  // namespace fiscora::cons

@@ -1,0 +1,22 @@
+#include "memoria.h"
+
+#include <fstream>
+#include <string>
+
+namespace fiscora::bench {
+
+std::size_t picoMemoriaKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string linha; std::getline(status, linha);) {
+        if (linha.rfind("VmHWM:", 0) == 0) return std::stoul(linha.substr(6));
+    }
+    return 0;
+}
+
+bool zeraPicoMemoria() {
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5";
+    return static_cast<bool>(refs);
+}
+
+}  // namespace fiscora::bench

@@ -1,0 +1,139 @@
+#include "intake/consulta_protocolo.h"
+
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+
+#include "core/datas.h"
+#include "fiscal/xml_seguro.h"
+
+namespace fiscora {
+namespace {
+
+constexpr int kDiasConsultaMaxima = 180;
+
+bool letraOuDigito(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Some services answer with a bare "&" inside texts. Escaping only those
+// keeps the entities that are already there ("&amp;" would otherwise turn
+// into "&amp;amp;" and the texts would read wrong).
+std::string escapaEComercial(std::string_view xml) {
+    std::string r;
+    r.reserve(xml.size());
+    for (std::size_t i = 0; i < xml.size(); ++i) {
+        if (xml[i] != '&') {
+            r += xml[i];
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j < xml.size() && xml[j] == '#') ++j;
+        const std::size_t inicioNome = j;
+        while (j < xml.size() && letraOuDigito(xml[j])) ++j;
+        const bool entidade = j > inicioNome && j < xml.size() && xml[j] == ';';
+        r += entidade ? "&" : "&amp;";
+    }
+    return r;
+}
+
+std::string semQuebras(std::string_view texto) {
+    std::string r;
+    for (char c : texto) {
+        if (c != '\r' && c != '\n') r += c;
+    }
+    return r;
+}
+
+// The retConsSit element: the root of the bare answer, or inside a SOAP
+// envelope when the service's answer is handed over whole.
+NoXml retornoDe(const DocumentoXml& documento, TipoConsulta tipo) {
+    const NoXml raiz = documento.raiz();
+    if (raiz.nomeLocal() != "Envelope") return raiz;
+    const NoXml ret =
+        raiz.descendente(tipo == TipoConsulta::CTe ? "retConsSitCTe" : "retConsSitNFe");
+    if (!ret) throw std::runtime_error("Resposta do SEFAZ sem retorno da consulta");
+    return ret;
+}
+
+std::chrono::sys_days diaDe(std::chrono::year_month_day d) {
+    return std::chrono::sys_days{d};
+}
+
+// A marker names a key SEFAZ no longer answers for when its date lies more
+// than 180 days away; nullopt when the marker does not settle the matter.
+std::optional<bool> resolveMarcador(TipoConsulta tipo, ProtocoloConsulta& protocolo,
+                                    std::string_view marcador, std::chrono::year_month_day hoje,
+                                    Prompt& prompt) {
+    if (marcador.empty()) return std::nullopt;
+    const auto barra = marcador.find('|');
+    const std::string_view origem = marcador.substr(0, barra);
+    const auto data =
+        leData(barra == std::string_view::npos ? std::string_view() : marcador.substr(barra + 1));
+    if (!data) return std::nullopt;
+    const auto dias = std::abs((diaDe(hoje) - diaDe(*data)).count());
+    if (dias <= kDiasConsultaMaxima) return std::nullopt;
+    protocolo.status = tipo == TipoConsulta::CTe ? "731" : "999";
+    protocolo.mensagem = "Rejeição: Consulta a uma Chave de Acesso muito antiga";
+    if (origem == "CONS") {
+        prompt.erro(protocolo.status + " - " + protocolo.mensagem);
+        return false;
+    }
+    return true;
+}
+
+bool consultaELe(ConsultaSefaz* sefaz, TipoConsulta tipo, std::string_view chave,
+                 std::string_view cnpjCertificado, ProtocoloConsulta& protocolo,
+                 std::string_view uf) {
+    if (sefaz == nullptr) throw std::runtime_error("serviço do SEFAZ não disponível");
+    protocolo.resposta = tipo == TipoConsulta::CTe ? sefaz->consultaCTe(chave, uf, {})
+                                                   : sefaz->consultaNFe(chave, uf, cnpjCertificado);
+
+    const DocumentoXml documento = DocumentoXml::analisa(escapaEComercial(protocolo.resposta));
+    const NoXml ret = retornoDe(documento, tipo);
+    protocolo.status = ret.texto("cStat");
+    protocolo.mensagem = ret.texto("xMotivo");
+
+    bool pode = false;
+    const NoXml prot = ret.filho(tipo == TipoConsulta::CTe ? "protCTe" : "protNFe");
+    if (const NoXml nProt = prot.primeiroFilho().filho("nProt")) {
+        protocolo.numero = nProt.texto();
+        pode = true;
+    }
+    if (protocolo.status == "217" || protocolo.status == "526") {
+        protocolo.numero.clear();
+        pode = true;
+    } else if (protocolo.status == "656") {
+        protocolo.numero.clear();
+        pode = false;
+    }
+    return pode;
+}
+
+}  // namespace
+
+bool consultaProtocolo(const Configuracao& config, Prompt& prompt, ConsultaSefaz* sefaz,
+                       TipoConsulta tipo, std::string_view chave, std::string_view cnpjCertificado,
+                       ProtocoloConsulta& protocolo, std::string_view marcador,
+                       std::string_view uf) {
+    return consultaProtocolo(config, prompt, sefaz, tipo, chave, cnpjCertificado, protocolo,
+                             marcador, uf, fiscora::hoje());
+}
+
+bool consultaProtocolo(const Configuracao& config, Prompt& prompt, ConsultaSefaz* sefaz,
+                       TipoConsulta tipo, std::string_view chave, std::string_view cnpjCertificado,
+                       ProtocoloConsulta& protocolo, std::string_view marcador, std::string_view uf,
+                       std::chrono::year_month_day hoje) {
+    if (!config.SEFAZ.Verificar) return true;
+    if (const auto decidido = resolveMarcador(tipo, protocolo, marcador, hoje, prompt)) {
+        return *decidido;
+    }
+    try {
+        return consultaELe(sefaz, tipo, chave, cnpjCertificado, protocolo, uf);
+    } catch (const std::exception& e) {
+        protocolo.mensagem = "Erro na consulta : " + semQuebras(e.what());
+        return false;
+    }
+}
+
+}  // namespace fiscora

@@ -1,0 +1,38 @@
+#pragma once
+// The parties of the documents (snfete, keyed by CNPJ/CPF): written or
+// refreshed by every importer before the document itself, so that the note
+// queries can join the names.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "intake/ambiente_intake.h"
+
+namespace fiscora {
+
+// Inserts the party, or refreshes its row when the name differs or its IE is
+// empty. `cnpj` may be replaced: a party without CNPJ takes the CNPJ of the
+// entity on file with the same name, and a foreign one (UF "EX") without CNPJ
+// is numbered "1", "2", ... among the foreign entities. An empty name does
+// nothing. Throws std::runtime_error with "UF inválido : '<uf>'" or
+// "CNPJ/CPF não informado. Emitente: '<NAME>'" for a new party; a database
+// failure of the write itself is rolled back and ignored.
+void gravaEntidade(AmbienteIntake& ambiente, std::string& cnpj, std::string_view ie,
+                   std::string_view papel, std::string_view uf, std::string_view cidade,
+                   std::string_view cep, std::string_view bairro, std::string_view numero,
+                   std::string_view logradouro, std::string_view nome);
+
+// A CEP as the entity rows keep it: the number it writes, without leading
+// zeros ("01310100" gives "1310100"; an empty or zero CEP gives "0").
+std::string cepComoNumero(std::string_view cep);
+
+// The first `limite` characters of UTF-8 text (VARCHAR columns count
+// characters, and a cut inside a letter would leave invalid text).
+std::string cortaTexto(std::string_view texto, std::size_t limite);
+
+// Upper case for names and addresses: ASCII and the accented Latin-1 letters
+// of UTF-8 text ("José" gives "JOSÉ").
+std::string maiusculasTexto(std::string_view texto);
+
+}  // namespace fiscora

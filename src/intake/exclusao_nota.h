@@ -1,0 +1,54 @@
+#pragma once
+// Removing filed notes: the importer's replacement of a note SEFAZ reported
+// as not authorised, and the user's deletion of a row from the note grids
+// (which takes the file and the items along and leaves a trace in the event
+// log). Also the grids' "Dias p/ conf. operação" column.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/prompt.h"
+#include "db/conexao.h"
+#include "db/valor.h"
+
+namespace fiscora {
+
+enum class LadoNota { Entrada, Saida };
+
+// Deletes the note's file, items and header, in a transaction of its own;
+// a failure is rolled back and ignored. Id 0 matches nothing.
+void excluiNota(Conexao& conexao, LadoNota lado, std::int64_t idNota);
+
+// The grids whose rows the user may delete.
+enum class ConsultaNotas { Entrada, Saida, CTe };
+
+// What the deletion's log row tells about the deleted document.
+struct NotaExcluida {
+    std::string chave;
+    std::int64_t numero = 0;
+    std::string serie;
+    std::optional<DataHora> emissao;
+    std::string nome;  // the recipient of an entry note, the issuer of an exit note or a CT-e
+};
+
+// Before the header row goes: deletes its file row and its items (a CT-e's
+// linked-note rows) in the connection's current work, and returns what the
+// log row will need. Database errors propagate, so the grid keeps the row.
+NotaExcluida antesDeExcluirNota(Conexao& conexao, ConsultaNotas consulta, std::int64_t id);
+
+// After the header row went: the "E" log row of the user's deletion.
+void depoisDeExcluirNota(Conexao& conexao, Prompt& prompt, bool& isGerouLog, ConsultaNotas consulta,
+                         const NotaExcluida& nota);
+
+// NR_DIASCONF: days left to confirm the operation of a note the company
+// received, counted from the awareness (ST_MANIFESTO2 4) or from the issue
+// (no manifestation yet, 0), out of 180. Never negative; 0 for a cancelled
+// note (ST_NFE 101 or 151); empty for the other manifest states or without
+// the date to count from.
+std::optional<int> diasParaConfirmar(int stManifesto2, const std::optional<DataHora>& dtCiencia,
+                                     const std::optional<DataHora>& dtEmissao, int stNfe,
+                                     std::chrono::year_month_day hoje);
+
+}  // namespace fiscora

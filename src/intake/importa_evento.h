@@ -1,0 +1,33 @@
+#pragma once
+// Events that SEFAZ attaches to a filed NF-e and that change what is kept
+// about it: the cancellation (110111, and 110112 by substitution), which
+// marks the note cancelled, and the correction letter (110110). Each event
+// file is stored in the blob row of the note with its key. Four importers of
+// one shape: cancellation and CC-e, each for exit and for entry notes. The
+// offer tries the exit side first, so that a key on file on both sides goes
+// to the exit note only.
+
+#include <filesystem>
+#include <string>
+
+#include "intake/ambiente_intake.h"
+
+namespace fiscora {
+
+// Each returns true when the file's first event is of the importer's kind,
+// concerns an NF-e on file on its side and was stored with the note; then
+// `direcao` becomes the side code, "S" or "E" (otherwise it is left alone).
+// An unreadable or foreign file, or an event whose note is not on file, is
+// simply not taken (false, no log row). A database failure while storing
+// propagates; a failed commit is rolled back and gives false. From mail,
+// `arquivo` is the bare name of a file in Processamento.DirTemp.
+bool importaCancelamentoSaida(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
+                              std::string& direcao, bool deEmail);
+bool importaCancelamentoEntrada(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
+                                std::string& direcao, bool deEmail);
+bool importaCCeSaida(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
+                     std::string& direcao, bool deEmail);
+bool importaCCeEntrada(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
+                       std::string& direcao, bool deEmail);
+
+}  // namespace fiscora

@@ -1,0 +1,220 @@
+// Filing one document on one side: a new note (consulted, then header, file
+// and items in one transaction) or the completion of a note already on file.
+
+#include <charconv>
+#include <stdexcept>
+
+#include "core/datas.h"
+#include "db/identificador.h"
+#include "intake/classifica_nota.h"
+#include "intake/importa_nfe.h"
+#include "intake/importa_nfe_interno.h"
+#include "intake/manifesto_nota.h"
+
+namespace fiscora::importacao_nfe {
+namespace {
+
+struct TabelasLado {
+    const char* cabecalho;
+    const char* arquivo;
+    const char* itens;
+    const char* gerador;
+};
+
+TabelasLado tabelas(LadoNota lado) {
+    if (lado == LadoNota::Saida) return {"snfetns", "snfetnsf", "snfetnsi", "gn_snfetns_id_nota"};
+    return {"snfetne", "snfetnef", "snfetnei", "gn_snfetne_id_nota"};
+}
+
+std::int64_t inteiroDe(const Valor& v) {
+    if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
+    return 0;
+}
+
+std::int64_t numeroDe(std::string_view texto) {
+    std::int64_t n = 0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), n);
+    return (erro == std::errc() && fim == texto.data() + texto.size()) ? n : 0;
+}
+
+// ST_NFE keeps SEFAZ's code; anything that is not one reads as "not consulted".
+std::int64_t statusDe(std::string_view status) {
+    const std::int64_t n = numeroDe(status);
+    return (n == 0 && status != "0") ? 999 : n;
+}
+
+Valor textoOuNulo(const std::string& texto) {
+    if (texto.empty()) return Nulo{};
+    return texto;
+}
+
+std::string blobDe(const Valor& v) {
+    if (const auto* b = std::get_if<Binario>(&v)) return b->bytes;
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    return {};
+}
+
+const char* const kXmlIncompativel = "XML incompativel com o registro.";
+
+// The stored file must give back the same document: read the blob again
+// from the database and compare its key with the document's and the
+// header's.
+void confereArquivoGravado(const Documento& d, const TabelasLado& t, std::int64_t id,
+                           const std::string& chaveCabecalho) {
+    Conexao& conexao = d.ambiente.conexao;
+    const Resultado r = conexao.consulta(
+        std::string("SELECT df_xml FROM ") + t.arquivo + " WHERE id_nota = :id", {{"id", id}});
+    const std::string gravado = r.linhas.empty() ? std::string() : blobDe(r.linhas.front()[0]);
+    if (gravado.empty()) throw std::runtime_error("XML não pôde ser importado.");
+
+    std::vector<NFe> relidas;
+    try {
+        relidas = leNFe(gravado);
+    } catch (const std::exception&) {
+        throw std::runtime_error(kXmlIncompativel);
+    }
+    if (d.indice >= relidas.size()) throw std::runtime_error(kXmlIncompativel);
+    const std::string& chaveRelida = relidas[d.indice].chave;
+    if (chaveRelida != d.nfe.chave || chaveRelida != chaveCabecalho) {
+        throw std::runtime_error(kXmlIncompativel);
+    }
+}
+
+Parametros cabecalho(const Documento& d, LadoNota lado, const ProtocoloConsulta& protocolo) {
+    const NFe& nfe = d.nfe;
+    Conexao& conexao = d.ambiente.conexao;
+    Valor emissao = Nulo{};
+    if (nfe.emissao.lida) {
+        emissao = DataHora{nfe.emissao.ano, nfe.emissao.mes, nfe.emissao.dia, 0, 0, 0};
+    }
+    // The file's own protocol says more than the consultation's answer.
+    std::string textoProtocolo = protocolo.resposta;
+    if (nfe.temProtocolo() && !nfe.protocoloXml.empty()) textoProtocolo = nfe.protocoloXml;
+    // A plate that does not fit is left out rather than failing the note.
+    const bool placaCabe = nfe.placa.size() <= 10;
+
+    Parametros p{
+        {"nr_chave", nfe.chave},
+        {"nr_nota", numeroDe(nfe.nNF)},
+        {"ds_serie", nfe.serie},
+        {"dt_emissao", emissao},
+        {"dt_proc", dataHoraDoDia(hoje())},
+        {"vr_total", Decimal{nfe.vNF.empty() ? "0" : nfe.vNF}},
+        {"nr_cnpje", d.cnpjEmitente},
+        {"nr_cnpjd", textoOuNulo(d.cnpjDestinatario)},
+        {"ds_versao", formataVersao(std::string_view(nfe.versao))},
+        {"fg_proc", std::string("N")},
+        {"nr_protocolo", textoOuNulo(protocolo.numero)},
+        {"ds_protocolo", textoOuNulo(textoProtocolo)},
+        {"st_nfe", statusDe(protocolo.status)},
+        {"st_manifesto", std::int64_t{situacaoManifesto(conexao, d.cnpjDestinatario, nfe.chave)}},
+        {"nr_placa", placaCabe ? textoOuNulo(nfe.placa) : Valor{Nulo{}}},
+    };
+    if (lado == LadoNota::Entrada) {
+        p.emplace_back("fg_ent", std::string("P"));
+        if (d.deEmail && d.ambiente.mensagem != nullptr) {
+            const MensagemOrigem& m = *d.ambiente.mensagem;
+            p.emplace_back("dt_msg", m.data);
+            p.emplace_back("hr_msg", m.hora);
+            p.emplace_back("sq_msg", m.sequencia);
+        }
+    }
+    return p;
+}
+
+bool arquivaNova(const Documento& d, LadoNota lado) {
+    const NFe& nfe = d.nfe;
+    AmbienteIntake& ambiente = d.ambiente;
+    Conexao& conexao = ambiente.conexao;
+    const TabelasLado t = tabelas(lado);
+
+    ProtocoloConsulta protocolo;
+    protocolo.numero = nfe.nProt;
+    const bool pode = consultaProtocolo(
+        ambiente.config, ambiente.prompt, d.sefaz,
+        lado == LadoNota::Entrada ? TipoConsulta::NFeEntrada : TipoConsulta::NFeSaida, nfe.chave,
+        d.cnpjDestinatario, protocolo, "", nfe.emit.endereco.UF);
+    if (!pode) {
+        registra(d, protocolo.mensagem,
+                 lado == LadoNota::Entrada ? FormaOrigem::SemBarra : FormaOrigem::ComBarra);
+        return false;
+    }
+
+    emTransacao(conexao, [&] {
+        if (protocolo.status == "101" || protocolo.status == "151") {
+            conexao.executa("UPDATE snfetnm SET st_nfe = 3 WHERE nr_chave = :chave",
+                            {{"chave", nfe.chave}});
+        }
+        const std::int64_t id = insereComIdentificador(conexao, t.cabecalho, "id_nota", t.gerador,
+                                                       cabecalho(d, lado, protocolo));
+        conexao.executa(
+            std::string("INSERT INTO ") + t.arquivo + " (id_nota, df_xml) VALUES (:id, :xml)",
+            {{"id", id}, {"xml", Binario{d.bytes}}});
+        confereArquivoGravado(d, t, id, nfe.chave);
+        gravaItensNFe(conexao, nfe, lado, id);
+    });
+    marcaManifestoProcessado(conexao, nfe.chave, ambiente.config.Processamento.ManifestoDownloadP,
+                             true);
+    return true;
+}
+
+// A note on file may lack its file (listed before it was downloaded) or its
+// items: complete what is missing and leave the rest alone.
+bool completaExistente(const Documento& d, LadoNota lado, std::int64_t id, bool& jaExiste) {
+    AmbienteIntake& ambiente = d.ambiente;
+    Conexao& conexao = ambiente.conexao;
+    const TabelasLado t = tabelas(lado);
+    const Parametros porId{{"id", id}};
+
+    const bool gravouArquivo = emTransacao(conexao, [&] {
+        const Resultado arquivo = conexao.consulta(
+            std::string("SELECT df_xml FROM ") + t.arquivo + " WHERE id_nota = :id", porId);
+        bool gravou = false;
+        if (arquivo.linhas.empty()) {
+            conexao.executa(
+                std::string("INSERT INTO ") + t.arquivo + " (id_nota, df_xml) VALUES (:id, :xml)",
+                {{"id", id}, {"xml", Binario{d.bytes}}});
+            gravou = true;
+        } else if (blobDe(arquivo.linhas.front()[0]).empty()) {
+            conexao.executa(
+                std::string("UPDATE ") + t.arquivo + " SET df_xml = :xml WHERE id_nota = :id",
+                {{"id", id}, {"xml", Binario{d.bytes}}});
+            gravou = true;
+        }
+        const auto itens = conexao.inteiro(
+            std::string("SELECT COUNT(*) FROM ") + t.itens + " WHERE id_nota = :id", porId);
+        if (itens == 0) gravaItensNFe(conexao, d.nfe, lado, id);
+        return gravou;
+    });
+
+    marcaManifestoProcessado(conexao, d.nfe.chave, ambiente.config.Processamento.ManifestoDownloadP,
+                             true);
+    jaExiste = true;
+    if (ambiente.modos.ProcAuto || ambiente.modos.ProcManifesto) {
+        registra(d, "NFe já existente.",
+                 lado == LadoNota::Entrada ? FormaOrigem::SemBarra : FormaOrigem::ComBarra);
+    }
+    return gravouArquivo;
+}
+
+}  // namespace
+
+bool arquivaNoLado(const Documento& d, LadoNota lado, bool& jaExiste) {
+    Conexao& conexao = d.ambiente.conexao;
+    const TabelasLado t = tabelas(lado);
+    // A note is the issuer's number and series, whatever its key says.
+    const Resultado r = conexao.consulta(
+        std::string("SELECT nr_nota, st_nfe, id_nota FROM ") + t.cabecalho +
+            " WHERE nr_cnpje = :cnpj AND nr_nota = :nota AND ds_serie = :serie",
+        {{"cnpj", d.cnpjEmitente}, {"nota", numeroDe(d.nfe.nNF)}, {"serie", d.nfe.serie}});
+
+    if (r.linhas.empty() || inteiroDe(r.linhas.front()[1]) == 1) {
+        // ST_NFE 1 marks a note to be taken again from a new file.
+        const std::int64_t antigo = r.linhas.empty() ? 0 : inteiroDe(r.linhas.front()[2]);
+        excluiNota(conexao, lado, antigo);
+        return arquivaNova(d, lado);
+    }
+    return completaExistente(d, lado, inteiroDe(r.linhas.front()[2]), jaExiste);
+}
+
+}  // namespace fiscora::importacao_nfe
