@@ -34,5 +34,9 @@ build/tools/gerador/GeraDocumentos --saida "$destino/entrada" --nfe 40 --itens 1
     --eventos --destinatario "$empresa"
 
 cons settings check
+# Files are offered in name order, so an event file ("<key>-110111-...")
+# comes before its note ("<key>-procNFe.xml") and finds no note yet; the
+# second run files those events (and finds the notes already on file).
+cons process
 cons process
 cons db info
