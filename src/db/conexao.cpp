@@ -10,10 +10,15 @@
 #include <filesystem>
 
 #include "core/nomes.h"
+#include "db/conexao_descricao.h"
 #include "db/conexao_interno.h"
 
 namespace fiscora {
 namespace {
+
+// Enough for every statement the importer and the reports run over and over;
+// a statement run once costs a slot only until it falls off the end.
+constexpr std::size_t kComandosPreparados = 64;
 
 // Read committed with record versions, as the program has always worked; a
 // writer meeting a locked row waits up to 10 seconds instead of failing at
@@ -151,6 +156,12 @@ std::unique_ptr<Conexao> Conexao::abre(const ParametrosConexao& parametros) {
             conexao->interno_->transacaoFirebird = backend.current_transaction();
             conexao->sessao_->rollback();
         }
+        // A driver that drops prepared statements at the end of a transaction
+        // gets each statement prepared for its own run, as it expects.
+        const bool guarda = parametros.tipo == TipoBanco::Firebird ||
+                            banco::preparadosSobrevivemOdbc(*conexao->sessao_);
+        conexao->interno_->preparados = banco::criaPreparados(*conexao->sessao_, parametros.tipo,
+                                                              guarda ? kComandosPreparados : 0);
     } catch (const soci::soci_error& e) {
         relanca(e);
     }
@@ -189,6 +200,7 @@ void Conexao::criaBancoFirebird(const std::string& caminho, const std::string& u
 
 Conexao::~Conexao() {
     if (!sessao_) return;
+    interno_->preparados.reset();
     if (emTransacao_) desfaz();
     // SOCI's Firebird session throws from its destructor when detaching
     // fails, which would end the program; a connection that is already gone
@@ -257,7 +269,7 @@ banco::SaidaComando Conexao::Interno::roda(Conexao& conexao, std::string_view sq
     const bool avulso = !conexao.emTransacao_ && conexao.tipo() == TipoBanco::Firebird;
     if (avulso) iniciaFirebird(conexao);
     try {
-        auto saida = banco::rodaComando(*conexao.sessao_, conexao.tipo(), sql, parametros, limite);
+        auto saida = banco::rodaComando(*conexao.interno_->preparados, sql, parametros, limite);
         if (avulso) confirmaFirebird(conexao);
         return saida;
     } catch (const soci::soci_error& e) {

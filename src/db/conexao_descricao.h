@@ -23,7 +23,7 @@ struct Coluna {
 // A Firebird input parameter: scaled integers (NUMERIC, INTEGER, ...) take
 // their value at the parameter's scale; text and blob parameters take text.
 struct ParametroFirebird {
-    enum class Tipo { Outro, Numero, Texto, Blob };
+    enum class Tipo { Outro, Numero, Texto, Blob, Data };
     Tipo tipo = Tipo::Outro;
     int escala = 0;  // decimals
     int bits = 0;    // width of the scaled integer
@@ -34,7 +34,26 @@ std::size_t quantosParametrosFirebird(soci::statement& st);
 ParametroFirebird parametroFirebird(soci::statement& st, std::size_t posicao);
 std::vector<Coluna> colunasFirebird(soci::statement& st);
 
+// A kept statement outlives the row it last read and the transaction it
+// ran in, so what it leaves open is closed by hand. None of these throw.
+void fechaCursorFirebird(soci::statement& st) noexcept;
+// Makes dropping the statement skip the engine, when the engine already
+// refused to drop it (a lost connection): what is left belongs to a dead
+// attachment.
+void esqueceComandoFirebird(soci::statement& st) noexcept;
+
+// SOCI's Firebird blob, once written to the engine, takes itself for a blob
+// read from the database and would read it back before taking new bytes:
+// this empties it for the next value instead.
+void recomecaBlobFirebird(soci::blob& blob);
+// Closes the engine's handle of a blob that was read, which must not
+// outlive the transaction it was opened in.
+void soltaBlobFirebird(soci::blob& blob);
+
 std::vector<Coluna> colunasOdbc(soci::statement& st);
+void fechaCursorOdbc(soci::statement& st) noexcept;
+// Whether the driver keeps prepared statements across commit and rollback.
+bool preparadosSobrevivemOdbc(soci::session& sessao);
 
 std::string maiusculas(std::string nome);
 

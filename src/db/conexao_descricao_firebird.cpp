@@ -54,8 +54,35 @@ ParametroFirebird parametroFirebird(soci::statement& st, std::size_t posicao) {
         p.tipo = ParametroFirebird::Tipo::Texto;
     } else if (tipo == SQL_BLOB) {
         p.tipo = ParametroFirebird::Tipo::Blob;
+    } else if (tipo == SQL_TIMESTAMP || tipo == SQL_TYPE_DATE || tipo == SQL_TYPE_TIME) {
+        p.tipo = ParametroFirebird::Tipo::Data;
     }
     return p;
+}
+
+void fechaCursorFirebird(soci::statement& st) noexcept {
+    auto& backend = backendFirebird(st);
+    if (backend.stmtp_ == 0) return;
+    ISC_STATUS_ARRAY status;
+    // A statement without a cursor, or one the end of its transaction already
+    // closed, answers with an error that says just that.
+    (void)isc_dsql_free_statement(status, &backend.stmtp_, DSQL_close);
+}
+
+void esqueceComandoFirebird(soci::statement& st) noexcept {
+    if (st.get_backend() != nullptr) backendFirebird(st).stmtp_ = 0;
+}
+
+void recomecaBlobFirebird(soci::blob& blob) {
+    auto& backend = *static_cast<soci::firebird_blob_backend*>(blob.get_backend());
+    backend.from_db_ = false;
+    blob.trim(0);
+}
+
+void soltaBlobFirebird(soci::blob& blob) {
+    auto& backend = *static_cast<soci::firebird_blob_backend*>(blob.get_backend());
+    backend.assign(ISC_QUAD{});
+    backend.from_db_ = false;
 }
 
 std::vector<Coluna> colunasFirebird(soci::statement& st) {

@@ -16,7 +16,27 @@ soci::odbc_statement_backend& backendOdbc(soci::statement& st) {
     return *static_cast<soci::odbc_statement_backend*>(st.get_backend());
 }
 
+bool preserva(SQLHDBC conexao, SQLUSMALLINT item) {
+    SQLUSMALLINT comportamento = SQL_CB_DELETE;
+    if (!SQL_SUCCEEDED(SQLGetInfo(conexao, item, &comportamento, sizeof comportamento, nullptr))) {
+        return false;
+    }
+    // SQL_CB_CLOSE only closes cursors, and every read closes its own.
+    return comportamento != SQL_CB_DELETE;
+}
+
 }  // namespace
+
+void fechaCursorOdbc(soci::statement& st) noexcept {
+    if (st.get_backend() == nullptr) return;
+    (void)SQLFreeStmt(backendOdbc(st).hstmt_, SQL_CLOSE);
+}
+
+bool preparadosSobrevivemOdbc(soci::session& sessao) {
+    auto& backend = *static_cast<soci::odbc_session_backend*>(sessao.get_backend());
+    return preserva(backend.hdbc_, SQL_CURSOR_COMMIT_BEHAVIOR) &&
+           preserva(backend.hdbc_, SQL_CURSOR_ROLLBACK_BEHAVIOR);
+}
 
 std::vector<Coluna> colunasOdbc(soci::statement& st) {
     SQLHSTMT h = backendOdbc(st).hstmt_;

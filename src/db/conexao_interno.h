@@ -6,6 +6,7 @@
 #include <ibase.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +18,27 @@ namespace fiscora {
 
 namespace banco {
 struct SaidaComando;
-}
+
+// The statements a connection keeps prepared, by their text (defined with
+// the statements themselves, in conexao_comando.cpp).
+class Preparados;
+struct ApagaPreparados {
+    void operator()(Preparados* preparados) const noexcept;
+};
+using PreparadosDaConexao = std::unique_ptr<Preparados, ApagaPreparados>;
+// `capacidade` 0 keeps nothing: every statement is prepared for one run.
+PreparadosDaConexao criaPreparados(soci::session& sessao, TipoBanco tipo, std::size_t capacidade);
+}  // namespace banco
 
 struct Conexao::Interno {
     // SOCI's Firebird backend keeps the transaction handle itself and starts
     // a snapshot transaction whenever it needs one. Holding the address of
     // that handle lets us start our read-committed transaction in its place.
     isc_tr_handle* transacaoFirebird = nullptr;
+    // Preparing and describing a statement costs the engine more than
+    // running it, and the importer runs the same few statements for every
+    // row. Emptied before the session closes.
+    banco::PreparadosDaConexao preparados;
 
     static void iniciaFirebird(Conexao& conexao);
     static void confirmaFirebird(Conexao& conexao);
@@ -59,11 +74,12 @@ struct SaidaComando {
     long long afetadas = 0;
 };
 
-// Runs one statement with its ":name" placeholders bound from `parametros`.
-// Reads at most `limite` rows (0: all). Throws soci::soci_error for the
-// engine's failures and ErroBanco for values that cannot be bound.
-SaidaComando rodaComando(soci::session& sessao, TipoBanco tipo, std::string_view sql,
-                         const Parametros& parametros, std::size_t limite);
+// Runs one statement with its ":name" placeholders bound from `parametros`,
+// reusing the prepared statement kept for the same text. Reads at most
+// `limite` rows (0: all). Throws soci::soci_error for the engine's failures
+// and ErroBanco for values that cannot be bound.
+SaidaComando rodaComando(Preparados& preparados, std::string_view sql, const Parametros& parametros,
+                         std::size_t limite);
 
 // The engine's own words from a Firebird status vector.
 std::string textoStatus(const ISC_STATUS* status);
