@@ -15,6 +15,7 @@
 #include "fiscal/xml_seguro.h"
 #include "gerador_documentos.h"
 #include "support/banco_teste.h"
+#include "support/intake_teste.h"
 #include "support/pasta_temporaria.h"
 #include "support/prompt_gravado.h"
 
@@ -45,13 +46,8 @@ public:
     }
 };
 
-class ImportaCTeTest : public teste::ComBancoTeste {
+class ImportaCTeTest : public teste::IntakeTeste {
 protected:
-    ImportaCTeTest() {
-        banco.criaEsquema();
-        config.Processamento.DirTemp = (pasta / "tmp").string();
-    }
-
     bool importa(const std::string& xml, const std::string& nome = "cte.xml") {
         direcao = "M";
         jaExiste = false;
@@ -98,12 +94,6 @@ protected:
         return o;
     }
 
-    Configuracao config;
-    ModosExecucao modos;
-    teste::PromptGravado prompt;
-    bool gerouLog = false;
-    AmbienteIntake ambiente{conexao(), config, modos, prompt, gerouLog};
-    teste::PastaTemporaria pasta;
     gerador::GeradorDocumentos gerador{57};
     SefazFalso sefaz;
     std::string direcao;

@@ -13,6 +13,7 @@
 #include "fiscal/xml_seguro.h"
 #include "gerador_documentos.h"
 #include "support/banco_teste.h"
+#include "support/intake_teste.h"
 #include "support/pasta_temporaria.h"
 #include "support/prompt_gravado.h"
 
@@ -25,13 +26,8 @@ using Importador = bool (*)(AmbienteIntake&, const std::filesystem::path&, std::
 const std::vector<Importador> kImportadores{importaCancelamentoSaida, importaCancelamentoEntrada,
                                             importaCCeSaida, importaCCeEntrada};
 
-class ImportaEventoTest : public teste::ComBancoTeste {
+class ImportaEventoTest : public teste::IntakeTeste {
 protected:
-    ImportaEventoTest() {
-        banco.criaEsquema();
-        config.Processamento.DirTemp = (pasta / "tmp").string();
-    }
-
     // A minimal filed note; "S" the exit table, "E" the entry table.
     std::int64_t insereNota(const std::string& lado, const std::string& chave,
                             std::int64_t status = 100) {
@@ -84,12 +80,6 @@ protected:
         return tomou;
     }
 
-    Configuracao config;
-    ModosExecucao modos;
-    teste::PromptGravado prompt;
-    bool gerouLog = false;
-    AmbienteIntake ambiente{conexao(), config, modos, prompt, gerouLog};
-    teste::PastaTemporaria pasta;
     gerador::GeradorDocumentos gerador{2024};
 };
 

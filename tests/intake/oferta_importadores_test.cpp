@@ -8,6 +8,7 @@
 #include "core/modos_execucao.h"
 #include "gerador_documentos.h"
 #include "support/banco_teste.h"
+#include "support/intake_teste.h"
 #include "support/pasta_temporaria.h"
 #include "support/prompt_gravado.h"
 
@@ -16,13 +17,9 @@ namespace {
 
 constexpr const char* kEmpresa = "11222333000181";
 
-class OfertaImportadoresTest : public teste::ComBancoTeste {
+class OfertaImportadoresTest : public teste::IntakeTeste {
 protected:
-    OfertaImportadoresTest() {
-        banco.criaEsquema();
-        config.Processamento.DirTemp = (pasta / "tmp").string();
-        config.Empresas.push_back({kEmpresa, "EMPRESA PROPRIA LTDA"});
-    }
+    OfertaImportadoresTest() { config.Empresas.push_back({kEmpresa, "EMPRESA PROPRIA LTDA"}); }
 
     ResultadoOferta oferece(const std::string& nome, const std::string& xml) {
         return ofereceAosImportadores(ambiente, nullptr, pasta.escreve(nome, xml), false);
@@ -48,12 +45,6 @@ protected:
             std::string("SELECT st_nfe FROM ") + tabela + " WHERE nr_chave = :c", {{"c", chave}});
     }
 
-    Configuracao config;
-    ModosExecucao modos;
-    teste::PromptGravado prompt;
-    bool gerouLog = false;
-    AmbienteIntake ambiente{conexao(), config, modos, prompt, gerouLog};
-    teste::PastaTemporaria pasta;
     gerador::GeradorDocumentos gerador{31};
 };
 
