@@ -269,6 +269,15 @@ TEST_F(FiscoraCons, ProcessFilesGeneratedDocumentsAndImportOffersOne) {
         pasta.escreve(std::filesystem::path("entrada") / (nfe.chave + "-procNFe.xml"), nfe.xml);
     }
     pasta.escreve("entrada/leia-me.xml", "<nada/>");
+    // Hostile files are refused without harm and the run goes on.
+    pasta.escreve(
+        "entrada/bomba.xml",
+        "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+        "<nfeProc>&c;</nfeProc>");
+    pasta.escreve("entrada/segredo.xml",
+                  "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY s SYSTEM \"file:///etc/passwd\">]>"
+                  "<NFe>&s;</NFe>");
 
     const Saida run = cons({"process", (pasta / "entrada").string()});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -276,7 +285,12 @@ TEST_F(FiscoraCons, ProcessFilesGeneratedDocumentsAndImportOffersOne) {
     EXPECT_THAT(run.out, HasSubstr("IGNORADO     - Arquivo      : [ "));
     EXPECT_THAT(
         run.out,
-        HasSubstr("4 arquivo(s): 3 processado(s), 0 já existente(s), 1 não reconhecido(s)"));
+        HasSubstr("6 arquivo(s): 3 processado(s), 0 já existente(s), 3 não reconhecido(s)"));
+    const std::string hojeTexto = formataData(hoje());
+    const Saida log = cons({"log", "list", "--from", hojeTexto, "--to", hojeTexto});
+    EXPECT_THAT(log.out, HasSubstr("bomba.xml"));
+    EXPECT_THAT(log.out, HasSubstr("segredo.xml"));
+    EXPECT_THAT(log.out, Not(HasSubstr("root:")));
     EXPECT_THAT(cons({"db", "info"}).out, HasSubstr("  snfetne   3\n"));
 
     const Saida denovo =
