@@ -126,4 +126,18 @@ void escreveAssinaturaFicticia(EscritorXml& xml, std::string_view id, std::strin
     xml.fecha();  // Signature
 }
 
+void escreveProtocoloAutorizacao(EscritorXml& xml, const ProtocoloAutorizacao& p) {
+    xml.abre(p.raiz).atributo("versao", "4.00");
+    xml.abre("infProt");
+    xml.elemento("tpAmb", kAmbiente);
+    xml.elemento("verAplic", kVersaoAplicativo);
+    xml.elemento(p.tagChave, p.chave);
+    xml.elemento("dhRecbto", p.recebimento);
+    xml.elemento("nProt", p.numero);
+    xml.elemento("digVal", p.digest);
+    xml.elemento("cStat", "100");
+    xml.elemento("xMotivo", p.motivo);
+    xml.fecha().fecha();
+}
+
 }  // namespace fiscora::gerador

@@ -49,4 +49,17 @@ std::string sorteiaDigest(Aleatorio& aleatorio);
 // An enveloped-signature block over `#id` whose values are made up.
 void escreveAssinaturaFicticia(EscritorXml& xml, std::string_view id, std::string_view digest);
 
+// The authorisation protocol after a signed document: `raiz` is "protNFe" or
+// "protCTe", `tagChave` "chNFe" or "chCTe"; cStat 100 with `motivo`.
+struct ProtocoloAutorizacao {
+    std::string_view raiz;
+    std::string_view tagChave;
+    std::string_view chave;
+    std::string_view numero;
+    std::string_view digest;
+    std::string_view recebimento;  // dhRecbto
+    std::string_view motivo;
+};
+void escreveProtocoloAutorizacao(EscritorXml& xml, const ProtocoloAutorizacao& protocolo);
+
 }  // namespace fiscora::gerador

@@ -191,18 +191,10 @@ DocumentoGerado GeradorDocumentos::geraCTe(const OpcoesCTe& opcoes) {
     xml.fecha();  // CTe
 
     documento.protocolo = sorteiaProtocolo(aleatorio_, cUF, emissao);
-    xml.abre("protCTe").atributo("versao", "4.00");
-    xml.abre("infProt");
-    xml.elemento("tpAmb", kAmbiente);
-    xml.elemento("verAplic", kVersaoAplicativo);
-    xml.elemento("chCTe", documento.chave);
-    xml.elemento("dhRecbto",
-                 dataHora(minutosDepois(momento, static_cast<int>(aleatorio_.entre(1, 30)))));
-    xml.elemento("nProt", documento.protocolo);
-    xml.elemento("digVal", digest);
-    xml.elemento("cStat", "100");
-    xml.elemento("xMotivo", "Autorizado o uso do CT-e");
-    xml.fecha().fecha();
+    const std::string recebimento =
+        dataHora(minutosDepois(momento, static_cast<int>(aleatorio_.entre(1, 30))));
+    escreveProtocoloAutorizacao(xml, {"protCTe", "chCTe", documento.chave, documento.protocolo,
+                                      digest, recebimento, "Autorizado o uso do CT-e"});
     xml.fecha();  // cteProc
 
     documento.xml = xml.conclui();

@@ -159,18 +159,10 @@ DocumentoGerado GeradorDocumentos::geraNFe(const OpcoesNFe& opcoes) {
     xml.fecha();  // NFe
 
     documento.protocolo = sorteiaProtocolo(aleatorio_, cUF, emissao);
-    xml.abre("protNFe").atributo("versao", "4.00");
-    xml.abre("infProt");
-    xml.elemento("tpAmb", kAmbiente);
-    xml.elemento("verAplic", kVersaoAplicativo);
-    xml.elemento("chNFe", documento.chave);
-    xml.elemento("dhRecbto",
-                 dataHora(minutosDepois(momento, static_cast<int>(aleatorio_.entre(1, 30)))));
-    xml.elemento("nProt", documento.protocolo);
-    xml.elemento("digVal", digest);
-    xml.elemento("cStat", "100");
-    xml.elemento("xMotivo", "Autorizado o uso da NF-e");
-    xml.fecha().fecha();
+    const std::string recebimento =
+        dataHora(minutosDepois(momento, static_cast<int>(aleatorio_.entre(1, 30))));
+    escreveProtocoloAutorizacao(xml, {"protNFe", "chNFe", documento.chave, documento.protocolo,
+                                      digest, recebimento, "Autorizado o uso da NF-e"});
     xml.fecha();  // nfeProc
 
     documento.xml = xml.conclui();
