@@ -57,13 +57,15 @@ IniDocumento IniDocumento::carrega(const std::filesystem::path& arquivo) {
 }
 
 IniDocumento IniDocumento::deTexto(std::string_view texto) {
-    if (texto.substr(0, 3) == "\xEF\xBB\xBF") texto.remove_prefix(3);
+    while (texto.substr(0, 3) == "\xEF\xBB\xBF") texto.remove_prefix(3);
     IniDocumento doc;
     while (!texto.empty()) {
         const auto fim = texto.find('\n');
         std::string_view linha = texto.substr(0, fim);
         texto = fim == std::string_view::npos ? std::string_view{} : texto.substr(fim + 1);
-        if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
+        // CRs at the end of a line are line-end noise (CRLF, or worse); none
+        // is kept, so that reading and writing back changes nothing.
+        while (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
 
         const std::string_view aparada = apara(linha);
         if (aparada.size() >= 2 && aparada.front() == '[' &&
