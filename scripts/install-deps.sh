@@ -8,11 +8,14 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   # libraries
   libfmt-dev libsoci-dev firebird-dev unixodbc-dev libxml2-dev libarchive-dev
+  libcurl4-openssl-dev libssl-dev libxmlsec1-dev zlib1g-dev
   # database engines and drivers: embedded Firebird, the Firebird server the
   # host:path tests use, FreeTDS ODBC for SQL Server
   firebird3.0-server-core firebird3.0-utils firebird3.0-server tdsodbc
   # tests
   libgtest-dev libgmock-dev
+  # the tests' own HTTPS server and their certificates
+  libcpp-httplib-dev openssl xmlsec1
 )
 
 missing=()

@@ -224,6 +224,17 @@ std::vector<Campo> camposCertificados(ConfigCertificados& c) {
     return Secao("Certificados")
         .add("CNPJ_PADRAO", &c.CNPJ_PADRAO)
         .add("LibSSL", &c.LibSSL)
+        .add("PastaCertificados", &c.PastaCertificados)
+        .lista();
+}
+
+std::vector<Campo> camposWebServices(ConfigWebServices& c) {
+    return Secao("WebServices")
+        .add("CAFile", &c.CAFile)
+        .add("NFeConsultaProtocolo4", &c.NFeConsultaProtocolo4)
+        .add("NFeDistribuicaoDFe", &c.NFeDistribuicaoDFe)
+        .add("NFeRecepcaoEvento4", &c.NFeRecepcaoEvento4)
+        .add("CTeConsultaV4", &c.CTeConsultaV4)
         .lista();
 }
 
@@ -251,6 +262,7 @@ std::vector<Campo> todosOsCampos(Configuracao& c) {
     junta(camposOpcoes(c.Opcoes));
     junta(camposIntegracao(c.Integracao));
     junta(camposCertificados(c.Certificados));
+    junta(camposWebServices(c.WebServices));
     for (std::size_t i = 0; i < c.Empresas.size(); ++i) {
         todos.push_back({"Empresas", "CNPJ" + std::to_string(i), &c.Empresas[i].CNPJ, false});
         todos.push_back({"Empresas", "Razao" + std::to_string(i), &c.Empresas[i].Razao, false});

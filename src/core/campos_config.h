@@ -34,6 +34,7 @@ std::vector<Campo> camposExporta(ConfigExporta& c);
 std::vector<Campo> camposOpcoes(ConfigOpcoes& c);
 std::vector<Campo> camposIntegracao(ConfigIntegracao& c);
 std::vector<Campo> camposCertificados(ConfigCertificados& c);
+std::vector<Campo> camposWebServices(ConfigWebServices& c);
 
 // Every key the settings record holds, numbered keys included, in write order.
 std::vector<Campo> todosOsCampos(Configuracao& c);

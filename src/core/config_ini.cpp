@@ -176,6 +176,7 @@ Configuracao ArquivoConfig::ler(const ModosExecucao& modos) const {
     leitor.le(camposOpcoes(c.Opcoes));
     leitor.le(camposIntegracao(c.Integracao));
     leitor.le(camposCertificados(c.Certificados));
+    leitor.le(camposWebServices(c.WebServices));
     leEmpresas(leitor, c.Empresas);
 
     if (!modos.ExeParametro) {
@@ -210,6 +211,7 @@ void ArquivoConfig::grava(const Configuracao& config) {
     escritor.grava(camposOpcoes(c.Opcoes));
     escritor.grava(camposIntegracao(c.Integracao));
     escritor.grava(camposCertificados(c.Certificados));
+    escritor.grava(camposWebServices(c.WebServices));
     gravaEmpresas(doc, c.Empresas);
 
     for (const auto& a : pendentes_) {

@@ -142,6 +142,20 @@ struct ConfigIntegracao {
 struct ConfigCertificados {
     std::string CNPJ_PADRAO;
     int LibSSL = 2;
+    // Where certificates named by serial number are looked up (PKCS#12
+    // files); empty means the folder "certificados" beside the programs.
+    std::string PastaCertificados;
+};
+
+// Section WebServices: addresses that replace the built-in table, one key per
+// service (empty keeps the table's), and the CA file that SEFAZ servers are
+// verified against.
+struct ConfigWebServices {
+    std::string CAFile;
+    std::string NFeConsultaProtocolo4;
+    std::string NFeDistribuicaoDFe;
+    std::string NFeRecepcaoEvento4;
+    std::string CTeConsultaV4;
 };
 
 // One of the user's own companies (section Empresas, CNPJ0/Razao0, ...).
@@ -164,6 +178,7 @@ struct Configuracao {
     ConfigOpcoes Opcoes;
     ConfigIntegracao Integracao;
     ConfigCertificados Certificados;
+    ConfigWebServices WebServices;
     std::vector<Empresa> Empresas;
 };
 
