@@ -238,6 +238,8 @@ void Conexao::inicia() {
 void Conexao::confirma() {
     if (!emTransacao_) return;
     emTransacao_ = false;
+    ++geracao_;
+    marcas_ = 0;
     try {
         if (tipo() != TipoBanco::SqlServer) sessao_->commit();
     } catch (const soci::soci_error& e) {
@@ -248,6 +250,8 @@ void Conexao::confirma() {
 
 void Conexao::desfaz() {
     emTransacao_ = false;
+    ++geracao_;
+    marcas_ = 0;
     if (tipo() == TipoBanco::Firebird) {
         Interno::desfazFirebird(*this);
         return;

@@ -86,6 +86,14 @@ public:
     void confirma();  // commit
     void desfaz();    // rollback, never throws
 
+    // Savepoints inside the active transaction (no-ops on SQL Server, whose
+    // statements commit on their own). A commit or a rollback ends them all;
+    // `geracao` changes at each, so a holder can tell its savepoint is gone.
+    std::string criaMarca();
+    void liberaMarca(const std::string& marca);
+    void desfazAteMarca(const std::string& marca) noexcept;
+    unsigned long long geracao() const { return geracao_; }
+
     soci::session& sessao();
 
 private:
@@ -96,26 +104,47 @@ private:
     std::unique_ptr<soci::session> sessao_;
     std::unique_ptr<Interno> interno_;
     bool emTransacao_ = false;
+    unsigned long long geracao_ = 0;
+    unsigned marcas_ = 0;
 };
 
-// Runs `trabalho` in a transaction (started when none is active) and commits;
-// on any exception rolls back and rethrows.
+// One unit of work: a transaction of its own when none is active, otherwise
+// a savepoint inside the active one, so that undoing it never takes an outer
+// caller's work with it. Undone on destruction unless confirmed. When
+// something inside commits the transaction (the event log does), the work
+// before that point is kept and only what follows can still be undone.
+class UnidadeTrabalho {
+public:
+    explicit UnidadeTrabalho(Conexao& conexao);
+    ~UnidadeTrabalho();
+    UnidadeTrabalho(const UnidadeTrabalho&) = delete;
+    UnidadeTrabalho& operator=(const UnidadeTrabalho&) = delete;
+
+    void confirma();
+    void desfaz() noexcept;
+
+private:
+    bool viva() const { return conexao_.emTransacao() && conexao_.geracao() == geracao_; }
+
+    Conexao& conexao_;
+    bool propria_;
+    bool encerrada_ = false;
+    std::string marca_;
+    unsigned long long geracao_ = 0;
+};
+
+// Runs `trabalho` as one unit of work (see UnidadeTrabalho): committed when
+// it began the transaction; on any exception undone and rethrown.
 template <typename F>
 auto emTransacao(Conexao& conexao, F&& trabalho) {
-    const bool minha = !conexao.emTransacao();
-    if (minha) conexao.inicia();
-    try {
-        if constexpr (std::is_void_v<decltype(trabalho())>) {
-            trabalho();
-            if (minha) conexao.confirma();
-        } else {
-            auto r = trabalho();
-            if (minha) conexao.confirma();
-            return r;
-        }
-    } catch (...) {
-        conexao.desfaz();
-        throw;
+    UnidadeTrabalho unidade(conexao);
+    if constexpr (std::is_void_v<decltype(trabalho())>) {
+        trabalho();
+        unidade.confirma();
+    } else {
+        auto r = trabalho();
+        unidade.confirma();
+        return r;
     }
 }
 

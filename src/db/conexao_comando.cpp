@@ -38,7 +38,14 @@ std::string nomeVinculo(std::size_t i) {
     return "p" + std::to_string(i + 1);
 }
 
-const Valor& valorDe(const Parametros& parametros, const std::string& nome) {
+// Callers mostly list the values in the order of the placeholders, so the
+// value at `provavel` is tried first: wide INSERTs would otherwise search
+// the whole list for each of their many columns.
+const Valor& valorDe(const Parametros& parametros, const std::string& nome,
+                     std::size_t provavel = 0) {
+    if (provavel < parametros.size() && mesmoNome(parametros[provavel].first, nome)) {
+        return parametros[provavel].second;
+    }
     for (const auto& [n, v] : parametros) {
         if (mesmoNome(n, nome)) return v;
     }
@@ -251,7 +258,7 @@ std::string reescreve(std::string_view sql, const std::vector<Marcador>& ms,
     for (std::size_t i = 0; i < ms.size(); ++i) {
         texto.append(sql.substr(desde, ms[i].inicio - desde));
         const std::string vinculo = ":" + nomeVinculo(i);
-        const Valor& valor = valorDe(parametros, ms[i].nome);
+        const Valor& valor = valorDe(parametros, ms[i].nome, i);
         const bool binario = std::holds_alternative<Binario>(valor);
         if (nuloLiteral(tipo, valor)) {
             texto += "NULL";
@@ -488,7 +495,7 @@ SaidaComando executaPreparado(Preparado& p, const Parametros& parametros, std::s
     std::vector<Vinculo> pedidos(n);
     bool revincula = !p.vinculado;
     for (std::size_t i = 0; i < n; ++i) {
-        valores[i] = &valorDe(parametros, p.marcadores[i].nome);
+        valores[i] = &valorDe(parametros, p.marcadores[i].nome, i);
         pedidos[i] = firebird ? vinculoFirebird(*valores[i], p.destinos[i])
                               : vinculoOdbc(p.tipo, *valores[i]);
         if (pedidos[i] != Vinculo::Qualquer && !revincula && pedidos[i] != p.vinculos[i]) {

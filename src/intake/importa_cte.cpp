@@ -226,7 +226,7 @@ bool importaCTe(AmbienteIntake& ambiente, ConsultaSefaz* sefaz,
                 importou = true;
             }
         } catch (const std::exception& erro) {
-            ambiente.conexao.desfaz();
+            // The failing step has undone its own work on the way out.
             registro.grava(registro.deEmail(erro.what(), true));
         }
     }

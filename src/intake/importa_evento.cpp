@@ -124,21 +124,12 @@ bool importaEvento(const ImportadorEvento& importador, AmbienteIntake& ambiente,
     if (!idNota) return false;
 
     // The note's mark and its event file are one change: both or neither.
-    const bool minha = !conexao.emTransacao();
-    if (minha) conexao.inicia();
+    UnidadeTrabalho unidade(conexao);
+    guardaEvento(conexao, importador, *idNota, *evento);
     try {
-        guardaEvento(conexao, importador, *idNota, *evento);
-    } catch (...) {
-        conexao.desfaz();
-        throw;
-    }
-    if (minha) {
-        try {
-            conexao.confirma();
-        } catch (const std::exception&) {
-            conexao.desfaz();
-            return false;
-        }
+        unidade.confirma();
+    } catch (const std::exception&) {
+        return false;  // the engine has rolled the change back
     }
     direcao = importador.lado;
     return true;

@@ -123,7 +123,8 @@ bool importaNFe(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
                 if (arquivaNoLado(documento, LadoNota::Saida, jaExiste)) importou = true;
             }
         } catch (const std::exception& e) {
-            ambiente.conexao.desfaz();
+            // The failing step has undone its own work on the way out; what
+            // the document filed before it stays, as it would alone.
             registra(documento, quebrasComoTraco(e.what()), FormaOrigem::ComBarra);
             importou = false;
         }

@@ -66,6 +66,9 @@ void confereArquivoGravado(const Documento& d, const TabelasLado& t, std::int64_
         std::string("SELECT df_xml FROM ") + t.arquivo + " WHERE id_nota = :id", {{"id", id}});
     const std::string gravado = r.linhas.empty() ? std::string() : blobDe(r.linhas.front()[0]);
     if (gravado.empty()) throw std::runtime_error("XML não pôde ser importado.");
+    // The very bytes that were read and checked a moment ago: reading them
+    // again would find the same note under the same key.
+    if (gravado == d.bytes) return;
 
     std::vector<NFe> relidas;
     try {
@@ -210,8 +213,7 @@ bool arquivaNoLado(const Documento& d, LadoNota lado, bool& jaExiste) {
 
     if (r.linhas.empty() || inteiroDe(r.linhas.front()[1]) == 1) {
         // ST_NFE 1 marks a note to be taken again from a new file.
-        const std::int64_t antigo = r.linhas.empty() ? 0 : inteiroDe(r.linhas.front()[2]);
-        excluiNota(conexao, lado, antigo);
+        if (!r.linhas.empty()) excluiNota(conexao, lado, inteiroDe(r.linhas.front()[2]));
         return arquivaNova(d, lado);
     }
     return completaExistente(d, lado, inteiroDe(r.linhas.front()[2]), jaExiste);

@@ -176,8 +176,10 @@ bool ProcessamentoPasta::processaArquivos(const fs::path& pasta) {
 
     const auto inicio = std::chrono::steady_clock::now();
     bool concluido = true;
+    LoteArquivos lote(ambiente_.conexao, limitesLote_);
     for (int i = 0; i < total; ++i) {
         if (i % 1000 == 0) {
+            fechaLote(lote);
             if (eventos_.aoRecarregar) eventos_.aoRecarregar();
             atualiza();
         }
@@ -189,7 +191,8 @@ bool ProcessamentoPasta::processaArquivos(const fs::path& pasta) {
         }
 
         const auto& arquivo = arquivos[static_cast<std::size_t>(i)];
-        ofereceArquivo(arquivo);
+        ofereceArquivo(arquivo, lote);
+        if (lote.cheio()) fechaLote(lote);
 
         andamento_.posicao = i + 1;
         andamento_.decorrido =
@@ -200,6 +203,7 @@ bool ProcessamentoPasta::processaArquivos(const fs::path& pasta) {
         andamento_.status = textoEstimativa(andamento_.estimado);
         atualiza();
     }
+    fechaLote(lote);
 
     andamento_.podeParar = false;
     journal_.adiciona(" ");
@@ -207,11 +211,14 @@ bool ProcessamentoPasta::processaArquivos(const fs::path& pasta) {
     return concluido;
 }
 
-void ProcessamentoPasta::ofereceArquivo(const fs::path& arquivo) {
+void ProcessamentoPasta::ofereceArquivo(const fs::path& arquivo, LoteArquivos& lote) {
     SituacaoArquivo situacao;
     const char* rotulo = rotuloTipo(TipoDocumento::Arquivo);
     ambiente_.isGerouLog = false;
+    lote.preparaArquivo();
     try {
+        // Whatever this file did is undone alone when it fails.
+        UnidadeTrabalho unidade(ambiente_.conexao);
         // Listed a moment ago, but another program (a mail harvest, a user)
         // may have taken it since.
         std::error_code ec;
@@ -219,6 +226,7 @@ void ProcessamentoPasta::ofereceArquivo(const fs::path& arquivo) {
             throw std::runtime_error("Arquivo não encontrado: " + arquivo.string());
         }
         const ResultadoOferta resultado = oferta_(arquivo);
+        unidade.confirma();
         situacao.jaExistia = resultado.jaExistia;
         if (resultado.importado) {
             rotulo = rotuloTipo(resultado.tipo);
@@ -249,7 +257,23 @@ void ProcessamentoPasta::ofereceArquivo(const fs::path& arquivo) {
     // The XML analysis window of interactive runs (Opcoes.Analise, not
     // `automatico_`) takes the place of the post-processing here once the
     // desktop has it.
-    trataArquivo(ambiente_.config, raiz_, arquivo, situacao);
+    lote.aposConfirmar(arquivo, [this, arquivo, situacao] {
+        trataArquivo(ambiente_.config, raiz_, arquivo, situacao);
+    });
+}
+
+void ProcessamentoPasta::fechaLote(LoteArquivos& lote) {
+    try {
+        lote.fecha();
+    } catch (const ErroLote& erro) {
+        // The files stay where they are; the next run files them again.
+        for (const auto& arquivo : erro.arquivos) {
+            journal_.adiciona(linhaArquivo("IGNORADO     - ", rotuloTipo(TipoDocumento::Arquivo),
+                                           arquivo),
+                              CorJornal::Vermelho);
+            registra(arquivo, "Exception >> " + semQuebras(erro.what()), "");
+        }
+    }
 }
 
 void ProcessamentoPasta::registra(const fs::path& arquivo, std::string mensagem,

@@ -3,7 +3,8 @@
 // subfolders, deepest first), unpacks its archives, offers each XML file to
 // the importers in name order, journals the outcome of each file, writes the
 // log rows of files nobody took or that failed, and then moves, copies or
-// deletes each file as the settings say. No window code: the front end
+// deletes each file as the settings say, once the group of files it was
+// filed with is committed. No window code: the front end
 // shows the journal and `AndamentoPasta`, and sets the stop flag.
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "core/journal.h"
 #include "intake/ambiente_intake.h"
 #include "intake/descompacta.h"
+#include "intake/lote_arquivos.h"
 #include "intake/oferta.h"
 #include "intake/trata_arquivo.h"
 
@@ -73,9 +75,11 @@ public:
 
     const AndamentoPasta& andamento() const { return andamento_; }
     void defineLimites(const LimitesDescompactacao& limites) { limites_ = limites; }
+    void defineLimitesLote(const LimitesLote& limites) { limitesLote_ = limites; }
 
 private:
-    void ofereceArquivo(const std::filesystem::path& arquivo);
+    void ofereceArquivo(const std::filesystem::path& arquivo, LoteArquivos& lote);
+    void fechaLote(LoteArquivos& lote);
     void registra(const std::filesystem::path& arquivo, std::string mensagem, std::string chave);
     void atualiza();
     void reiniciaAndamento();
@@ -86,6 +90,7 @@ private:
     std::atomic<bool>& parar_;
     EventosPasta eventos_;
     LimitesDescompactacao limites_;
+    LimitesLote limitesLote_;
     AndamentoPasta andamento_;
     std::filesystem::path raiz_;
     bool automatico_ = false;

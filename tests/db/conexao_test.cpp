@@ -295,6 +295,60 @@ TEST_F(ComandosTest, EmTransacaoConfirmaOuDesfazTudo) {
     EXPECT_EQ(outra->inteiro("SELECT COUNT(*) FROM t WHERE k = 3"), 0);
 }
 
+TEST_F(ComandosTest, UnidadeDentroDeOutraDesfazSoOQueElaFez) {
+    conexao().inicia();
+    conexao().executa("INSERT INTO t (k) VALUES (1)");
+    EXPECT_THROW(emTransacao(conexao(),
+                             [&] {
+                                 conexao().executa("INSERT INTO t (k) VALUES (2)");
+                                 conexao().executa("INSERT INTO t (k) VALUES (1)");  // duplicate
+                             }),
+                 ErroBanco);
+    // The outer transaction lives on, with its own row and without the inner one's.
+    ASSERT_TRUE(conexao().emTransacao());
+    for (int rodada = 0; rodada < 3; ++rodada) {  // the same savepoint name, used again
+        emTransacao(conexao(), [&] {
+            conexao().executa("INSERT INTO t (k) VALUES (:k)", {{"k", std::int64_t{10 + rodada}}});
+            emTransacao(conexao(), [&] {
+                conexao().executa("INSERT INTO t (k) VALUES (:k)",
+                                  {{"k", std::int64_t{20 + rodada}}});
+            });
+        });
+    }
+    {
+        UnidadeTrabalho abandonada(conexao());
+        conexao().executa("INSERT INTO t (k) VALUES (99)");
+    }
+    conexao().confirma();
+    auto outra = banco.abre();
+    EXPECT_EQ(outra->consulta("SELECT k FROM t ORDER BY k").linhas,
+              (std::vector<std::vector<Valor>>{{std::int64_t{1}},
+                                               {std::int64_t{10}},
+                                               {std::int64_t{11}},
+                                               {std::int64_t{12}},
+                                               {std::int64_t{20}},
+                                               {std::int64_t{21}},
+                                               {std::int64_t{22}}}));
+}
+
+TEST_F(ComandosTest, UnidadeCujaTransacaoOutroConfirmouNaoDesfazNadaDepois) {
+    // The event log commits whatever is open; the unit's savepoint is gone
+    // with it and undoing the unit afterwards must neither fail nor reach
+    // into a transaction that began later.
+    conexao().inicia();
+    {
+        UnidadeTrabalho unidade(conexao());
+        conexao().executa("INSERT INTO t (k) VALUES (1)");
+        conexao().confirma();
+        conexao().inicia();
+        conexao().executa("INSERT INTO t (k) VALUES (2)");
+        unidade.desfaz();
+    }
+    EXPECT_TRUE(conexao().emTransacao());
+    conexao().confirma();
+    EXPECT_EQ(conexao().inteiro("SELECT COUNT(*) FROM t"), 2);
+}
+
 TEST_F(ComandosTest, ComandoForaDeTransacaoFicaGravadoNaHora) {
     conexao().executa("INSERT INTO t (k) VALUES (1)");
     auto outra = banco.abre();

@@ -95,6 +95,60 @@ TEST_F(ProcessamentoPastaTest, TheStopFlagEndsTheRunBeforeTheNextFile) {
     EXPECT_TRUE(fs::exists(raiz / "c.xml"));
 }
 
+// Each offer files one row of its own; another connection sees only what
+// was committed.
+class LotesTest : public ProcessamentoPastaTest {
+protected:
+    void SetUp() override {
+        conexao().executa("CREATE TABLE feito (nome VARCHAR(20) NOT NULL)");
+        aoOferecer = [this](const fs::path& arquivo) {
+            conexao().executa("INSERT INTO feito (nome) VALUES (:nome)",
+                              {{"nome", arquivo.filename().string()}});
+            vistos.push_back({fs::exists(raiz / "a.xml"), fs::exists(raiz / "b.xml"),
+                              outra->inteiro("SELECT COUNT(*) FROM feito")});
+        };
+    }
+
+    struct Visto {
+        bool aExiste, bExiste;
+        std::int64_t confirmados;
+        bool operator==(const Visto&) const = default;
+    };
+    std::unique_ptr<Conexao> outra = banco.abre();
+    std::vector<Visto> vistos;
+};
+
+TEST_F(LotesTest, AFileLeavesItsFolderOnlyAfterItsGroupIsCommitted) {
+    config.Saidas.DelArq = true;
+    for (const char* nome : {"a.xml", "b.xml", "c.xml"}) {
+        pasta.escreve(fs::path("entrada") / nome, "<nfe/>");
+    }
+    run().defineLimitesLote({2, std::chrono::hours(1)});
+
+    EXPECT_TRUE(run().processaPasta(raiz.string(), false, true));
+
+    // b is offered while a's group is still open: a is on disk and nothing
+    // is committed; c starts the second group, after a and b were committed
+    // and only then deleted.
+    EXPECT_EQ(vistos, (std::vector<Visto>{{true, true, 0}, {true, true, 0}, {false, false, 2}}));
+    EXPECT_EQ(outra->inteiro("SELECT COUNT(*) FROM feito"), 3);
+    EXPECT_FALSE(fs::exists(raiz / "c.xml"));
+}
+
+TEST_F(LotesTest, AFailingFileUndoesOnlyItsOwnWork) {
+    pasta.escreve("entrada/a.xml", "<nfe/>");
+    pasta.escreve("entrada/b.xml", "<erro/>");
+    pasta.escreve("entrada/c.xml", "<nfe/>");
+
+    EXPECT_TRUE(run().processaPasta(raiz.string(), false, true));
+
+    const auto r = outra->consulta("SELECT nome FROM feito ORDER BY nome");
+    EXPECT_EQ(r.linhas, (std::vector<std::vector<Valor>>{{std::string("a.xml")},
+                                                         {std::string("c.xml")}}));
+    EXPECT_EQ(registros().size(), 1u);
+    EXPECT_FALSE(conexao().emTransacao());
+}
+
 TEST_F(ProcessamentoPastaTest, AStoppedFolderRootStartsNoFurtherRoot) {
     pasta.escreve("entrada/a.xml", "<nfe/>");
     pasta.escreve("segunda/b.xml", "<nfe/>");
