@@ -32,6 +32,7 @@
 namespace fs = std::filesystem;
 using namespace fiscora;
 using fiscora::bench::picoMemoriaKiB;
+using fiscora::bench::tempoCpu;
 using fiscora::bench::zeraPicoMemoria;
 using Relogio = std::chrono::steady_clock;
 
@@ -58,11 +59,17 @@ double segundos(Relogio::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+struct Medida {
+    double segundos;
+    double cpu;
+};
+
 // The floor: parse, then the same header, blob and item rows, one transaction.
-double piso(const fs::path& pasta, const fs::path& banco) {
+Medida piso(const fs::path& pasta, const fs::path& banco) {
     auto conexao = bancoNovo(banco);
     const std::vector<fs::path> arquivos{fs::directory_iterator(pasta), fs::directory_iterator()};
     const auto inicio = Relogio::now();
+    const double cpu = tempoCpu();
     emTransacao(*conexao, [&] {
         for (const auto& arquivo : arquivos) {
             const std::string bytes = leBytesXml(arquivo);
@@ -91,7 +98,7 @@ double piso(const fs::path& pasta, const fs::path& banco) {
             }
         }
     });
-    return segundos(Relogio::now() - inicio);
+    return {segundos(Relogio::now() - inicio), tempoCpu() - cpu};
 }
 
 }  // namespace
@@ -145,21 +152,23 @@ int main(int argc, char** argv) {
     ProcessamentoPasta run(ambiente, journal, ofertaPadrao(ambiente, nullptr), parar, eventos);
 
     t0 = Relogio::now();
+    const double cpu0 = tempoCpu();
     run.processaPasta(entrada.string(), true, true);
     const double tempoExecucao = segundos(Relogio::now() - t0);
+    const double cpuExecucao = tempoCpu() - cpu0;
     const std::size_t picoFinal = picoMemoriaKiB();
     const auto arquivados =
         emTransacao(*conexao, [&] { return conexao->inteiro("SELECT COUNT(*) FROM snfetne"); });
     conexao.reset();
 
-    const double tempoPiso = piso(entrada, pasta / "piso.fdb");
+    const auto [tempoPiso, cpuPiso] = piso(entrada, pasta / "piso.fdb");
 
     const double porSegundo = quantidade / tempoExecucao;
     const double porSegundoPiso = quantidade / tempoPiso;
     std::cout << "execução da pasta: " << arquivados << " notas arquivadas em " << tempoExecucao
-              << " s = " << porSegundo << " arquivos/s\n"
+              << " s = " << porSegundo << " arquivos/s (CPU " << cpuExecucao << " s)\n"
               << "piso (ler + inserir, uma transação): " << tempoPiso << " s = " << porSegundoPiso
-              << " arquivos/s\n"
+              << " arquivos/s (CPU " << cpuPiso << " s)\n"
               << "razão execução/piso: " << tempoExecucao / tempoPiso << "\n"
               << "pico de memória" << (zerou ? "" : " (desde o início do processo)") << ": "
               << picoDecimo << " KiB após 10% dos arquivos, " << picoFinal << " KiB no fim\n";

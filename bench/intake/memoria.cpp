@@ -1,5 +1,7 @@
 #include "memoria.h"
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <string>
 
@@ -17,6 +19,15 @@ bool zeraPicoMemoria() {
     std::ofstream refs("/proc/self/clear_refs");
     refs << "5";
     return static_cast<bool>(refs);
+}
+
+double tempoCpu() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    auto segundos = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return segundos(uso.ru_utime) + segundos(uso.ru_stime);
 }
 
 }  // namespace fiscora::bench

@@ -8,5 +8,8 @@ std::size_t picoMemoriaKiB();
 // Forgets the peak so far (writes /proc/self/clear_refs), so that the next
 // reading covers only what follows. Returns false where the kernel refuses.
 bool zeraPicoMemoria();
+// CPU time (user + system) this process has used so far, in seconds: a
+// figure that other programs on the machine disturb far less than the clock.
+double tempoCpu();
 
 }  // namespace fiscora::bench

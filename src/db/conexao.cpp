@@ -28,6 +28,11 @@ constexpr char tpbLeituraConfirmada[] = {
     isc_tpb_write,
     isc_tpb_read_committed,
     isc_tpb_rec_version,
+    // No transaction-wide undo log: the folder run files hundreds of
+    // documents in one transaction, and a rollback (rare) can leave the
+    // engine's garbage collector to remove what it wrote. Savepoints keep
+    // their own undo logs.
+    isc_tpb_no_auto_undo,
     isc_tpb_wait,
     isc_tpb_lock_timeout,
     1,

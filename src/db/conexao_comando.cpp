@@ -362,7 +362,11 @@ bool reaproveitavel(std::string_view sql) {
         ++fim;
     }
     const std::string palavra = maiusculas(std::string(sql.substr(i, fim - i)));
-    for (const char* dml : {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE", "WITH", "EXECUTE"}) {
+    // Savepoints change no table either, and a unit of work sets one for
+    // each step: dropping the kept statements there would prepare them all
+    // again for every document.
+    for (const char* dml : {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE", "WITH", "EXECUTE",
+                            "SAVEPOINT", "RELEASE", "ROLLBACK"}) {
         if (palavra == dml) return true;
     }
     return false;
