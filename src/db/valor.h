@@ -46,4 +46,18 @@ struct Binario {
 
 using Valor = std::variant<Nulo, std::int64_t, std::string, Decimal, DataHora, Binario>;
 
+// An integer column's value; 0 for NULL or any other kind.
+inline std::int64_t inteiroDe(const Valor& v) {
+    if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
+    return 0;
+}
+
+// The bytes of a text or binary column (Firebird reads text blobs as
+// binary); empty for NULL or any other kind.
+inline std::string bytesDe(const Valor& v) {
+    if (const auto* b = std::get_if<Binario>(&v)) return b->bytes;
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    return {};
+}
+
 }  // namespace fiscora

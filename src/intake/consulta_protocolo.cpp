@@ -1,5 +1,6 @@
 #include "intake/consulta_protocolo.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -111,6 +112,13 @@ bool consultaELe(ConsultaSefaz* sefaz, TipoConsulta tipo, std::string_view chave
 }
 
 }  // namespace
+
+std::int64_t statusNumerico(std::string_view cStat) {
+    std::int64_t n = 0;
+    const auto [fim, erro] = std::from_chars(cStat.data(), cStat.data() + cStat.size(), n);
+    const bool numero = !cStat.empty() && erro == std::errc() && fim == cStat.data() + cStat.size();
+    return numero ? n : 999;
+}
 
 bool consultaProtocolo(const Configuracao& config, Prompt& prompt, ConsultaSefaz* sefaz,
                        TipoConsulta tipo, std::string_view chave, std::string_view cnpjCertificado,

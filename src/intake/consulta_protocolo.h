@@ -4,6 +4,7 @@
 // SEFAZ processes.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,10 @@ struct ProtocoloConsulta {
     std::string mensagem;        // xMotivo, or the failure text
     std::string resposta;        // the raw response XML
 };
+
+// ST_NFE / ST_CTE keep SEFAZ's code; anything that is not one reads as 999,
+// "not consulted".
+std::int64_t statusNumerico(std::string_view cStat);
 
 // Returns whether the document may be filed. With SEFAZ.Verificar off it
 // returns true and changes nothing. `marcador` is empty or an origin word +

@@ -26,32 +26,15 @@ TabelasLado tabelas(LadoNota lado) {
     return {"snfetne", "snfetnef", "snfetnei", "gn_snfetne_id_nota"};
 }
 
-std::int64_t inteiroDe(const Valor& v) {
-    if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
-    return 0;
-}
-
 std::int64_t numeroDe(std::string_view texto) {
     std::int64_t n = 0;
     const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), n);
     return (erro == std::errc() && fim == texto.data() + texto.size()) ? n : 0;
 }
 
-// ST_NFE keeps SEFAZ's code; anything that is not one reads as "not consulted".
-std::int64_t statusDe(std::string_view status) {
-    const std::int64_t n = numeroDe(status);
-    return (n == 0 && status != "0") ? 999 : n;
-}
-
 Valor textoOuNulo(const std::string& texto) {
     if (texto.empty()) return Nulo{};
     return texto;
-}
-
-std::string blobDe(const Valor& v) {
-    if (const auto* b = std::get_if<Binario>(&v)) return b->bytes;
-    if (const auto* s = std::get_if<std::string>(&v)) return *s;
-    return {};
 }
 
 const char* const kXmlIncompativel = "XML incompativel com o registro.";
@@ -64,7 +47,7 @@ void confereArquivoGravado(const Documento& d, const TabelasLado& t, std::int64_
     Conexao& conexao = d.ambiente.conexao;
     const Resultado r = conexao.consulta(
         std::string("SELECT df_xml FROM ") + t.arquivo + " WHERE id_nota = :id", {{"id", id}});
-    const std::string gravado = r.linhas.empty() ? std::string() : blobDe(r.linhas.front()[0]);
+    const std::string gravado = r.linhas.empty() ? std::string() : bytesDe(r.linhas.front()[0]);
     if (gravado.empty()) throw std::runtime_error("XML não pôde ser importado.");
     // The very bytes that were read and checked a moment ago: reading them
     // again would find the same note under the same key.
@@ -109,7 +92,7 @@ Parametros cabecalho(const Documento& d, LadoNota lado, const ProtocoloConsulta&
         {"fg_proc", std::string("N")},
         {"nr_protocolo", textoOuNulo(protocolo.numero)},
         {"ds_protocolo", textoOuNulo(textoProtocolo)},
-        {"st_nfe", statusDe(protocolo.status)},
+        {"st_nfe", statusNumerico(protocolo.status)},
         {"st_manifesto", std::int64_t{situacaoManifesto(conexao, d.cnpjDestinatario, nfe.chave)}},
         {"nr_placa", placaCabe ? textoOuNulo(nfe.placa) : Valor{Nulo{}}},
     };
@@ -178,7 +161,7 @@ bool completaExistente(const Documento& d, LadoNota lado, std::int64_t id, bool&
                 std::string("INSERT INTO ") + t.arquivo + " (id_nota, df_xml) VALUES (:id, :xml)",
                 {{"id", id}, {"xml", Binario{d.bytes}}});
             gravou = true;
-        } else if (blobDe(arquivo.linhas.front()[0]).empty()) {
+        } else if (bytesDe(arquivo.linhas.front()[0]).empty()) {
             conexao.executa(
                 std::string("UPDATE ") + t.arquivo + " SET df_xml = :xml WHERE id_nota = :id",
                 {{"id", id}, {"xml", Binario{d.bytes}}});

@@ -137,9 +137,10 @@ bool ProcessamentoPasta::processaPasta(const std::string& pastaRaiz, bool limpar
     parar_.store(false);
     atualiza();
 
-    // The cancellation re-check of recent entry notes (Processamento.DiasCanc
-    // above 0) runs here, after each folder root, once SEFAZ consultation
-    // exists; the desktop then refreshes its counters.
+    if (ambiente_.config.Processamento.DiasCanc > 0 && eventos_.verificaCancelamentos) {
+        eventos_.verificaCancelamentos();
+    }
+    if (eventos_.aoConcluirRaiz) eventos_.aoConcluirRaiz();
     return concluido && !parado;
 }
 

@@ -48,6 +48,11 @@ struct EventosPasta {
     // that keeps working lists open to refresh them so that long runs do not
     // hold ever-growing result sets.
     std::function<void()> aoRecarregar;
+    // After each folder root when DiasCanc is above 0: the re-check of
+    // recent incoming notes, which needs SEFAZ (the front end supplies it).
+    std::function<void()> verificaCancelamentos;
+    // After each folder root, for a front end that shows counters.
+    std::function<void()> aoConcluirRaiz;
 };
 
 class ProcessamentoPasta {

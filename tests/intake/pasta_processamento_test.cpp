@@ -167,6 +167,24 @@ TEST_F(ProcessamentoPastaTest, AStoppedFolderRootStartsNoFurtherRoot) {
     EXPECT_EQ(journal.linhas.back(), padrao("\r\nProcesso encerrado..."));
 }
 
+TEST_F(ProcessamentoPastaTest, EachRootEndsWithTheCancellationCheckWhenDiasCancIsSet) {
+    pasta.escreve("entrada/a.xml", "<nfe/>");
+    pasta.escreve("segunda/b.xml", "<nfe/>");
+    config.Saidas.Diretorio = {raiz.string(), (pasta / "segunda").string(), ""};
+    int verificacoes = 0;
+    int conclusoes = 0;
+    eventos.verificaCancelamentos = [&] { ++verificacoes; };
+    eventos.aoConcluirRaiz = [&] { ++conclusoes; };
+
+    run().processaTodas(true);
+    EXPECT_EQ(verificacoes, 0);
+    EXPECT_EQ(conclusoes, 2);  // a missing root ends before it
+
+    config.Processamento.DiasCanc = 5;
+    run().processaTodas(true);
+    EXPECT_EQ(verificacoes, 2);
+}
+
 TEST_F(ProcessamentoPastaTest, AMissingRootWritesItsTwoLinesAndNothingElse) {
     for (const std::string& raizFalta :
          {std::string(), std::string("   "), (pasta / "falta").string()}) {
