@@ -44,6 +44,8 @@ int comandoLogList(Contexto&, const std::vector<std::string>&);
 int comandoLogPurge(Contexto&, const std::vector<std::string>&);
 int comandoProcess(Contexto&, const std::vector<std::string>&);
 int comandoImport(Contexto&, const std::vector<std::string>&);
+int comandoConsulta(Contexto&, const std::vector<std::string>&);
+int comandoCertificados(Contexto&, const std::vector<std::string>&);
 
 // Exit statuses.
 inline constexpr int kSucesso = 0;

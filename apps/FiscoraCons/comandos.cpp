@@ -54,6 +54,17 @@ const std::vector<Comando>& comandos() {
          "cancelamentos, CC-e); os arquivos ficam onde estão. Termina com 1 quando\n"
          "algum arquivo não foi reconhecido ou falhou.",
          comandoImport},
+        {"consulta", "CHAVE [--cnpj CNPJ]", "consulta a situação de uma NF-e ou CT-e no SEFAZ",
+         "Consulta o protocolo da chave (NF-e, modelo 55; CT-e, modelos 57 e 67) no\n"
+         "serviço do SEFAZ que a atende, com o certificado da empresa --cnpj (ou o da\n"
+         "empresa padrão, Certificados/CNPJ_PADRAO). Mostra cStat, xMotivo e o número\n"
+         "do protocolo. Nada é gravado. Termina com 0 quando a consulta foi respondida.",
+         comandoConsulta},
+        {"certificados", "", "lista os certificados digitais das empresas próprias",
+         "Uma entrada por empresa da seção Empresas: o certificado configurado (arquivo\n"
+         "ou número de série), a validade configurada e o que o próprio certificado\n"
+         "diz (CNPJ, série, validade). Senhas nunca são mostradas.",
+         comandoCertificados},
     };
     return tabela;
 }

@@ -31,9 +31,7 @@ IntakeCons::IntakeCons(Contexto& ctx)
                 banco_.dm->isGerouLog} {}
 
 Oferta IntakeCons::oferta(Contagem& contagem) {
-    // No SEFAZ client yet: with SEFAZ/Verificar on, the consultation reports
-    // that the service is not available and the note is not filed.
-    Oferta base = ofertaPadrao(ambiente_, nullptr);
+    Oferta base = ofertaPadrao(ambiente_, banco_.dm->consultaSefaz());
     return [base, &contagem](const std::filesystem::path& arquivo) {
         try {
             const ResultadoOferta r = base(arquivo);

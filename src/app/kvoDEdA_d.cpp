@@ -4,6 +4,7 @@
 
 #include "core/chave_segredo.h"
 #include "core/codificador_segredo.h"
+#include "sefaz/consulta_sefaz_cliente.h"
 
 namespace fiscora {
 
@@ -37,6 +38,15 @@ void TdmDEdA::ConfigIni(bool gravar) {
     } else {
         config = arquivoConfig().ler(modos);
     }
+}
+
+ConsultaSefaz* TdmDEdA::consultaSefaz() {
+    if (!sefaz) return nullptr;
+    if (!consultaSefaz_) {
+        consultaSefaz_ =
+            std::make_unique<ConsultaSefazCliente>(*sefaz, config.WebServices, certificados);
+    }
+    return consultaSefaz_.get();
 }
 
 std::string TdmDEdA::Codifica(std::string_view plano) {

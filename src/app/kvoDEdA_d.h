@@ -17,6 +17,8 @@
 #include "core/modos_execucao.h"
 #include "core/progresso.h"
 #include "db/conexao.h"
+#include "intake/consulta_protocolo.h"
+#include "sefaz/tabela_certificados.h"
 
 namespace fiscora {
 
@@ -43,6 +45,12 @@ public:
     CatalogoMensagens mensagens;
     std::optional<ConfiguracaoSefaz> sefaz;  // set by the start-up check
     std::unique_ptr<Conexao> conexao;        // the one connection of the run, once connected
+    TabelaCertificados certificados;         // loaded by the start-up check
+
+    // The SEFAZ consultation services over the applied settings and the
+    // certificate table; nullptr until the start-up check has configured
+    // SEFAZ (which it does when there is an own company).
+    ConsultaSefaz* consultaSefaz();
 
     // A private progress indicator (the schema upgrade shows one, forced).
     // The desktop replaces this with its window; the default writes to stderr.
@@ -62,6 +70,7 @@ public:
 private:
     std::filesystem::path pasta_;
     std::unique_ptr<ArquivoConfig> arquivo_;  // made on first use: it reads the key file
+    std::unique_ptr<ConsultaSefaz> consultaSefaz_;
 };
 
 }  // namespace fiscora

@@ -39,7 +39,10 @@ bool VerificaInicio(TdmDEdA& dm, Prompt& prompt, BarraMensagens* barra) {
     }
 
     dm.modos.RecXML = dm.config.Opcoes.ShowDownXmlCons;
+    return preparaSefaz(dm, prompt);
+}
 
+bool preparaSefaz(TdmDEdA& dm, Prompt& prompt) {
     if (!dm.config.Empresas.empty()) {
         try {
             dm.sefaz = ConfiguraACBr(dm.config, dm.pastaPrograma(), dm.modos);
@@ -47,6 +50,14 @@ bool VerificaInicio(TdmDEdA& dm, Prompt& prompt, BarraMensagens* barra) {
             prompt.erro(e.what());
             return false;
         }
+    }
+    // Also without own companies: the bar then says that no certificate is
+    // configured. A table that cannot be read leaves SEFAZ out of reach,
+    // not the rest of the program.
+    try {
+        dm.certificados.carregaCertificados(dm.config, dm.arquivoConfig(), dm.mensagens);
+    } catch (const std::exception& e) {
+        prompt.erro(e.what());
     }
     return true;
 }

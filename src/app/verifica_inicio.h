@@ -9,6 +9,12 @@ namespace fiscora {
 // `prompt`; false means the program must end.
 bool VerificaInicio(TdmDEdA& dm, Prompt& prompt, BarraMensagens* barra);
 
+// The SEFAZ side of the start: the client's configuration (when there is
+// an own company) and the certificate table. False when the configuration
+// cannot be applied; an unreadable certificate table is reported and leaves
+// only SEFAZ out of reach.
+bool preparaSefaz(TdmDEdA& dm, Prompt& prompt);
+
 // The text of the error box for a missing file.
 std::string mensagemArquivoFaltando(const std::string& faltando);
 

@@ -58,8 +58,11 @@ TEST(VerificaInicio, ReadsSettingsAndLetsTheSettingDecideTheRecoveryToolbar) {
     ASSERT_TRUE(VerificaInicio(dm, prompt, &barra)) << ::testing::PrintToString(prompt.erros);
     EXPECT_FALSE(dm.modos.RecXML);
     EXPECT_TRUE(dm.config.Processamento.Processar);
-    EXPECT_TRUE(dm.mensagens.ativas().empty());
-    EXPECT_EQ(barra.linha, "");
+    // The bar starts over: only the warning of a company without a
+    // certificate is on it.
+    ASSERT_EQ(dm.mensagens.ativas().size(), 1U);
+    EXPECT_EQ(dm.mensagens.ativas()[0].rfind("MSG_SYS_SEMCERTI|", 0), 0U);
+    EXPECT_NE(barra.linha.find("Nenhum certificado digital válido"), std::string::npos);
     ASSERT_TRUE(dm.sefaz.has_value());
     EXPECT_EQ(dm.sefaz->nfe.uf, "SP");
 }

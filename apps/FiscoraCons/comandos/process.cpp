@@ -5,6 +5,7 @@
 #include "intake/pasta_processamento.h"
 #include "intake_cons.h"
 #include "parada.h"
+#include "sefaz/verifica_cancelamentos.h"
 
 namespace fiscora::cons {
 
@@ -13,7 +14,11 @@ int comandoProcess(Contexto& ctx, const std::vector<std::string>& args) {
     JournalConsole journal(ctx.out, saidaEhTerminal());
     Contagem contagem;
     std::atomic<bool>& parar = paradaPorSinal();
-    ProcessamentoPasta run(intake.ambiente(), journal, intake.oferta(contagem), parar);
+    EventosPasta eventos;
+    eventos.verificaCancelamentos = [&intake] {
+        verificaCancelamentos(intake.ambiente(), intake.dm().consultaSefaz());
+    };
+    ProcessamentoPasta run(intake.ambiente(), journal, intake.oferta(contagem), parar, eventos);
 
     bool completo = true;
     if (args.empty()) {

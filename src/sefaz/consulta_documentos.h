@@ -1,0 +1,40 @@
+#pragma once
+// "Consultar" without its window: the protocol consultation of documents on
+// file, by identifier, with what comes back stored on the document (status,
+// protocol, the cancellation answer) and on its manifest row.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/progresso.h"
+#include "intake/ambiente_intake.h"
+#include "intake/consulta_protocolo.h"
+#include "intake/exclusao_nota.h"
+
+namespace fiscora {
+
+// The manifest code (snfetnm.ST_NFE) of a consultation's cStat: 1
+// authorised, 3 cancelled, 2 denied, 9 anything else.
+std::int64_t situacaoManifestoDoStatus(std::string_view cStat);
+
+// One NF-e of `lado` by its id_nota. The certificate is the recipient's
+// (outgoing) or the issuer's (incoming) own company's, with the usual
+// fall-back to the default company. Returns whether something was stored.
+// A database failure is rolled back and, when someone is at the desk,
+// shown with the protocol and the answer.
+bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, LadoNota lado,
+                      std::int64_t idNota);
+
+// One CT-e by its id_ct, through the CT-e's own file (its key, date and
+// issuer's UF); a CT-e older than 180 days is refused with an error box.
+bool consultaCTePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, std::int64_t idCT);
+
+enum class GradeConsulta { Entrada, Saida, CTe };
+
+// The selected rows of a grid, in selection order, with the progress window.
+// Refuses with an error box when consultation is off or nothing is selected.
+// Returns how many documents got something stored.
+int consultaSelecionados(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Progress& progresso,
+                         GradeConsulta grade, const std::vector<std::int64_t>& ids);
+
+}  // namespace fiscora

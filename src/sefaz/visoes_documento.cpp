@@ -1,0 +1,126 @@
+#include "sefaz/visoes_documento.h"
+
+#include <exception>
+#include <initializer_list>
+#include <optional>
+
+#include "fiscal/xml_seguro.h"
+
+namespace fiscora {
+namespace {
+
+std::string colunaDe(Conexao& conexao, const std::string& sql, std::int64_t id) {
+    const Resultado r = conexao.consulta(sql, {{"id", id}});
+    return r.linhas.empty() ? std::string() : bytesDe(r.linhas.front()[0]);
+}
+
+// The element the window reads: the first child of the root's `filho` when
+// the root has one, else the root's first child.
+NoXml elementoDe(const NoXml& raiz, std::string_view filho) {
+    if (const NoXml envolto = raiz.filho(filho)) return envolto.primeiroFilho();
+    return raiz.primeiroFilho();
+}
+
+void juntaCampos(std::vector<CampoVisao>& campos, const NoXml& elemento,
+                 std::initializer_list<const char*> nomes) {
+    for (const char* nome : nomes) campos.push_back({nome, elemento.texto(nome)});
+}
+
+std::optional<DocumentoXml> analisa(const std::string& xml) {
+    try {
+        return DocumentoXml::analisa(xml);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+const char* tabelaArquivos(LadoNota lado) {
+    return lado == LadoNota::Saida ? "snfetnsf" : "snfetnef";
+}
+
+}  // namespace
+
+VisaoDocumento visaoProtocolo(Conexao& conexao, DocumentoVisao documento, std::int64_t id) {
+    const bool cte = documento == DocumentoVisao::CTe;
+    VisaoDocumento visao;
+    visao.titulo = "Fiscora - Protocolo";
+    const std::string arquivo =
+        colunaDe(conexao,
+                 cte ? "SELECT df_xml FROM snfetctf WHERE id_ct = :id"
+                     : std::string("SELECT df_xml FROM ") +
+                           tabelaArquivos(documento == DocumentoVisao::Saida ? LadoNota::Saida
+                                                                             : LadoNota::Entrada) +
+                           " WHERE id_nota = :id",
+                 id);
+    if (arquivo.empty()) {
+        visao.aviso = cte ? "Não há nenhum Protocolo para este CT-e."
+                          : "Não há nenhum Protocolo para esta NF-e.";
+        return visao;
+    }
+    visao.xml = colunaDe(conexao,
+                         cte ? "SELECT ds_protocolo FROM snfetct WHERE id_ct = :id"
+                         : documento == DocumentoVisao::Saida
+                             ? "SELECT ds_protocolo FROM snfetns WHERE id_nota = :id"
+                             : "SELECT ds_protocolo FROM snfetne WHERE id_nota = :id",
+                         id);
+    if (visao.xml.size() <= 1) return visao;
+    if (const auto doc = analisa(visao.xml)) {
+        const NoXml elemento = elementoDe(doc->raiz(), cte ? "protCTe" : "protNFe");
+        juntaCampos(visao.campos, elemento, {"tpAmb", "verAplic"});
+        juntaCampos(visao.campos, elemento, {cte ? "chCTe" : "chNFe"});
+        juntaCampos(visao.campos, elemento, {"dhRecbto", "nProt", "digVal", "cStat", "xMotivo"});
+    }
+    return visao;
+}
+
+VisaoDocumento visaoCancelamento(Conexao& conexao, LadoNota lado, std::int64_t idNota) {
+    VisaoDocumento visao;
+    visao.xml = colunaDe(
+        conexao,
+        std::string("SELECT df_xmlcan FROM ") + tabelaArquivos(lado) + " WHERE id_nota = :id",
+        idNota);
+    if (visao.xml.empty()) {
+        visao.aviso = "Não há nenhum Evento de Cancelamento para esta NFe.";
+        return visao;
+    }
+    if (visao.xml.find("retConsSitNFe") != std::string::npos) {
+        visao.imprimeComoEvento = true;
+        return visao;
+    }
+    visao.titulo = "Fiscora - Cancelamento";
+    visao.pagina = "Dados do cancelamento";
+    if (const auto doc = analisa(visao.xml)) {
+        juntaCampos(visao.campos, elementoDe(doc->raiz(), "infCanc"),
+                    {"tpAmb", "xServ", "chNFe", "nProt", "xJust"});
+    }
+    return visao;
+}
+
+VisaoDocumento visaoCartaCorrecao(Conexao& conexao, LadoNota lado, std::int64_t idNota) {
+    VisaoDocumento visao;
+    visao.xml = colunaDe(
+        conexao,
+        std::string("SELECT df_xmlcce FROM ") + tabelaArquivos(lado) + " WHERE id_nota = :id",
+        idNota);
+    if (visao.xml.empty()) {
+        visao.aviso = "Não há nenhum Evento de Carta de Correção para esta NFe.";
+        return visao;
+    }
+    if (visao.xml.find("retConsSitNFe") != std::string::npos) {
+        visao.imprimeComoEvento = true;
+        return visao;
+    }
+    visao.titulo = "Fiscora - Carta de correção";
+    visao.pagina = "Dados da carta de correção";
+    if (const auto doc = analisa(visao.xml)) {
+        const NoXml raiz = doc->raiz();
+        juntaCampos(visao.campos, elementoDe(raiz, "retEvento"),
+                    {"tpAmb", "xEvento", "chNFe", "nProt", "xMotivo"});
+        const NoXml evento =
+            raiz.filho("evento") ? raiz.filho("evento").primeiroFilho() : raiz.primeiroFilho();
+        juntaCampos(visao.campos, evento.filho("detEvento"), {"xCorrecao"});
+    }
+    return visao;
+}
+
+}  // namespace fiscora

@@ -1,0 +1,434 @@
+#include "servidor_sefaz_teste.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "fiscal/xml_seguro.h"
+#include "sefaz/assinatura_xml.h"
+#include "sefaz/envelope_soap.h"
+#include "sefaz/resposta_soap.h"
+#include "sefaz/validador_schema.h"
+
+extern char** environ;
+
+namespace fiscora::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rota {
+    std::string_view caminho;
+    const OperacaoSoap* operacao;
+    std::string_view resultado;  // the answer's wrapper element(s)
+};
+
+// The answers' wrappers follow the services' WSDLs.
+const Rota kRotas[] = {
+    {"/nfe/consulta", &kOperacaoConsultaNFe, "nfeResultMsg"},
+    {"/nfe/evento", &kOperacaoRecepcaoEventoNFe, "nfeResultMsg"},
+    {"/nfe/distribuicao", &kOperacaoDistribuicaoNFe, "nfeDistDFeInteresseResponse"},
+    {"/cte/consulta", &kOperacaoConsultaCTe, "cteConsultaCTResult"},
+};
+
+const Rota* rotaDe(std::string_view caminho) {
+    for (const Rota& r : kRotas) {
+        if (r.caminho == caminho) return &r;
+    }
+    return nullptr;
+}
+
+std::string faultSoap12(std::string_view codigo, std::string_view motivo) {
+    std::string r = R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap=")";
+    r += kEspacoSoap12;
+    r += R"("><soap:Body><soap:Fault><soap:Code><soap:Value>soap:)";
+    r += codigo;
+    r += R"(</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang="en">)";
+    r += motivo;
+    r += "</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
+    return r;
+}
+
+// The XML declaration of a text, empty without one.
+std::string_view declaracao(std::string_view texto) {
+    if (texto.substr(0, 3) == "\xEF\xBB\xBF") texto.remove_prefix(3);
+    if (texto.substr(0, 5) != "<?xml") return {};
+    const auto fim = texto.find("?>");
+    return fim == std::string_view::npos ? std::string_view() : texto.substr(0, fim + 2);
+}
+
+bool ehEnvelope(std::string_view texto) {
+    try {
+        return DocumentoXml::analisa(escapaEComercialSolto(texto)).raiz().nomeLocal() == "Envelope";
+    } catch (const ErroXml&) {
+        return false;
+    }
+}
+
+// A message element inside the SOAP 1.2 envelope of the route, or a whole
+// envelope as it is.
+std::string envelopa(const Rota& rota, std::string_view resposta) {
+    if (ehEnvelope(resposta)) return std::string(resposta);
+    std::string r(declaracao(resposta));
+    if (r.empty()) r = R"(<?xml version="1.0" encoding="utf-8"?>)";
+    r += R"(<soap:Envelope xmlns:soap=")";
+    r += kEspacoSoap12;
+    r += R"("><soap:Body><)";
+    r += rota.resultado;
+    r += R"( xmlns=")";
+    r += rota.operacao->espacoNomes;
+    r += R"(">)";
+    const bool distribuicao = rota.operacao == &kOperacaoDistribuicaoNFe;
+    if (distribuicao) r += "<nfeDistDFeInteresseResult>";
+    r += mensagemNua(resposta);
+    if (distribuicao) r += "</nfeDistDFeInteresseResult>";
+    r += "</";
+    r += rota.resultado;
+    r += "></soap:Body></soap:Envelope>";
+    return r;
+}
+
+// The message element's bytes as they came: between the data element's
+// start and end tags.
+std::string mensagemBruta(std::string_view corpo, std::string_view elementoDados) {
+    const std::string abre = "<" + std::string(elementoDados);
+    const std::string fecha = "</" + std::string(elementoDados) + ">";
+    const auto inicio = corpo.find(abre);
+    if (inicio == std::string_view::npos) return {};
+    const auto fimAbre = corpo.find('>', inicio);
+    const auto fim = corpo.rfind(fecha);
+    if (fimAbre == std::string_view::npos || fim == std::string_view::npos || fim < fimAbre) {
+        return {};
+    }
+    return std::string(corpo.substr(fimAbre + 1, fim - fimAbre - 1));
+}
+
+std::string sujeito(const SSL* ssl) {
+    if (ssl == nullptr) return {};
+    X509* cert = SSL_get1_peer_certificate(ssl);
+    if (cert == nullptr) return {};
+    char* linha = X509_NAME_oneline(X509_get_subject_name(cert), nullptr, 0);
+    std::string r = linha != nullptr ? linha : "";
+    OPENSSL_free(linha);
+    X509_free(cert);
+    return r;
+}
+
+// The schemas of each message, under the folder of the official schemas.
+std::vector<fs::path> schemasDe(const NoXml& mensagem) {
+    const std::string raiz = mensagem.nomeLocal();
+    if (raiz == "consSitNFe") return {"NFe/consSitNFe_v4.00.xsd"};
+    if (raiz == "consSitCTe") return {"CTe/consSitCTe_v4.00.xsd"};
+    if (raiz == "distDFeInt") return {"NFe/distDFeInt_v1.01.xsd"};
+    if (raiz == "envEvento") {
+        std::vector<fs::path> r{"NFe/envEvento_v1.00.xsd"};
+        if (mensagem.texto("evento/infEvento/tpEvento").rfind("2102", 0) == 0) {
+            r.emplace_back("NFe/envConfRecebto_v1.00.xsd");
+        }
+        return r;
+    }
+    return {};
+}
+
+void validaSchemas(const fs::path& pasta, const NoXml& mensagem, PedidoRecebido& pedido) {
+    if (pasta.empty()) return;
+    const auto schemas = schemasDe(mensagem);
+    pedido.schemaValido = !schemas.empty();
+    for (const fs::path& schema : schemas) {
+        try {
+            if (validaMensagemSchema(pedido.mensagem, pasta / schema.parent_path(),
+                                     schema.filename().string())) {
+                pedido.schemaVerificado = true;
+            }
+        } catch (const std::exception& e) {
+            pedido.schemaVerificado = true;
+            pedido.schemaValido = false;
+            pedido.erroSchema += e.what();
+        }
+    }
+}
+
+// xmlsec1 --verify over the message in a file of its own; the Id attribute
+// of infEvento registered as the ID the Reference points at.
+bool verificaComXmlsec1(const std::string& mensagem, const fs::path& ca) {
+    static std::atomic<int> contador{0};
+    const fs::path arquivo =
+        fs::temp_directory_path() / ("fiscora-xmlsec-" + std::to_string(::getpid()) + "-" +
+                                     std::to_string(contador.fetch_add(1)) + ".xml");
+    {
+        std::ofstream saida(arquivo, std::ios::binary);
+        saida << mensagem;
+    }
+    std::vector<std::string> args{"xmlsec1",       "--verify",
+                                  "--id-attr:Id",  "http://www.portalfiscal.inf.br/nfe:infEvento",
+                                  "--trusted-pem", ca.string(),
+                                  arquivo.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&acoes, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int erro = posix_spawnp(&pid, "xmlsec1", &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    bool valido = false;
+    if (erro == 0) {
+        int estado = 0;
+        while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+        }
+        valido = WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+    }
+    std::error_code ec;
+    fs::remove(arquivo, ec);
+    return valido;
+}
+
+std::string retConsSit217(const NoXml& mensagem) {
+    if (mensagem.nomeLocal() == "consSitCTe") {
+        return R"(<retConsSitCTe xmlns="http://www.portalfiscal.inf.br/cte" versao="4.00">)"
+               "<tpAmb>2</tpAmb><verAplic>TESTE</verAplic><cStat>217</cStat>"
+               "<xMotivo>Rejeicao: CT-e nao consta na base de dados da SEFAZ</xMotivo>"
+               "<cUF>35</cUF></retConsSitCTe>";
+    }
+    return R"(<retConsSitNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00">)"
+           "<tpAmb>2</tpAmb><verAplic>TESTE</verAplic><cStat>217</cStat>"
+           "<xMotivo>Rejeicao: NF-e nao consta na base de dados da SEFAZ</xMotivo>"
+           "<cUF>43</cUF><dhRecbto>2024-01-20T10:00:00-03:00</dhRecbto><chNFe>" +
+           mensagem.texto("chNFe") + "</chNFe></retConsSitNFe>";
+}
+
+std::string retConsSit215(const NoXml& mensagem) {
+    const bool cte = mensagem.espacoNomes() == kEspacoCTe;
+    std::string r = cte ? R"(<retConsSitCTe xmlns="http://www.portalfiscal.inf.br/cte")"
+                        : R"(<retConsSitNFe xmlns="http://www.portalfiscal.inf.br/nfe")";
+    r += R"( versao="4.00"><tpAmb>2</tpAmb><verAplic>TESTE</verAplic><cStat>215</cStat>)"
+         "<xMotivo>Rejeicao: Falha no schema XML</xMotivo><cUF>43</cUF>";
+    r += cte ? "</retConsSitCTe>"
+             : "<dhRecbto>2024-01-20T10:00:00-03:00</dhRecbto><chNFe>" + std::string(44, '0') +
+                   "</chNFe></retConsSitNFe>";
+    return r;
+}
+
+std::string retEnvEvento(const NoXml& mensagem, const PedidoRecebido& pedido) {
+    std::string r = R"(<retEnvEvento xmlns="http://www.portalfiscal.inf.br/nfe" versao="1.00">)"
+                    "<idLote>" +
+                    mensagem.texto("idLote") +
+                    "</idLote><tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cOrgao>91</cOrgao>";
+    if (!pedido.schemaValido && pedido.schemaVerificado) {
+        return r +
+               "<cStat>215</cStat><xMotivo>Rejeicao: Falha no schema XML</xMotivo>"
+               "</retEnvEvento>";
+    }
+    const NoXml inf = mensagem.filho("evento/infEvento");
+    const bool assinado = pedido.assinaturaValida;
+    r += "<cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo><retEvento versao=\"1.00\">"
+         "<infEvento><tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cOrgao>91</cOrgao>";
+    r += assinado ? "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
+                  : "<cStat>297</cStat><xMotivo>Rejeicao: Assinatura difere do calculado"
+                    "</xMotivo>";
+    r += "<chNFe>" + inf.texto("chNFe") + "</chNFe><tpEvento>" + inf.texto("tpEvento") +
+         "</tpEvento><nSeqEvento>" + inf.texto("nSeqEvento") +
+         "</nSeqEvento><dhRegEvento>2024-01-20T10:30:00-03:00</dhRegEvento>";
+    if (assinado) r += "<nProt>891240000000135</nProt>";
+    r += "</infEvento></retEvento></retEnvEvento>";
+    return r;
+}
+
+constexpr const char* kRetDist137 =
+    R"(<retDistDFeInt xmlns="http://www.portalfiscal.inf.br/nfe" versao="1.01">)"
+    "<tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cStat>137</cStat>"
+    "<xMotivo>Nenhum documento localizado</xMotivo><dhResp>2024-01-20T10:00:00-03:00</dhResp>"
+    "<ultNSU>000000000000000</ultNSU><maxNSU>000000000000000</maxNSU></retDistDFeInt>";
+
+}  // namespace
+
+std::string dadoTeste(const std::string& nome) {
+    std::ifstream in(fs::path(FISCORA_TEST_DATA) / nome, std::ios::binary);
+    if (!in) throw std::runtime_error("dado de teste ausente: " + nome);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ServidorSefazTeste::ServidorSefazTeste(OpcoesServidor opcoes) : opcoes_(std::move(opcoes)) {
+    const std::string cert = opcoes_.certificado.string();
+    const std::string chave = opcoes_.chave.string();
+    const std::string ca = opcoes_.caClientes.string();
+    servidor_ = std::make_unique<httplib::SSLServer>([&](SSL_CTX& ctx) {
+        SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+        if (SSL_CTX_use_certificate_chain_file(&ctx, cert.c_str()) != 1) return false;
+        if (SSL_CTX_use_PrivateKey_file(&ctx, chave.c_str(), SSL_FILETYPE_PEM) != 1) return false;
+        if (SSL_CTX_load_verify_locations(&ctx, ca.c_str(), nullptr) != 1) return false;
+        SSL_CTX_set_client_CA_list(&ctx, SSL_load_client_CA_file(ca.c_str()));
+        // Like SEFAZ: no client certificate, or one we do not trust, ends
+        // the handshake.
+        SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        return true;
+    });
+    if (!servidor_->is_valid()) throw std::runtime_error("servidor de teste: TLS inválido");
+    servidor_->Post(
+        ".*", [this](const httplib::Request& req, httplib::Response& res) { atende(req, res); });
+    porta_ = servidor_->bind_to_any_port("127.0.0.1");
+    if (porta_ <= 0) throw std::runtime_error("servidor de teste: sem porta");
+    linha_ = std::thread([this] { servidor_->listen_after_bind(); });
+    // stop() does nothing to a server that is not running yet; stopping
+    // before this point would leave the thread in accept() for good.
+    while (!servidor_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ServidorSefazTeste::~ServidorSefazTeste() {
+    para();
+}
+
+void ServidorSefazTeste::para() {
+    {
+        const std::lock_guard trava(mutex_);
+        parando_ = true;
+    }
+    parou_.notify_all();
+    if (servidor_) servidor_->stop();
+    if (linha_.joinable()) linha_.join();
+}
+
+std::string ServidorSefazTeste::endereco(std::string_view caminho) const {
+    return "https://127.0.0.1:" + std::to_string(porta_) + std::string(caminho);
+}
+
+ConfigWebServices ServidorSefazTeste::enderecos() const {
+    ConfigWebServices w;
+    w.NFeConsultaProtocolo4 = endereco("/nfe/consulta");
+    w.NFeDistribuicaoDFe = endereco("/nfe/distribuicao");
+    w.NFeRecepcaoEvento4 = endereco("/nfe/evento");
+    w.CTeConsultaV4 = endereco("/cte/consulta");
+    return w;
+}
+
+void ServidorSefazTeste::respostaConsulta(const std::string& chave, std::string resposta) {
+    const std::lock_guard trava(mutex_);
+    consultas_[chave] = std::move(resposta);
+}
+
+void ServidorSefazTeste::respostaEvento(std::string resposta) {
+    const std::lock_guard trava(mutex_);
+    evento_ = std::move(resposta);
+}
+
+void ServidorSefazTeste::respostaDistribuicao(std::string resposta) {
+    const std::lock_guard trava(mutex_);
+    distribuicao_ = std::move(resposta);
+}
+
+void ServidorSefazTeste::tipoConteudoResposta(std::string tipo) {
+    const std::lock_guard trava(mutex_);
+    tipoConteudo_ = std::move(tipo);
+}
+
+std::vector<PedidoRecebido> ServidorSefazTeste::pedidos() const {
+    const std::lock_guard trava(mutex_);
+    return pedidos_;
+}
+
+void ServidorSefazTeste::atende(const httplib::Request& req, httplib::Response& res) {
+    PedidoRecebido pedido;
+    pedido.caminho = req.path;
+    pedido.tipoConteudo = req.get_header_value("Content-Type");
+    pedido.soapAction = req.get_header_value("SOAPAction");
+    pedido.corpo = req.body;
+    pedido.sujeitoCliente = sujeito(req.ssl);
+    if (req.ssl != nullptr) pedido.versaoTls = SSL_get_version(req.ssl);
+
+    std::string tipo;
+    {
+        const std::lock_guard trava(mutex_);
+        tipo = tipoConteudo_;
+    }
+    if (req.path == "/lento") {
+        std::unique_lock trava(mutex_);
+        pedidos_.push_back(pedido);
+        parou_.wait_for(trava, std::chrono::seconds(30), [this] { return parando_; });
+        res.status = 503;
+        return;
+    }
+    if (req.path == "/indisponivel") {
+        res.status = 503;
+        res.set_content("<html><body>Service Unavailable</body></html>", "text/html");
+    } else if (req.path == "/falha") {
+        res.status = 500;
+        res.set_content(faultSoap12("Receiver", "Server was unable to process request."), tipo);
+    } else {
+        try {
+            res.set_content(responde(req.path, pedido), tipo);
+            res.status = 200;
+        } catch (const std::exception& e) {
+            res.status = 500;
+            res.set_content(faultSoap12("Sender", e.what()), tipo);
+        }
+    }
+    const std::lock_guard trava(mutex_);
+    pedidos_.push_back(std::move(pedido));
+}
+
+std::string ServidorSefazTeste::responde(const std::string& caminho, PedidoRecebido& pedido) {
+    const Rota* rota = rotaDe(caminho);
+    if (rota == nullptr) throw std::runtime_error("Unknown path " + caminho);
+    // ASP.NET hosts route by the action parameter and refuse without it.
+    const std::string acao = "action=\"" + rota->operacao->acao() + "\"";
+    if (pedido.tipoConteudo.rfind("application/soap+xml", 0) != 0 ||
+        pedido.tipoConteudo.find(acao) == std::string::npos) {
+        throw std::runtime_error(
+            "Unable to handle request without a valid action parameter. Please supply a valid "
+            "soap action.");
+    }
+    const DocumentoXml envelope = DocumentoXml::analisa(pedido.corpo);
+    if (envelope.raiz().nomeLocal() != "Envelope" ||
+        envelope.raiz().espacoNomes() != kEspacoSoap12) {
+        throw std::runtime_error("VersionMismatch: SOAP 1.2 expected");
+    }
+    NoXml dados = envelope.raiz().filho("Body");
+    if (!rota->operacao->envoltorio.empty()) dados = dados.filho(rota->operacao->envoltorio);
+    dados = dados.filho(rota->operacao->elementoDados);
+    if (!dados || dados.espacoNomes() != rota->operacao->espacoNomes) {
+        throw std::runtime_error("Data element missing or in the wrong namespace");
+    }
+    const NoXml mensagem = dados.primeiroFilho();
+    pedido.raizMensagem = mensagem.nomeLocal();
+    pedido.mensagem = mensagemBruta(pedido.corpo, rota->operacao->elementoDados);
+    validaSchemas(opcoes_.pastaSchemas, mensagem, pedido);
+
+    std::string resposta;
+    if (pedido.raizMensagem == "envEvento") {
+        pedido.assinaturaVerificada = true;
+        pedido.assinaturaValida = verificaAssinaturaXml(pedido.mensagem, &pedido.erroAssinatura);
+        if (opcoes_.verificaComXmlsec1) {
+            pedido.xmlsec1Verificado = true;
+            pedido.xmlsec1Valido = verificaComXmlsec1(pedido.mensagem, opcoes_.caClientes);
+        }
+        const std::lock_guard trava(mutex_);
+        resposta = evento_.empty() ? retEnvEvento(mensagem, pedido) : evento_;
+    } else if (pedido.raizMensagem == "distDFeInt") {
+        const std::lock_guard trava(mutex_);
+        resposta = distribuicao_.empty() ? kRetDist137 : distribuicao_;
+    } else if (pedido.schemaVerificado && !pedido.schemaValido) {
+        resposta = retConsSit215(mensagem);
+    } else {
+        const std::string chave =
+            mensagem.texto(pedido.raizMensagem == "consSitCTe" ? "chCTe" : "chNFe");
+        const std::lock_guard trava(mutex_);
+        const auto it = consultas_.find(chave);
+        resposta = it != consultas_.end() ? it->second : retConsSit217(mensagem);
+    }
+    return envelopa(*rota, resposta);
+}
+
+}  // namespace fiscora::teste

@@ -1,0 +1,118 @@
+#pragma once
+// Our stand-in for the SEFAZ web services: an HTTPS server on 127.0.0.1
+// (ephemeral port) that demands a client certificate issued by the test CA,
+// routes by path and SOAP action, validates every request message against
+// the official schemas, verifies the signatures of events, and answers from
+// fixtures. It runs in a thread of its own and stops with the object.
+//
+// Paths: /nfe/consulta, /nfe/evento, /nfe/distribuicao, /cte/consulta (each
+// with its action); /lento answers only when the server stops; /falha
+// answers HTTP 500 with a SOAP Fault; /indisponivel answers HTTP 503 with an
+// HTML page.
+
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/configuracao.h"
+
+namespace httplib {
+class SSLServer;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace fiscora::teste {
+
+// One request as the server saw it.
+struct PedidoRecebido {
+    std::string caminho;
+    std::string tipoConteudo;
+    std::string soapAction;         // the SOAPAction header, when sent
+    std::string corpo;              // the whole envelope
+    std::string mensagem;           // the message element, bytes as sent
+    std::string raizMensagem;       // its local name (consSitNFe, envEvento, ...)
+    std::string sujeitoCliente;     // subject of the client certificate
+    std::string versaoTls;          // "TLSv1.2", "TLSv1.3"
+    bool schemaVerificado = false;  // a schema for the message was found
+    bool schemaValido = false;
+    std::string erroSchema;
+    bool assinaturaVerificada = false;  // events only
+    bool assinaturaValida = false;
+    std::string erroAssinatura;
+    bool xmlsec1Verificado = false;  // when OpcoesServidor::verificaComXmlsec1
+    bool xmlsec1Valido = false;
+};
+
+struct OpcoesServidor {
+    std::filesystem::path certificado;  // the server's certificate (PEM)
+    std::filesystem::path chave;        // its private key (PEM)
+    std::filesystem::path caClientes;   // client certificates must chain to it
+    // The folder with NFe/ and CTe/ of the official schemas; requests are
+    // validated when it exists.
+    std::filesystem::path pastaSchemas;
+    // Events are also checked with the xmlsec1 command against caClientes.
+    bool verificaComXmlsec1 = false;
+};
+
+class ServidorSefazTeste {
+public:
+    explicit ServidorSefazTeste(OpcoesServidor opcoes);
+    ServidorSefazTeste(const ServidorSefazTeste&) = delete;
+    ServidorSefazTeste& operator=(const ServidorSefazTeste&) = delete;
+    ~ServidorSefazTeste();
+
+    int porta() const { return porta_; }
+    // "https://127.0.0.1:<port>" + caminho.
+    std::string endereco(std::string_view caminho) const;
+    // The section WebServices that sends every service to this server.
+    ConfigWebServices enderecos() const;
+
+    // The answer to the consultation of `chave` (NF-e or CT-e): the message
+    // element (retConsSit...), wrapped here in a SOAP 1.2 envelope, or a
+    // whole envelope sent as it is. Unknown keys get 217.
+    void respostaConsulta(const std::string& chave, std::string resposta);
+    // The answer to every event lot (retEnvEvento or a whole envelope).
+    // Without one, lots are answered 128 with the event registered (135), or
+    // 297 when its signature does not verify.
+    void respostaEvento(std::string resposta);
+    // The answer to every distribution request. Without one: 137.
+    void respostaDistribuicao(std::string resposta);
+    // The Content-Type of the answers; "application/soap+xml; charset=utf-8"
+    // unless set.
+    void tipoConteudoResposta(std::string tipo);
+
+    std::vector<PedidoRecebido> pedidos() const;
+
+    // Stops accepting, releases /lento, waits for the thread. Idempotent.
+    void para();
+
+private:
+    void atende(const httplib::Request& req, httplib::Response& res);
+    std::string responde(const std::string& caminho, PedidoRecebido& pedido);
+
+    OpcoesServidor opcoes_;
+    std::unique_ptr<httplib::SSLServer> servidor_;
+    std::thread linha_;
+    int porta_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable parou_;
+    bool parando_ = false;
+    std::map<std::string, std::string> consultas_;
+    std::string evento_;
+    std::string distribuicao_;
+    std::string tipoConteudo_ = "application/soap+xml; charset=utf-8";
+    std::vector<PedidoRecebido> pedidos_;
+};
+
+// The bytes of a file of tests/sefaz/dados.
+std::string dadoTeste(const std::string& nome);
+
+}  // namespace fiscora::teste
