@@ -1,0 +1,91 @@
+#include "consulta_grade.h"
+
+#include <stdexcept>
+
+namespace fiscora {
+namespace {
+
+std::string ondeE(const std::vector<CondicaoSQL>& condicoes, const std::string& extra) {
+    std::string texto;
+    for (const auto& c : condicoes) {
+        texto += texto.empty() ? "\nWHERE (" : "\n  AND (";
+        texto += c.sql + ")";
+    }
+    if (!extra.empty()) {
+        texto += texto.empty() ? "\nWHERE " : "\n  AND ";
+        texto += extra;
+    }
+    return texto;
+}
+
+// Where the list statement's FROM clause starts: the first line that opens
+// with FROM (sub-selects of the select list sit inside other lines), or, in
+// one-line statements, the first " FROM ".
+std::size_t inicioDoFrom(const std::string& base) {
+    std::size_t pos = 0;
+    while (true) {
+        const auto fim = base.find('\n', pos);
+        const std::string_view linha(base.data() + pos,
+                                     (fim == std::string::npos ? base.size() : fim) - pos);
+        if (linha.substr(0, 5) == "FROM " || linha.substr(0, 5) == "from ") return pos;
+        if (fim == std::string::npos) break;
+        pos = fim + 1;
+    }
+    const auto um = base.find(" FROM ");
+    if (um == std::string::npos) throw std::invalid_argument("consulta sem FROM: " + base);
+    return um + 1;
+}
+
+}  // namespace
+
+std::string padraoLike(std::string_view texto, ModoLike modo) {
+    std::string p = modo == ModoLike::Contem ? "%" : "";
+    for (const char c : texto) {
+        if (c == '%' || c == '_' || c == '\\') p += '\\';
+        p += c;
+    }
+    return p + "%";
+}
+
+CondicaoSQL condicaoLike(std::string_view expressao, std::string_view parametro,
+                         std::string_view texto, ModoLike modo, bool maiusculas) {
+    std::string lado(expressao);
+    if (maiusculas) lado = "UPPER(" + lado + ")";
+    return {lado + " LIKE :" + std::string(parametro) + " ESCAPE '\\'",
+            {{std::string(parametro), padraoLike(texto, modo)}}};
+}
+
+std::string ConsultaGrade::sqlPagina(TipoBanco tipo, bool depoisDaChave) const {
+    std::string sql =
+        base + ondeE(condicoes, depoisDaChave ? chave + " > :ch_ultima" : std::string());
+    sql += "\nORDER BY " + chave;
+    if (tipo == TipoBanco::Firebird) {
+        sql += "\nROWS :qt_pagina";
+    } else {
+        sql += "\nOFFSET 0 ROWS FETCH NEXT :qt_pagina ROWS ONLY";
+    }
+    return sql;
+}
+
+Parametros ConsultaGrade::parametros() const {
+    Parametros todos;
+    for (const auto& c : condicoes)
+        todos.insert(todos.end(), c.parametros.begin(), c.parametros.end());
+    return todos;
+}
+
+Parametros ConsultaGrade::parametrosPagina(const Valor* ultimaChave, int tamanho) const {
+    Parametros p = parametros();
+    if (ultimaChave != nullptr) p.emplace_back("ch_ultima", *ultimaChave);
+    p.emplace_back("qt_pagina", static_cast<std::int64_t>(tamanho));
+    return p;
+}
+
+std::string ConsultaGrade::sqlTotais() const {
+    std::string sql = "SELECT COUNT(*) AS QT_LINHAS";
+    if (!soma.empty()) sql += ", SUM(" + soma + ") AS VR_SOMA";
+    sql += "\n" + base.substr(inicioDoFrom(base));
+    return sql + ondeE(condicoes, {});
+}
+
+}  // namespace fiscora

@@ -1,0 +1,49 @@
+#pragma once
+// The statements behind a grid: the store's list statement, the conditions
+// of the search filters and of the grid's filter row (every typed value a
+// bound parameter), read one page at a time after the last key seen, plus
+// one aggregate for the row count and the footer sum. No Qt here.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/conexao.h"
+#include "db/tipo_banco.h"
+
+namespace fiscora {
+
+struct CondicaoSQL {
+    std::string sql;  // a boolean expression with ":name" placeholders
+    Parametros parametros;
+};
+
+enum class ModoLike { Prefixo, Contem };
+
+// The LIKE pattern for typed text: wildcards in the text match only
+// themselves (escaped with '\').
+std::string padraoLike(std::string_view texto, ModoLike modo);
+
+// `expressao` LIKE the typed text, escape clause included; `maiusculas`
+// compares upper-cased (the filter row is case-blind).
+CondicaoSQL condicaoLike(std::string_view expressao, std::string_view parametro,
+                         std::string_view texto, ModoLike modo, bool maiusculas = false);
+
+struct ConsultaGrade {
+    std::string base;        // the list statement, ending after its joins
+    std::string chave;       // unique, ordered expression the pages follow ("snfetne.id_nota")
+    std::string campoChave;  // its column in the result ("ID_NOTA")
+    std::string soma;        // expression summed for the footer; empty: none
+    std::vector<CondicaoSQL> condicoes;
+
+    // One page: rows after `ultimaChave` (none: from the first) in key order.
+    std::string sqlPagina(TipoBanco tipo, bool depoisDaChave) const;
+    Parametros parametrosPagina(const Valor* ultimaChave, int tamanho) const;
+
+    // COUNT(*) as QT_LINHAS and, with `soma`, SUM as VR_SOMA, over the same
+    // rows; the list statement's select list is left out.
+    std::string sqlTotais() const;
+    Parametros parametros() const;
+};
+
+}  // namespace fiscora

@@ -1,0 +1,32 @@
+#pragma once
+// Row colours of the note and CT-e grids, from the settings CORNFENV (not
+// yet verified at SEFAZ), CORNFECN (cancelled) and CORNFEEX (exported, which
+// wins over the others).
+
+#include <QColor>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/configuracao.h"
+
+namespace fiscora {
+
+// A colour as the settings file writes it: a colour constant name ("clRed",
+// "clSkyBlue", ...), a number ("$0000FF" or decimal, blue-green-red as the
+// original program stored them), or any name or "#rrggbb" Qt knows. Empty
+// or unknown: no colour.
+std::optional<QColor> corDaConfiguracao(std::string_view texto);
+
+struct CoresGrade {
+    std::optional<QColor> naoVerificada;  // CORNFENV
+    std::optional<QColor> cancelada;      // CORNFECN
+    std::optional<QColor> exportada;      // CORNFEEX
+
+    static CoresGrade daConfiguracao(const ConfigOpcoes& opcoes);
+
+    // The background of a row with this status code and export flag.
+    std::optional<QColor> fundo(const std::string& situacao, const std::string& exportado) const;
+};
+
+}  // namespace fiscora

@@ -1,0 +1,247 @@
+#include "definicoes_grade.h"
+
+namespace fiscora {
+namespace {
+
+using T = TipoColunaGrade;
+
+ColunaGrade col(std::string campo, std::string titulo, T tipo, std::string expressao,
+                const TabelaSituacao* situacoes = nullptr) {
+    return {
+        std::move(campo), std::move(titulo), tipo, std::move(expressao), false, situacoes, false};
+}
+
+ColunaGrade oculta(ColunaGrade c) {
+    c.oculta = true;
+    return c;
+}
+
+ColunaGrade longa(ColunaGrade c) {
+    c.textoLongo = true;
+    return c;
+}
+
+// The columns the entry and exit grids share, qualified by their table.
+struct Nota {
+    std::string t;
+    ColunaGrade c(std::string campo, std::string titulo, T tipo,
+                  const TabelaSituacao* s = nullptr) const {
+        std::string expr = t + "." + campo;
+        for (auto& ch : expr) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return col(std::move(campo), std::move(titulo), tipo, std::move(expr), s);
+    }
+};
+
+}  // namespace
+
+const ColunaGrade* DefinicaoGrade::coluna(std::string_view campo) const {
+    for (const auto& c : colunas) {
+        if (c.campo == campo) return &c;
+    }
+    return nullptr;
+}
+
+int DefinicaoGrade::indice(std::string_view campo) const {
+    for (std::size_t i = 0; i < colunas.size(); ++i) {
+        if (colunas[i].campo == campo) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const TabelaSituacao& situacoesNFeEntrada() {
+    static const TabelaSituacao t = {
+        {"100", "Autorizada"},          {"101", "Cancelada"},
+        {"999", "Não verificada"},      {"1", "Download Sefaz"},
+        {"217", "Não consta no SEFAZ"}, {"526", "Chave de Acesso muito antiga"}};
+    return t;
+}
+
+const TabelaSituacao& situacoesNFeSaida() {
+    static const TabelaSituacao t = {{"100", "Autorizada"},
+                                     {"101", "Cancelada"},
+                                     {"999", "Não verificada"},
+                                     {"1", "Download Sefaz"}};
+    return t;
+}
+
+const TabelaSituacao& situacoesCTe() {
+    static const TabelaSituacao t = {
+        {"100", "Autorizada"}, {"101", "Cancelada"}, {"999", "Não verificada"}};
+    return t;
+}
+
+const TabelaSituacao& situacoesEntrada() {
+    static const TabelaSituacao t = {{"R", "Recebida"},
+                                     {"P", "Pendente"},
+                                     {"D", "Devolvida"},
+                                     {"C", "Conferido"},
+                                     {"L", "Lançado"}};
+    return t;
+}
+
+const TabelaSituacao& situacoesExportado() {
+    static const TabelaSituacao t = {{"S", "Exportado"}};
+    return t;
+}
+
+const TabelaSituacao& situacoesManifesto() {
+    static const TabelaSituacao t = {{"1", "Confirmação de operação"},
+                                     {"2", "Desconhecimento da operação"},
+                                     {"3", "Operação não realizada"},
+                                     {"4", "Ciência da emissão"},
+                                     {"0", "Sem manifestação"}};
+    return t;
+}
+
+const TabelaSituacao& situacoesFormaPagamento() {
+    static const TabelaSituacao t = {{"0", "Pago"}, {"1", "A pagar"}, {"2", "Outros"}};
+    return t;
+}
+
+std::string textoSituacao(const TabelaSituacao& tabela, const std::string& codigo) {
+    for (const auto& [c, texto] : tabela) {
+        if (c == codigo) return texto;
+    }
+    return codigo;
+}
+
+const DefinicaoGrade& gradeEntidades() {
+    static const DefinicaoGrade g{
+        "sfnete",
+        "E",
+        "nr_cnpj",
+        "NR_CNPJ",
+        "",
+        "",
+        {col("TP_ENTIDADE", "Tipo", T::Texto, "tp_entidade"),
+         col("NR_CNPJ", "CNPJ/CPF", T::Cnpj, "nr_cnpj"),
+         col("NR_IE", "Inscrição Estadual", T::Texto, "nr_ie"),
+         col("NM_ENTIDADE", "Nome", T::Texto, "nm_entidade"),
+         col("DS_LOG", "Logradouro", T::Texto, "ds_log"),
+         col("DS_BAIRRO", "Bairro", T::Texto, "ds_bairro"),
+         col("DS_NUMERO", "Número", T::Texto, "ds_numero"),
+         col("NR_CEP", "CEP", T::Texto, "nr_cep"),
+         col("DS_CIDADE", "Cidade", T::Texto, "ds_cidade"), col("CD_UF", "UF", T::Texto, "cd_uf")}};
+    return g;
+}
+
+const DefinicaoGrade& gradeEntradas() {
+    static const Nota n{"snfetne"};
+    static const DefinicaoGrade g{
+        "sfnetne",
+        "NE",
+        "snfetne.id_nota",
+        "ID_NOTA",
+        "snfetne.vr_total",
+        "ST_NFE",
+        {n.c("ID_NOTA", "ID", T::Inteiro),
+         col("ST_MANIFESTO2", "Situação Manifesto", T::Situacao, "", &situacoesManifesto()),
+         col("NR_DIASCONF", "Dias p/ conf. operação", T::DiasConfirmacao, ""),
+         col("DT_CIENCIA", "Dt. Ciência", T::Data, ""),
+         n.c("ST_NFE", "SitNFe", T::Situacao, &situacoesNFeEntrada()),
+         n.c("FG_ENT", "Status Entrada", T::Situacao, &situacoesEntrada()),
+         n.c("NR_NOTA", "Número", T::Inteiro),
+         n.c("DS_SERIE", "Série", T::Texto),
+         n.c("NR_PROTOCOLO", "Protocolo", T::Texto),
+         n.c("DT_EMISSAO", "Emissão", T::Data),
+         n.c("DT_PROC", "Processamento", T::Data),
+         n.c("DT_RECMERC", "Dt. Rec. Merc.", T::Data),
+         n.c("VR_TOTAL", "Valor Total", T::Moeda),
+         n.c("NR_CHAVE", "Chave de Acesso", T::Texto),
+         n.c("NR_CNPJE", "CNPJ Emit.", T::Cnpj),
+         col("NM_EMIT", "Emitente", T::Texto, "emit.nm_entidade"),
+         n.c("NR_CNPJD", "CNPJ Dest.", T::Cnpj),
+         col("NM_DEST", "Destinatário", T::Texto, "dest.nm_entidade"),
+         n.c("FG_EXP", "Exportado", T::Situacao, &situacoesExportado()),
+         n.c("NR_PLACA", "Placa", T::Texto),
+         oculta(n.c("DS_VERSAO", "Versão", T::Texto)),
+         n.c("DT_MSG", "Dt. Mensagem", T::Data),
+         n.c("HR_MSG", "Hr. Mensagem", T::Hora),
+         n.c("SQ_MSG", "Seq. Mensagem", T::Inteiro)}};
+    return g;
+}
+
+const DefinicaoGrade& gradeSaidas() {
+    static const Nota n{"snfetns"};
+    static const DefinicaoGrade g{
+        "sfnetns",
+        "NS",
+        "snfetns.id_nota",
+        "ID_NOTA",
+        "snfetns.vr_total",
+        "ST_NFE",
+        {n.c("ID_NOTA", "ID", T::Inteiro), n.c("NR_NOTA", "Número", T::Inteiro),
+         n.c("DS_SERIE", "Série", T::Texto), n.c("NR_PROTOCOLO", "Protocolo", T::Texto),
+         n.c("DT_EMISSAO", "Emissão", T::Data), n.c("DT_PROC", "Processamento", T::Data),
+         n.c("VR_TOTAL", "Valor Total", T::Moeda), n.c("NR_CHAVE", "Chave de Acesso", T::Texto),
+         n.c("NR_CNPJE", "CNPJ Emit.", T::Cnpj),
+         col("NM_EMIT", "Emitente", T::Texto, "emit.nm_entidade"),
+         n.c("NR_CNPJD", "CNPJ Dest.", T::Cnpj),
+         col("NM_DEST", "Destinatário", T::Texto, "dest.nm_entidade"),
+         n.c("ST_NFE", "SitNFe", T::Situacao, &situacoesNFeSaida()),
+         n.c("FG_EXP", "Exportado", T::Situacao, &situacoesExportado()),
+         oculta(n.c("DS_VERSAO", "Versão", T::Texto)), n.c("NR_PLACA", "Placa", T::Texto)}};
+    return g;
+}
+
+const DefinicaoGrade& gradeCTe() {
+    static const Nota n{"snfetct"};
+    static const DefinicaoGrade g{
+        "sfnetct",
+        "CT",
+        "snfetct.id_ct",
+        "ID_CT",
+        "snfetct.vr_total",
+        "ST_CTE",
+        {n.c("ID_CT", "ID CTe", T::Inteiro),
+         n.c("NR_CT", "CT", T::Inteiro),
+         n.c("NR_CHAVE", "Chave de Acesso", T::Texto),
+         col("NOTAS", "Nr. Notas", T::Texto, ""),
+         n.c("TP_FORPAG", "Forma Pagto", T::Situacao, &situacoesFormaPagamento()),
+         n.c("NR_CNPJE", "CNPJ Emit.", T::Cnpj),
+         col("NM_EMIT", "Emitente", T::Texto, "emit.nm_entidade"),
+         n.c("NR_CNPJD", "CNPJ Dest.", T::Cnpj),
+         col("NM_DEST", "Destinatário", T::Texto, "dest.nm_entidade"),
+         n.c("DT_PROC", "Processamento", T::Data),
+         n.c("DT_MSG", "Dt. Mensagem", T::Data),
+         n.c("HR_MSG", "Hr. Mensagem", T::Hora),
+         n.c("SQ_MSG", "Seq. Mensagem", T::Inteiro),
+         n.c("ST_CTE", "SitCTe", T::Situacao, &situacoesCTe()),
+         n.c("DS_SERIE", "Série", T::Texto),
+         n.c("NR_PROTOCOLO", "Protocolo", T::Texto),
+         n.c("DT_EMISSAO", "Emissão", T::Data),
+         n.c("VR_TOTAL", "Valor Total", T::Moeda),
+         oculta(n.c("DS_VERSAO", "Versão", T::Texto)),
+         n.c("NR_CNPJT", "CNPJ Tomador", T::Cnpj),
+         col("NM_TOM", "Tomador", T::Texto, "tom.nm_entidade"),
+         n.c("NR_CNPJEX", "CNPJ Expedidor", T::Cnpj),
+         col("NM_EXP", "Expedidor", T::Texto, "exp.nm_entidade"),
+         n.c("NR_CNPJR", "CNPJ Remetente", T::Cnpj),
+         col("NM_REM", "Remetente", T::Texto, "rem.nm_entidade"),
+         n.c("NR_CNPJRC", "CNPJ Recebedor", T::Cnpj),
+         col("NM_REC", "Recebedor", T::Texto, "rec.nm_entidade"),
+         oculta(longa(n.c("DS_PROTOCOLO", "Protocolo (XML)", T::Texto))),
+         oculta(n.c("FG_PROC", "Processado", T::Texto)),
+         n.c("FG_EXP", "Exportado", T::Situacao, &situacoesExportado())}};
+    return g;
+}
+
+const DefinicaoGrade& gradeRegistros() {
+    static const Nota n{"snfetl"};
+    static const DefinicaoGrade g{
+        "sfnetl",
+        "L",
+        "snfetl.id_log",
+        "ID_LOG",
+        "",
+        "",
+        {n.c("DT_LOG", "Data", T::Data), n.c("HR_LOG", "Hora", T::Hora),
+         n.c("TP_LOG", "Tipo", T::Texto), n.c("TP_NOTA", "Nota E/S", T::Texto),
+         n.c("NM_ENTIDADE", "Entidade", T::Texto), n.c("NR_NOTA", "Número", T::Inteiro),
+         n.c("DS_SERIE", "Série", T::Texto), n.c("DT_EMISSAO", "Emissão", T::Data),
+         n.c("NR_CHAVE", "Chave", T::Texto), longa(n.c("DS_LOG", "Mensagem", T::Texto)),
+         longa(n.c("DS_ARQUIVO", "Arquivo", T::Texto))}};
+    return g;
+}
+
+}  // namespace fiscora

@@ -1,0 +1,68 @@
+#pragma once
+// What each grid shows: its columns in display order, their captions, kinds
+// and the expression a filter on them compares, the key its pages follow,
+// the column its footer sums and the column its row colour depends on.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fiscora {
+
+enum class TipoColunaGrade {
+    Texto,
+    Cnpj,  // empty below 9 characters
+    Inteiro,
+    Moeda,  // "R$ 1.234,56"
+    Data,
+    Hora,
+    Situacao,         // a code shown by its text
+    DiasConfirmacao,  // days left to confirm the operation, computed from the row
+};
+
+// Code (as the column holds it, written as text) and the text shown.
+using TabelaSituacao = std::vector<std::pair<std::string, std::string>>;
+
+struct ColunaGrade {
+    std::string campo;  // the result column, upper case
+    std::string titulo;
+    TipoColunaGrade tipo = TipoColunaGrade::Texto;
+    std::string expressao;  // what a filter compares; empty: the column cannot be filtered
+    bool oculta = false;
+    const TabelaSituacao* situacoes = nullptr;
+    bool textoLongo = false;  // a text blob: filtered by CONTAINING on Firebird
+};
+
+struct DefinicaoGrade {
+    std::string nome;           // the layout file's name ("sfnetne")
+    std::string lista;          // the list statement's code ("NE")
+    std::string chave;          // the unique expression pages are ordered by
+    std::string campoChave;     // its result column
+    std::string soma;           // the footer's summed expression; empty: no footer sum
+    std::string campoSituacao;  // the status column the row colour follows; empty: none
+    std::vector<ColunaGrade> colunas;
+
+    const ColunaGrade* coluna(std::string_view campo) const;
+    int indice(std::string_view campo) const;  // -1 when absent
+};
+
+const DefinicaoGrade& gradeEntidades();
+const DefinicaoGrade& gradeEntradas();
+const DefinicaoGrade& gradeSaidas();
+const DefinicaoGrade& gradeCTe();
+const DefinicaoGrade& gradeRegistros();
+
+// The status texts of the grids.
+const TabelaSituacao& situacoesNFeEntrada();
+const TabelaSituacao& situacoesNFeSaida();
+const TabelaSituacao& situacoesCTe();
+const TabelaSituacao& situacoesEntrada();    // FG_ENT
+const TabelaSituacao& situacoesExportado();  // FG_EXP
+const TabelaSituacao& situacoesManifesto();  // ST_MANIFESTO2
+const TabelaSituacao& situacoesFormaPagamento();
+
+// The text of a code, or the code itself when the table has none for it.
+std::string textoSituacao(const TabelaSituacao& tabela, const std::string& codigo);
+
+}  // namespace fiscora

@@ -1,0 +1,158 @@
+#include "faixa.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace fiscora {
+
+GrupoFaixa::GrupoFaixa(const QString& titulo, QWidget* pai) : QFrame(pai), titulo_(titulo) {
+    setFrameShape(QFrame::StyledPanel);
+    setObjectName(titulo);
+    auto* fora = new QVBoxLayout(this);
+    fora->setContentsMargins(4, 2, 4, 1);
+    fora->setSpacing(1);
+    linhas_ = new QHBoxLayout;
+    linhas_->setSpacing(4);
+    fora->addLayout(linhas_, 1);
+    auto* legenda = new QLabel(titulo);
+    legenda->setAlignment(Qt::AlignHCenter);
+    legenda->setEnabled(false);
+    fora->addWidget(legenda);
+}
+
+void GrupoFaixa::coluna() {
+    colunaAtual_ = new QWidget;
+    auto* layout = new QVBoxLayout(colunaAtual_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addStretch();
+    linhas_->addWidget(colunaAtual_);
+}
+
+QToolButton* GrupoFaixa::comando(QAction* acao) {
+    auto* botao = new QToolButton;
+    botao->setDefaultAction(acao);
+    botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    botao->setAutoRaise(true);
+    botao->setObjectName(QStringLiteral("btn_") + acao->objectName());
+    if (colunaAtual_ != nullptr) {
+        auto* layout = static_cast<QVBoxLayout*>(colunaAtual_->layout());
+        layout->insertWidget(layout->count() - 1, botao);
+    } else {
+        linhas_->addWidget(botao);
+    }
+    return botao;
+}
+
+QToolButton* GrupoFaixa::menu(const QString& rotulo, const std::vector<QAction*>& acoes) {
+    auto* menu = new QMenu(rotulo, this);
+    for (QAction* a : acoes) menu->addAction(a);
+    auto* acao = menu->menuAction();
+    acao->setObjectName(rotulo);
+    QToolButton* botao = comando(acao);
+    botao->setPopupMode(QToolButton::InstantPopup);
+    return botao;
+}
+
+void GrupoFaixa::campo(const QString& rotulo, QWidget* campo) {
+    if (colunaAtual_ == nullptr) coluna();
+    auto* linha = new QWidget;
+    auto* layout = new QHBoxLayout(linha);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    if (!rotulo.isEmpty()) {
+        auto* legenda = new QLabel(rotulo);
+        legenda->setBuddy(campo);
+        layout->addWidget(legenda);
+    }
+    layout->addWidget(campo, 1);
+    auto* coluna = static_cast<QVBoxLayout*>(colunaAtual_->layout());
+    coluna->insertWidget(coluna->count() - 1, linha);
+}
+
+Faixa::Faixa(QWidget* pai) : QWidget(pai), abas_(new QTabBar), paineis_(new QStackedWidget) {
+    abas_->setExpanding(false);
+    abas_->setDrawBase(false);
+    paineis_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(abas_);
+    layout->addWidget(paineis_);
+    connect(abas_, &QTabBar::currentChanged, this, [this](int indice) {
+        if (indice < 0) return;
+        paineis_->setCurrentIndex(indice);
+        emit abaMudou(abas_->tabText(indice));
+    });
+}
+
+GrupoFaixa* Faixa::grupo(const QString& aba, const QString& titulo) {
+    int indice = indiceAba(aba);
+    if (indice < 0) {
+        auto* painel = new QWidget;
+        auto* layout = new QHBoxLayout(painel);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->addStretch();
+        painel->setObjectName(aba);
+        paineis_->addWidget(painel);
+        const QSignalBlocker bloqueio(abas_);
+        indice = abas_->addTab(aba);
+    }
+    QWidget* painel = paineis_->widget(indice);
+    for (auto* g : painel->findChildren<GrupoFaixa*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (g->titulo() == titulo) return g;
+    }
+    auto* g = new GrupoFaixa(titulo, painel);
+    auto* layout = static_cast<QHBoxLayout*>(painel->layout());
+    layout->insertWidget(layout->count() - 1, g);
+    return g;
+}
+
+std::vector<GrupoFaixa*> Faixa::grupos(const QString& aba) const {
+    const int indice = indiceAba(aba);
+    if (indice < 0) return {};
+    const auto lista =
+        paineis_->widget(indice)->findChildren<GrupoFaixa*>(QString(), Qt::FindDirectChildrenOnly);
+    return {lista.begin(), lista.end()};
+}
+
+int Faixa::indiceAba(const QString& aba) const {
+    for (int i = 0; i < abas_->count(); ++i) {
+        if (abas_->tabText(i) == aba) return i;
+    }
+    return -1;
+}
+
+QStringList Faixa::nomesAbas() const {
+    QStringList nomes;
+    for (int i = 0; i < abas_->count(); ++i) nomes << abas_->tabText(i);
+    return nomes;
+}
+
+QString Faixa::abaAtual() const {
+    return abas_->currentIndex() < 0 ? QString() : abas_->tabText(abas_->currentIndex());
+}
+
+void Faixa::selecionaAba(const QString& aba) {
+    const int indice = indiceAba(aba);
+    if (indice >= 0) abas_->setCurrentIndex(indice);
+}
+
+void Faixa::mostraAba(const QString& aba, bool mostrar) {
+    const int indice = indiceAba(aba);
+    if (indice >= 0) abas_->setTabVisible(indice, mostrar);
+}
+
+bool Faixa::abaVisivel(const QString& aba) const {
+    const int indice = indiceAba(aba);
+    return indice >= 0 && abas_->isTabVisible(indice);
+}
+
+}  // namespace fiscora

@@ -1,0 +1,51 @@
+#pragma once
+// The search filters of the document pages turned into conditions: each
+// typed value travels as a bound parameter, so a quote or a percent sign in
+// a name is just a character of the name.
+
+#include <string>
+#include <vector>
+
+#include "consulta_grade.h"
+#include "db/valor.h"
+
+namespace fiscora {
+
+struct FiltroEntidades {
+    std::string cnpj;    // prefix
+    std::string nome;    // prefix
+    std::string cidade;  // prefix
+};
+std::vector<CondicaoSQL> condicoesEntidades(const FiltroEntidades& f);
+
+// Issuer or recipient: digits alone are a CNPJ (or CPF) part; letters and
+// digits with at least one digit may be an alphanumeric CNPJ as well as a
+// name, and match either; anything else is a part of the name.
+CondicaoSQL condicaoParte(const std::string& alias, const std::string& valor,
+                          const std::string& parametro);
+
+struct FiltroNotas {
+    bool entrada = true;
+    std::string emitente;
+    std::string destinatario;
+    std::string campo = "PLACA";  // "PLACA" or "NRO"
+    std::string valorCampo;
+    bool usaCampo = true;  // only while the tab "NF-e" is active
+    DataHora inicio;
+    DataHora fim;
+};
+std::vector<CondicaoSQL> condicoesNotas(const FiltroNotas& f);
+
+struct FiltroCTe {
+    std::string emitente;
+    std::string destinatario;
+    DataHora inicio;
+    DataHora fim;
+};
+std::vector<CondicaoSQL> condicoesCTe(const FiltroCTe& f);
+
+// The period of the log and message pages (both ends included).
+std::vector<CondicaoSQL> condicoesPeriodo(const std::string& coluna, const DataHora& inicio,
+                                          const DataHora& fim);
+
+}  // namespace fiscora

@@ -1,0 +1,208 @@
+#include "grade.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "cabecalho_filtro.h"
+#include "filtro_coluna.h"
+#include "formatos.h"
+#include "seletor_colunas.h"
+#include "texto_qt.h"
+
+namespace fiscora {
+namespace {
+
+const QString kPromptFiltro = QStringLiteral("Clique aqui para definir um filtro");
+
+bool filtravel(const ColunaGrade& c) {
+    return !c.expressao.empty() && c.tipo != TipoColunaGrade::Hora &&
+           c.tipo != TipoColunaGrade::DiasConfirmacao;
+}
+
+QString textoDoEditor(const QWidget* editor) {
+    if (const auto* linha = qobject_cast<const QLineEdit*>(editor)) return linha->text();
+    if (const auto* lista = qobject_cast<const QComboBox*>(editor)) return lista->currentText();
+    return {};
+}
+
+}  // namespace
+
+void VisaoGrade::paintEvent(QPaintEvent* evento) {
+    QTableView::paintEvent(evento);
+    if (model() != nullptr && model()->rowCount() > 0) return;
+    QPainter pintor(viewport());
+    pintor.setPen(palette().color(QPalette::PlaceholderText));
+    pintor.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop,
+                    QStringLiteral("<Nenhum registro para mostrar>"));
+}
+
+Grade::Grade(Conexao& conexao, const DefinicaoGrade& definicao, QWidget* pai)
+    : QWidget(pai),
+      modelo_(new ModeloConsulta(conexao, definicao, this)),
+      visao_(new VisaoGrade),
+      cabecalho_(new CabecalhoFiltro),
+      rodape_(new QLabel),
+      soma_(new QLabel) {
+    visao_->setHorizontalHeader(cabecalho_);
+    visao_->setModel(modelo_);
+    visao_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    visao_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    visao_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    visao_->setAlternatingRowColors(false);
+    visao_->verticalHeader()->setDefaultSectionSize(visao_->fontMetrics().height() + 6);
+    visao_->verticalHeader()->hide();
+    visao_->setWordWrap(false);
+
+    std::vector<QWidget*> editores;
+    for (std::size_t i = 0; i < definicao.colunas.size(); ++i) {
+        const ColunaGrade& c = definicao.colunas[i];
+        QWidget* editor = nullptr;
+        if (c.tipo == TipoColunaGrade::Situacao && c.situacoes != nullptr) {
+            auto* lista = new QComboBox;
+            lista->addItem(QString());
+            for (const auto& [codigo, nome] : *c.situacoes) lista->addItem(qtexto(nome));
+            connect(lista, &QComboBox::currentIndexChanged, this, &Grade::filtroMudou);
+            editor = lista;
+        } else {
+            auto* linha = new QLineEdit;
+            linha->setPlaceholderText(i == 0 ? kPromptFiltro : QString());
+            connect(linha, &QLineEdit::textChanged, this, &Grade::filtroMudou);
+            editor = linha;
+        }
+        editor->setToolTip(kPromptFiltro);
+        editor->setEnabled(filtravel(c));
+        editor->setObjectName(qtexto("filtro_" + c.campo));
+        editores.push_back(editor);
+    }
+    cabecalho_->defineEditores(std::move(editores));
+    for (std::size_t i = 0; i < definicao.colunas.size(); ++i) {
+        cabecalho_->setSectionHidden(static_cast<int>(i), definicao.colunas[i].oculta);
+    }
+
+    espera_.setSingleShot(true);
+    espera_.setInterval(300);
+    connect(&espera_, &QTimer::timeout, this, &Grade::aplicaFiltro);
+    connect(cabecalho_, &QHeaderView::sectionResized, this, &Grade::atualizaRodape);
+
+    auto* barraRodape = new QHBoxLayout;
+    barraRodape->setContentsMargins(4, 0, 4, 0);
+    barraRodape->addWidget(rodape_);
+    barraRodape->addStretch();
+    barraRodape->addWidget(soma_);
+    soma_->setObjectName(QStringLiteral("somaRodape"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(visao_);
+    layout->addLayout(barraRodape);
+    atualizaRodape();
+}
+
+Grade::~Grade() = default;
+
+void Grade::defineAoFalhar(std::function<void(const std::string&)> aoFalhar) {
+    aoFalhar_ = aoFalhar;
+    modelo_->defineAoFalhar(std::move(aoFalhar));
+}
+
+QWidget* Grade::editorFiltro(int coluna) const {
+    return cabecalho_->editor(coluna);
+}
+
+void Grade::mostraFiltro(bool mostrar) {
+    cabecalho_->mostraFiltro(mostrar);
+    visao_->atualizaGeometrias();
+}
+
+bool Grade::filtroVisivel() const {
+    return cabecalho_->filtroVisivel();
+}
+
+std::vector<CondicaoSQL> Grade::condicoesDoFiltro() const {
+    std::vector<CondicaoSQL> condicoes;
+    const auto& colunas = definicao().colunas;
+    for (std::size_t i = 0; i < colunas.size(); ++i) {
+        const QWidget* editor = cabecalho_->editor(static_cast<int>(i));
+        if (editor == nullptr || !editor->isEnabled()) continue;
+        auto c = condicaoFiltro(colunas[i], utf8(textoDoEditor(editor)), modelo_->tipoBanco(),
+                                "fl_" + std::to_string(i));
+        if (c) condicoes.push_back(std::move(*c));
+    }
+    return condicoes;
+}
+
+void Grade::pesquisa(std::vector<CondicaoSQL> filtrosDaPagina) {
+    espera_.stop();
+    filtrosDaPagina_ = std::move(filtrosDaPagina);
+    const DefinicaoGrade& d = definicao();
+    ConsultaGrade consulta;
+    consulta.base = modelo_->sqlLista();
+    consulta.chave = d.chave;
+    consulta.campoChave = d.campoChave;
+    consulta.soma = d.soma;
+    consulta.condicoes = filtrosDaPagina_;
+    for (auto& c : condicoesDoFiltro()) consulta.condicoes.push_back(std::move(c));
+    pesquisou_ = true;
+    try {
+        modelo_->abre(std::move(consulta));
+    } catch (...) {
+        atualizaRodape();
+        throw;
+    }
+    atualizaRodape();
+    emit pesquisada();
+}
+
+void Grade::repete() {
+    if (pesquisou_) pesquisa(filtrosDaPagina_);
+}
+
+void Grade::filtroMudou() {
+    // A search per keystroke would queue up behind a fast typist; the
+    // search runs once the typing pauses.
+    if (pesquisou_) espera_.start();
+}
+
+void Grade::aplicaFiltro() {
+    try {
+        pesquisa(filtrosDaPagina_);
+    } catch (const std::exception& e) {
+        if (aoFalhar_) aoFalhar_(e.what());
+    }
+}
+
+void Grade::abreSeletorColunas() {
+    if (seletor_ == nullptr) seletor_ = new SeletorColunas(*visao_, this);
+    seletor_->sincroniza();
+    seletor_->show();
+    seletor_->raise();
+}
+
+QString Grade::textoSoma() const {
+    if (definicao().soma.empty() || !modelo_->aberto()) return {};
+    const auto& s = modelo_->soma();
+    return qtexto(formataMoeda(s ? s->texto : "0").value_or("R$ 0,00"));
+}
+
+QString Grade::textoRodape() const {
+    return soma_->text();
+}
+
+void Grade::atualizaRodape() {
+    const auto total = modelo_->aberto() ? modelo_->totalLinhas() : 0;
+    rodape_->setText(QStringLiteral("%1 registro(s)").arg(total));
+    soma_->setText(textoSoma());
+}
+
+std::vector<int> Grade::linhasSelecionadas() const {
+    std::vector<int> linhas;
+    for (const QModelIndex& i : visao_->selectionModel()->selectedRows()) linhas.push_back(i.row());
+    return linhas;
+}
+
+}  // namespace fiscora

@@ -1,0 +1,533 @@
+#include "kvoDEdA_m.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/verifica_inicio.h"
+#include "barra_rolante.h"
+#include "core/datas.h"
+#include "core/versao.h"
+#include "db/contadores.h"
+#include "db/monta_sql.h"
+#include "db/registro_eventos.h"
+#include "faixa.h"
+#include "formatos.h"
+#include "grade.h"
+#include "kvoDEdA_s.h"
+#include "pagina_processamento.h"
+#include "pagina_registros.h"
+#include "prompt_janela.h"
+#include "texto_qt.h"
+
+namespace fiscora {
+namespace {
+
+const QString kTitulo = QStringLiteral("Fiscora | Gerenciador de XML");
+
+QWidget* paginaIndisponivel(const QString& nome) {
+    auto* pagina = new QWidget;
+    pagina->setObjectName(nome);
+    auto* layout = new QVBoxLayout(pagina);
+    auto* aviso = new QLabel(QString::fromUtf8(kIndisponivel));
+    aviso->setAlignment(Qt::AlignCenter);
+    layout->addWidget(aviso);
+    return pagina;
+}
+
+QIcon iconeFiscora() {
+    QPixmap figura(32, 32);
+    figura.fill(QColor(0x1f, 0x3f, 0x8f));
+    QPainter pintor(&figura);
+    pintor.setPen(Qt::white);
+    QFont fonte = pintor.font();
+    fonte.setBold(true);
+    fonte.setPixelSize(22);
+    pintor.setFont(fonte);
+    pintor.drawText(figura.rect(), Qt::AlignCenter, QStringLiteral("F"));
+    return QIcon(figura);
+}
+
+}  // namespace
+
+TfrmDEdA_m::TfrmDEdA_m(TdmDEdA& dm, PromptJanela& prompt, QWidget* pai)
+    : QMainWindow(pai),
+      dm_(dm),
+      prompt_(prompt),
+      faixa_(new Faixa),
+      paginas_(new QStackedWidget),
+      barra_(new BarraRolante),
+      progresso_(std::make_unique<TfrmDEdA_s>(dm.isShown, this)) {
+    setWindowTitle(kTitulo);
+    setWindowIcon(iconeFiscora());
+    setMinimumSize(780, 612);
+    prompt_.definePai(this);
+    barra_->setObjectName(QStringLiteral("JvScrollText1"));
+    paginas_->setObjectName(QStringLiteral("pgCtrlProc"));
+
+    auto* centro = new QWidget;
+    auto* layout = new QVBoxLayout(centro);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(faixa_);
+    layout->addWidget(paginas_, 1);
+    layout->addWidget(barra_);
+    setCentralWidget(centro);
+
+    auto* texto = new QLabel(QStringLiteral("Fiscora | O nome já diz tudo."));
+    texto->setObjectName(QStringLiteral("lblStatus"));
+    statusBar()->addWidget(texto, 1);
+    lblUsuario = new QLabel;
+    lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
+    statusBar()->addPermanentWidget(lblUsuario);
+
+    tmrSNFeT_.setSingleShot(true);
+    connect(&tmrSNFeT_, &QTimer::timeout, this, &TfrmDEdA_m::cicloAutomatico);
+}
+
+TfrmDEdA_m::~TfrmDEdA_m() {
+    tmrSNFeT_.stop();
+    // The message bar is ours: the catalogue must not draw on it once it is gone.
+    dm_.mensagens.defineBarra(nullptr);
+    dm_.ScrollMsg = nullptr;
+}
+
+QAction* TfrmDEdA_m::comando(const QString& nome) const {
+    return findChild<QAction*>(nome);
+}
+
+Grade* TfrmDEdA_m::grade(const std::string& nome) const {
+    const auto i = grades_.find(nome);
+    return i == grades_.end() ? nullptr : i->second;
+}
+
+Grade* TfrmDEdA_m::gradeAtual() const {
+    QWidget* pagina = paginas_->currentWidget();
+    if (pagina == nullptr) return nullptr;
+    if (pagina->objectName() == QLatin1String("tbshtN") && paginasNotas_ != nullptr) {
+        return qobject_cast<Grade*>(paginasNotas_->currentWidget());
+    }
+    return pagina->findChild<Grade*>();
+}
+
+bool TfrmDEdA_m::inicia() {
+    if (!VerificaInicio(dm_, prompt_, barra_)) {
+        podeExibir_ = false;
+        return false;
+    }
+    if (dm_.modos.ProcManifesto) {
+        try {
+            trava_ = TravaManifesto::adquire(dm_.pastaPrograma());
+        } catch (const std::exception& e) {
+            prompt_.erro(e.what());
+            podeExibir_ = false;
+            return false;
+        }
+        if (!trava_) {
+            prompt_.erro("Já existe uma instância em execução!");
+            podeExibir_ = false;
+            return false;
+        }
+    }
+    dm_.novoProgresso = [this] { return std::make_unique<TfrmDEdA_s>(dm_.isShown, this); };
+
+    constroiPaginas();
+    constroiFaixa();
+    processamento_->carregaPastas();
+    processamento_->aoMudarExecucao = [this](bool executando) { emExecucao(executando); };
+
+    if (Grade* entradas = grade("sfnetne");
+        entradas != nullptr && !dm_.config.Opcoes.ShowMsgManif) {
+        entradas->visao().setColumnHidden(gradeEntradas().indice("NR_DIASCONF"), true);
+    }
+    aplicaCorLookAndFeel(qtexto(dm_.config.Opcoes.CORLNFGE));
+    faixa_->selecionaAba(QStringLiteral("Entidades"));
+    abaMudou(QStringLiteral("Entidades"));
+
+    std::error_code ec;
+    std::filesystem::create_directories(dm_.pastaPrograma() / "nsu", ec);
+
+    const auto& proc = dm_.config.Processamento;
+    if (proc.Processar || dm_.modos.ProcManifesto) {
+        if (!dm_.modos.ProcTarefa) ativaTrayIcon();
+        const int intervalo = proc.Intervalo < 1 ? 2 : proc.Intervalo;
+        tmrSNFeT_.setInterval(dm_.modos.ProcTarefa ? 1000 : intervalo * 60000);
+        // The folder run is the only automatic work this version does; the
+        // manifest cycle is not part of it.
+        if (proc.Processar) {
+            tmrSNFeT_.start();
+            processamento_->cxLabelMsg().setText(
+                QStringLiteral("Processamento automático está ativo!"));
+        } else {
+            processamento_->cxLabelMsg().setText(QString::fromUtf8(kIndisponivel));
+        }
+    } else {
+        dm_.isShown = true;
+    }
+
+    atualizaInformacoes();
+    setWindowTitle(kTitulo + QStringLiteral(" - Versão: ") + qtexto(VersaoExe(true)));
+    if (!proc.DirTemp.empty()) std::filesystem::create_directories(proc.DirTemp, ec);
+    return true;
+}
+
+void TfrmDEdA_m::constroiPaginas() {
+    Conexao& conexao = *dm_.conexao;
+    const CoresGrade cores = CoresGrade::daConfiguracao(dm_.config.Opcoes);
+    auto novaGrade = [&](const DefinicaoGrade& d, const QString& nome) {
+        auto* g = new Grade(conexao, d);
+        g->setObjectName(nome);
+        g->modelo().defineCores(cores);
+        g->defineAoFalhar([this](const std::string& erro) { prompt_.erro(erro); });
+        grades_[d.nome] = g;
+        return g;
+    };
+    auto pagina = [&](const QString& nome, QWidget* conteudo) {
+        auto* p = new QWidget;
+        p->setObjectName(nome);
+        auto* layout = new QVBoxLayout(p);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(conteudo);
+        paginas_->addWidget(p);
+        return p;
+    };
+
+    paginaDaAba_[QStringLiteral("Entidades")] =
+        pagina(QStringLiteral("tbshtEntidades"),
+               novaGrade(gradeEntidades(), QStringLiteral("cxgrdSNFeTE")));
+
+    paginasNotas_ = new QStackedWidget;
+    paginasNotas_->addWidget(novaGrade(gradeEntradas(), QStringLiteral("cxgrdSNFeTNE")));
+    paginasNotas_->addWidget(novaGrade(gradeSaidas(), QStringLiteral("cxgrdSNFeTNS")));
+    paginaDaAba_[QStringLiteral("NF-e")] = pagina(QStringLiteral("tbshtN"), paginasNotas_);
+
+    Grade* cte = novaGrade(gradeCTe(), QStringLiteral("cxgrdSNFeTCT"));
+    cte->modelo().defineComplemento([this](ModeloConsulta& m, int primeira, int ultima) {
+        preencheNotasCTe(m, primeira, ultima);
+    });
+    paginaDaAba_[QStringLiteral("CT-e")] = pagina(QStringLiteral("tbshtCT"), cte);
+
+    auto indisponivel = [&](const QString& aba, const QString& nome) {
+        QWidget* p = paginaIndisponivel(nome);
+        paginas_->addWidget(p);
+        paginaDaAba_[aba] = p;
+    };
+    indisponivel(QStringLiteral("S@T/NFC-e"), QStringLiteral("tbshtSAT"));
+    indisponivel(QStringLiteral("Manifesto (MD-e)"), QStringLiteral("tbshtManifesto"));
+
+    processamento_ = new PaginaProcessamento(dm_, prompt_);
+    paginaDaAba_[QStringLiteral("Processamento")] =
+        pagina(QStringLiteral("tbshtProc"), processamento_);
+
+    indisponivel(QStringLiteral("Mensagens"), QStringLiteral("tbshtM"));
+    indisponivel(QStringLiteral("Gerencial"), QStringLiteral("tbshtGerencial"));
+
+    registros_ = new PaginaRegistros(conexao, prompt_, *progresso_);
+    registros_->grade().modelo().defineCores(cores);
+    grades_[gradeRegistros().nome] = &registros_->grade();
+    paginaDaAba_[QStringLiteral("Registros")] = pagina(QStringLiteral("tbshtLog"), registros_);
+
+    indisponivel(QStringLiteral("Backup"), QStringLiteral("tbshtBackup"));
+
+    informacoes_ = new QLabel;
+    informacoes_->setObjectName(QStringLiteral("lblInformacoes"));
+    informacoes_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    informacoes_->setMargin(16);
+    paginaDaAba_[QStringLiteral("Fiscora")] = pagina(QStringLiteral("tbshtFiscora"), informacoes_);
+}
+
+void TfrmDEdA_m::abaMudou(const QString& aba) {
+    const auto i = paginaDaAba_.find(aba);
+    if (i == paginaDaAba_.end()) return;
+    paginas_->setCurrentWidget(i->second);
+    if (aba == QLatin1String("NF-e")) {
+        carregaPickLists();
+        mostraDocumento();
+    } else if (aba == QLatin1String("CT-e")) {
+        carregaPickLists();
+    }
+    if (isVisible()) paginaMudou();
+    setBtnDownTabs();
+}
+
+void TfrmDEdA_m::paginaMudou() {
+    const QString pagina = paginas_->currentWidget()->objectName();
+    if (pagina == QLatin1String("tbshtN")) {
+        pesquisaComProgresso([this] { pesquisaNotas(); });
+    } else if (pagina == QLatin1String("tbshtEntidades")) {
+        pesquisaComProgresso([this] { pesquisaEntidades(); });
+    } else if (pagina == QLatin1String("tbshtCT")) {
+        pesquisaComProgresso([this] { pesquisaCTe(); });
+    } else if (pagina == QLatin1String("tbshtLog")) {
+        registros_->pesquisa();
+    } else if (pagina == QLatin1String("tbshtFiscora")) {
+        atualizaInformacoes();
+    }
+}
+
+void TfrmDEdA_m::mostraDocumento() {
+    if (paginasNotas_ == nullptr || rdGrpTipoNfe == nullptr) return;
+    const bool entrada = rdGrpTipoNfe->currentIndex() == 0;
+    paginasNotas_->setCurrentIndex(entrada ? 0 : 1);
+    for (GrupoFaixa* g : faixa_->grupos(QStringLiteral("NF-e"))) {
+        if (g->titulo() == QLatin1String("Operações")) g->setVisible(entrada);
+    }
+    setBtnDownTabs();
+}
+
+void TfrmDEdA_m::setBtnDownTabs() {
+    QAction* filtros = comando(QStringLiteral("btnToolsFiltro"));
+    if (filtros == nullptr) return;
+    const Grade* g = gradeAtual();
+    const QSignalBlocker bloqueio(filtros);
+    filtros->setChecked(g != nullptr && g->filtroVisivel());
+    for (const char* nome : {"btnToolsFiltro", "btnToolsColunas"}) {
+        comando(QLatin1String(nome))->setEnabled(g != nullptr);
+    }
+}
+
+void TfrmDEdA_m::showEvent(QShowEvent* evento) {
+    QMainWindow::showEvent(evento);
+    if (!podeExibir_) {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return;
+    }
+    if (primeiraAtivacaoPendente_) {
+        primeiraAtivacaoPendente_ = false;
+        QTimer::singleShot(0, this, &TfrmDEdA_m::primeiraAtivacao);
+    }
+}
+
+void TfrmDEdA_m::primeiraAtivacao() {
+    if (dm_.Usuario.empty() || !podeExibir_) {
+        QCoreApplication::quit();
+        return;
+    }
+    paginaMudou();
+    if (dm_.modos.ProcManifesto) {
+        faixa_->selecionaAba(QStringLiteral("Manifesto (MD-e)"));
+    } else if (dm_.config.Processamento.Processar) {
+        faixa_->selecionaAba(QStringLiteral("Processamento"));
+    }
+}
+
+void TfrmDEdA_m::pesquisaComProgresso(const std::function<void()>& pesquisa) {
+    if (!podeExibir_) return;
+    progresso_->Exibir(0, "Carregando registros...");
+    try {
+        pesquisa();
+    } catch (const std::exception& e) {
+        progresso_->Ocultar();
+        prompt_.erro(e.what());
+        return;
+    }
+    progresso_->Ocultar();
+}
+
+void TfrmDEdA_m::emExecucao(bool executando) {
+    // While a folder run lets the event loop turn, nothing else may use the
+    // connection: only the run's own stop button stays usable.
+    faixa_->abas().setEnabled(!executando);
+    for (GrupoFaixa* g : faixa_->grupos(QStringLiteral("Processamento"))) {
+        for (QToolButton* b : g->findChildren<QToolButton*>()) {
+            if (b->defaultAction() != &processamento_->btnStopProcFolder())
+                b->setEnabled(!executando);
+        }
+    }
+    if (!executando) {
+        atualizaInformacoes();
+        if (fecharAoTerminar_) QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TfrmDEdA_m::atualizaInformacoes() {
+    if (!dm_.conexao) return;
+    try {
+        const ContagensInformacoes c = contaInformacoes(*dm_.conexao, hoje());
+        atualizaLembretes(dm_.mensagens, c, dm_.config.Opcoes.ShowMsgManif);
+        if (informacoes_ != nullptr) {
+            informacoes_->setText(
+                QStringLiteral("<h3>Informações</h3><table>"
+                               "<tr><td>NF-e de entrada:</td><td align=right>%1</td></tr>"
+                               "<tr><td>NF-e de saída:</td><td align=right>%2</td></tr>"
+                               "<tr><td>NF-e gerenciadas:</td><td align=right>%3</td></tr>"
+                               "<tr><td>CT-e:</td><td align=right>%4</td></tr>"
+                               "<tr><td>Total de documentos:</td><td align=right>%5</td></tr>"
+                               "</table>")
+                    .arg(c.entradas)
+                    .arg(c.saidas)
+                    .arg(c.notasFiscais())
+                    .arg(c.conhecimentos)
+                    .arg(c.total()));
+        }
+    } catch (const std::exception& e) {
+        prompt_.erro(e.what());
+    }
+    if (edtCidade != nullptr) {
+        try {
+            const Resultado cidades = dm_.conexao->consulta(SQLCidades());
+            const QString atual = edtCidade->currentText();
+            edtCidade->clear();
+            for (const auto& l : cidades.linhas) edtCidade->addItem(qtexto(textoSimples(l.at(0))));
+            edtCidade->setCurrentIndex(-1);
+            edtCidade->setEditText(atual);
+        } catch (const std::exception& e) {
+            prompt_.erro(e.what());
+        }
+    }
+}
+
+void TfrmDEdA_m::carregaPickLists() {
+    if (!dm_.conexao || edtEmit == nullptr) return;
+    try {
+        const Resultado r = dm_.conexao->consulta(
+            "select distinct nr_cnpj CNPJ, nm_entidade NOME from snfete order by nm_entidade");
+        QStringList nomes;
+        for (const auto& l : r.linhas) nomes << qtexto(textoSimples(l.at(1)));
+        nomes.removeDuplicates();
+        for (QComboBox* lista : {edtEmit, edtDest, edtEmitCT, edtDestCT}) {
+            const QString atual = lista->currentText();
+            const QSignalBlocker bloqueio(lista);
+            lista->clear();
+            lista->addItems(nomes);
+            lista->setCurrentIndex(-1);
+            lista->setEditText(atual);
+        }
+    } catch (const std::exception& e) {
+        prompt_.erro(e.what());
+    }
+}
+
+void TfrmDEdA_m::ativaTrayIcon() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
+    trayIcon_->setToolTip(QStringLiteral("Fiscora - Processamento"));
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, [this] {
+        showNormal();
+        raise();
+        activateWindow();
+    });
+    connect(trayIcon_, &QSystemTrayIcon::messageClicked, this, [this] { showNormal(); });
+    trayIcon_->show();
+}
+
+void TfrmDEdA_m::hideEvent(QHideEvent* evento) {
+    QMainWindow::hideEvent(evento);
+    if (trayIcon_ != nullptr && trayIcon_->isVisible()) {
+        trayIcon_->showMessage(QStringLiteral("Fiscora"),
+                               QStringLiteral("O Fiscora - continuará sendo executado!\n\n"
+                                              "Para acessar, clique aqui!"),
+                               QSystemTrayIcon::Information, 5000);
+    }
+}
+
+void TfrmDEdA_m::cicloAutomatico() {
+    // The timer is single-shot: restarted only when the cycle ends, so
+    // cycles never overlap and the interval counts from the end of one.
+    QLabel& rotulo = processamento_->cxLabelMsg();
+    const QString antes = rotulo.text();
+    if (dm_.config.Processamento.Processar) {
+        rotulo.setText(QStringLiteral("Processando diretórios..."));
+        rotulo.repaint();
+        try {
+            processamento_->processaTodasAutomatico();
+        } catch (...) {
+            // A failed folder step never stops the cycle.
+        }
+    }
+    rotulo.setText(antes);
+    rotulo.repaint();
+    tmrSNFeT_.start();
+}
+
+void TfrmDEdA_m::executaParametros() {
+    const QString programa = qtexto(dm_.FilePath) + QStringLiteral("FiscoraP");
+    QProcess processo;
+    processo.setProgram(programa);
+    processo.setWorkingDirectory(qtexto(dm_.FilePath));
+    QEventLoop espera;
+    connect(&processo, &QProcess::finished, &espera, &QEventLoop::quit);
+    connect(&processo, &QProcess::errorOccurred, &espera, &QEventLoop::quit);
+    QTimer limite;
+    limite.setSingleShot(true);
+    connect(&limite, &QTimer::timeout, &espera, &QEventLoop::quit);
+    setEnabled(false);
+    processo.start();
+    if (processo.waitForStarted(10000)) {
+        limite.start(3600000);
+        espera.exec();
+        if (processo.state() != QProcess::NotRunning) {
+            processo.kill();
+            processo.waitForFinished(5000);
+        }
+    } else {
+        prompt_.erro("Não foi possível executar " + utf8(programa) + ": " +
+                     utf8(processo.errorString()));
+    }
+    setEnabled(true);
+    try {
+        dm_.ConfigIni(false);
+    } catch (const std::exception& e) {
+        prompt_.erro(e.what());
+    }
+    atualizaInformacoes();
+}
+
+void TfrmDEdA_m::aplicaCorLookAndFeel(const QString& esquema) {
+    esquemaCores_ = esquema == QLatin1String("Black") || esquema == QLatin1String("Silver")
+                        ? esquema
+                        : QStringLiteral("Blue");
+    const QString fundo = esquemaCores_ == QLatin1String("Black")    ? QStringLiteral("#3c3c3c")
+                          : esquemaCores_ == QLatin1String("Silver") ? QStringLiteral("#e4e6ea")
+                                                                     : QStringLiteral("#dbe7f7");
+    const QString texto =
+        esquemaCores_ == QLatin1String("Black") ? QStringLiteral("white") : QStringLiteral("black");
+    faixa_->setStyleSheet(QStringLiteral("fiscora--Faixa, QStackedWidget { background: %1; } "
+                                         "QLabel, QToolButton { color: %2; }")
+                              .arg(fundo, texto));
+    for (const char* nome : {"Blue", "Silver", "Black"}) {
+        if (QAction* a = comando(QStringLiteral("btnCor") + QLatin1String(nome))) {
+            a->setChecked(esquemaCores_ == QLatin1String(nome));
+        }
+    }
+    statusBar()->update();
+}
+
+void TfrmDEdA_m::salvaCorLookAndFeel() {
+    dm_.config.Opcoes.CORLNFGE = utf8(esquemaCores_);
+    try {
+        dm_.ConfigIni(true);
+    } catch (const std::exception& e) {
+        prompt_.erro(e.what());
+    }
+}
+
+void TfrmDEdA_m::closeEvent(QCloseEvent* evento) {
+    if (processamento_ != nullptr && processamento_->emExecucao()) {
+        // The run holds the connection; it stops at the next file and the
+        // window closes then.
+        fecharAoTerminar_ = true;
+        processamento_->parar();
+        evento->ignore();
+        return;
+    }
+    tmrSNFeT_.stop();
+    if (trayIcon_ != nullptr) trayIcon_->hide();
+    if (dm_.conexao) purgaLog(*dm_.conexao, dm_.config, hoje());
+    evento->accept();
+}
+
+}  // namespace fiscora

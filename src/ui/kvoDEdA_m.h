@@ -1,0 +1,136 @@
+#pragma once
+// The main window: the ribbon, the page control with one page per store,
+// the scrolling system-message line and the status bar. It reaches the
+// database, the settings and the messages only through the data module.
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "app/kvoDEdA_d.h"
+#include "app/trava_manifesto.h"
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QSystemTrayIcon;
+
+namespace fiscora {
+
+class BarraRolante;
+class Faixa;
+class GrupoFaixa;
+class Grade;
+class ModeloConsulta;
+class PaginaProcessamento;
+class PaginaRegistros;
+class PromptJanela;
+class TfrmDEdA_s;
+
+// The tip of every command whose work is not part of this version.
+extern const char* const kIndisponivel;
+
+class TfrmDEdA_m final : public QMainWindow {
+    Q_OBJECT
+public:
+    TfrmDEdA_m(TdmDEdA& dm, PromptJanela& prompt, QWidget* pai = nullptr);
+    ~TfrmDEdA_m() override;
+
+    // The window's creation work: the start-up check, then the pages over
+    // the database. false when the start failed (the check told the user
+    // why, or another manifest task runs): the window must not be shown.
+    bool inicia();
+    bool podeExibir() const { return podeExibir_; }
+
+    // Counters of the system page and the manifestation reminders.
+    void atualizaInformacoes();
+    // Goods-receipt status ("R", "P", "D", "C", "L") of the selected entry notes.
+    void marcaSituacaoMercadoria(const std::string& situacao);
+
+    // Searches of the pages.
+    void pesquisaEntidades();
+    void pesquisaNotas();
+    void pesquisaCTe();
+
+    Faixa& faixa() { return *faixa_; }
+    QStackedWidget& pgCtrlProc() { return *paginas_; }
+    BarraRolante& barraMensagens() { return *barra_; }
+    TfrmDEdA_s& progresso() { return *progresso_; }
+    Grade* grade(const std::string& nome) const;  // "sfnete", "sfnetne", ...
+    Grade* gradeAtual() const;
+    PaginaProcessamento* paginaProcessamento() const { return processamento_; }
+    PaginaRegistros* paginaRegistros() const { return registros_; }
+    QAction* comando(const QString& nome) const;  // by object name
+    QTimer& tmrSNFeT() { return tmrSNFeT_; }
+    QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+
+    // Filter fields of the ribbon.
+    QLineEdit* edtCNPJ = nullptr;
+    QLineEdit* edtNome = nullptr;
+    QComboBox* edtCidade = nullptr;
+    QComboBox* rdGrpTipoNfe = nullptr;
+    QComboBox* edtEmit = nullptr;
+    QComboBox* edtDest = nullptr;
+    QComboBox* edtCdCampo = nullptr;
+    QLineEdit* edtVrCampo = nullptr;
+    QDateEdit* edtDtInicialN = nullptr;
+    QDateEdit* edtDtFinalN = nullptr;
+    QComboBox* edtEmitCT = nullptr;
+    QComboBox* edtDestCT = nullptr;
+    QDateEdit* edtDtInicialCT = nullptr;
+    QDateEdit* edtDtFinalCT = nullptr;
+    QLabel* lblUsuario = nullptr;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
+
+private:
+    void constroiFaixa();
+    void constroiFerramentas(const QString& aba);
+    void constroiPaginas();
+    QAction* novoComando(const QString& nome, const QString& rotulo, bool disponivel = true);
+    std::vector<QAction*> indisponiveis(const QStringList& rotulos, const QString& prefixo);
+    void abaMudou(const QString& aba);
+    void paginaMudou();
+    void primeiraAtivacao();
+    void mostraDocumento();
+    void carregaPickLists();
+    void ativaTrayIcon();
+    void cicloAutomatico();
+    void executaParametros();
+    void aplicaCorLookAndFeel(const QString& esquema);
+    void salvaCorLookAndFeel();
+    void setBtnDownTabs();
+    void emExecucao(bool executando);
+    void pesquisaComProgresso(const std::function<void()>& pesquisa);
+    void preencheNotasCTe(ModeloConsulta& modelo, int primeira, int ultima);
+
+    TdmDEdA& dm_;
+    PromptJanela& prompt_;
+    Faixa* faixa_;
+    QStackedWidget* paginas_;
+    QStackedWidget* paginasNotas_ = nullptr;
+    BarraRolante* barra_;
+    std::unique_ptr<TfrmDEdA_s> progresso_;
+    std::map<QString, QWidget*> paginaDaAba_;
+    std::map<std::string, Grade*> grades_;
+    PaginaProcessamento* processamento_ = nullptr;
+    PaginaRegistros* registros_ = nullptr;
+    QLabel* informacoes_ = nullptr;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    std::unique_ptr<TravaManifesto> trava_;
+    QTimer tmrSNFeT_;
+    QString esquemaCores_ = QStringLiteral("Blue");
+    bool podeExibir_ = true;
+    bool primeiraAtivacaoPendente_ = true;
+    bool fecharAoTerminar_ = false;
+};
+
+}  // namespace fiscora

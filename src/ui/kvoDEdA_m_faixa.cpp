@@ -1,0 +1,398 @@
+// The ribbon of the main window: its tabs in their fixed order, their
+// groups, fields and commands. Commands whose work is not part of this
+// version are present, disabled, and say so in their tip.
+
+#include <QAction>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+#include "core/versao.h"
+#include "faixa.h"
+#include "grade.h"
+#include "kvoDEdA_m.h"
+#include "pagina_processamento.h"
+#include "pagina_registros.h"
+#include "prompt_janela.h"
+
+namespace fiscora {
+
+const char* const kIndisponivel = "Ainda não disponível nesta versão do Fiscora.";
+
+namespace {
+
+// Text fields of the filters are upper case as the user types.
+QLineEdit* campoMaiusculo(const QString& nome) {
+    auto* campo = new QLineEdit;
+    campo->setObjectName(nome);
+    QObject::connect(campo, &QLineEdit::textEdited, campo, [campo](const QString& t) {
+        const int pos = campo->cursorPosition();
+        campo->setText(t.toUpper());
+        campo->setCursorPosition(pos);
+    });
+    return campo;
+}
+
+QComboBox* listaEditavel(const QString& nome, const QString& dica) {
+    auto* lista = new QComboBox;
+    lista->setObjectName(nome);
+    lista->setEditable(true);
+    lista->setInsertPolicy(QComboBox::NoInsert);
+    lista->setToolTip(dica);
+    lista->setMinimumContentsLength(25);
+    lista->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    lista->completer()->setFilterMode(Qt::MatchContains);
+    lista->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    return lista;
+}
+
+}  // namespace
+
+QAction* TfrmDEdA_m::novoComando(const QString& nome, const QString& rotulo, bool disponivel) {
+    auto* acao = new QAction(rotulo, this);
+    acao->setObjectName(nome);
+    if (!disponivel) {
+        acao->setEnabled(false);
+        acao->setToolTip(QString::fromUtf8(kIndisponivel));
+        acao->setStatusTip(QString::fromUtf8(kIndisponivel));
+    }
+    return acao;
+}
+
+std::vector<QAction*> TfrmDEdA_m::indisponiveis(const QStringList& rotulos,
+                                                const QString& prefixo) {
+    std::vector<QAction*> acoes;
+    for (const auto& r : rotulos) acoes.push_back(novoComando(prefixo + r, r, false));
+    return acoes;
+}
+
+void TfrmDEdA_m::constroiFerramentas(const QString& aba) {
+    GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Ferramentas tabela"));
+    g->comando(comando(QStringLiteral("btnToolsAgrupar")));
+    g->comando(comando(QStringLiteral("btnToolsColunas")));
+    g->comando(comando(QStringLiteral("btnToolsFiltro")));
+    QMenu* exportar = findChild<QMenu*>(QStringLiteral("mnuExportarTabela"));
+    QToolButton* botao = g->comando(exportar->menuAction());
+    botao->setPopupMode(QToolButton::InstantPopup);
+}
+
+void TfrmDEdA_m::constroiFaixa() {
+    // The table tools every grid page shares; they act on the current page's grid.
+    auto* agrupar =
+        novoComando(QStringLiteral("btnToolsAgrupar"), QStringLiteral("Agrupar"), false);
+    agrupar->setCheckable(true);
+    auto* colunas = novoComando(QStringLiteral("btnToolsColunas"), QStringLiteral("Selecionar"));
+    connect(colunas, &QAction::triggered, this, [this] {
+        if (Grade* g = gradeAtual()) g->abreSeletorColunas();
+    });
+    auto* filtros = novoComando(QStringLiteral("btnToolsFiltro"), QStringLiteral("Filtros"));
+    filtros->setCheckable(true);
+    connect(filtros, &QAction::toggled, this, [this](bool mostrar) {
+        if (Grade* g = gradeAtual()) g->mostraFiltro(mostrar);
+    });
+    auto* exportar = new QMenu(QStringLiteral("Exportar dados da tabela"), this);
+    exportar->setObjectName(QStringLiteral("mnuExportarTabela"));
+    for (QAction* a : indisponiveis({"XML", "Excel", "HTML", "Texto"}, "btnExportaTabela"))
+        exportar->addAction(a);
+    exportar->menuAction()->setObjectName(QStringLiteral("btnExportarTabela"));
+
+    // Entidades
+    {
+        GrupoFaixa* g =
+            faixa_->grupo(QStringLiteral("Entidades"), QStringLiteral("Filtro Entidades"));
+        edtCNPJ = campoMaiusculo(QStringLiteral("edtCNPJ"));
+        // Digits, and letters for the alphanumeric CNPJ.
+        edtCNPJ->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9A-Za-z]*")), edtCNPJ));
+        edtNome = campoMaiusculo(QStringLiteral("edtNome"));
+        edtCidade = listaEditavel(QStringLiteral("edtCidade"), QStringLiteral("Cidade"));
+        g->campo(QStringLiteral("CNPJ"), edtCNPJ);
+        g->campo(QStringLiteral("Nome"), edtNome);
+        g->campo(QStringLiteral("Cidade"), edtCidade);
+        g->coluna();
+        auto* pesquisar = novoComando(QStringLiteral("btnPesqT"), QStringLiteral("Pesquisar"));
+        auto* redefinir = novoComando(QStringLiteral("btnParLimpa"), QStringLiteral("Redefinir"));
+        connect(pesquisar, &QAction::triggered, this,
+                [this] { pesquisaComProgresso([this] { pesquisaEntidades(); }); });
+        connect(redefinir, &QAction::triggered, this, [this] {
+            edtCNPJ->clear();
+            edtNome->clear();
+            edtCidade->setCurrentIndex(-1);
+            edtCidade->clearEditText();
+            pesquisaComProgresso([this] { pesquisaEntidades(); });
+        });
+        g->comando(pesquisar);
+        g->comando(redefinir);
+        faixa_->grupo(QStringLiteral("Entidades"), QStringLiteral("Opções"))
+            ->comando(novoComando(QStringLiteral("btnConsultaCNPJ"),
+                                  QStringLiteral("Consultar CPF/CNPJ"), false));
+        constroiFerramentas(QStringLiteral("Entidades"));
+    }
+
+    // NF-e
+    {
+        const QString aba = QStringLiteral("NF-e");
+        GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Filtro NF-e"));
+        rdGrpTipoNfe = new QComboBox;
+        rdGrpTipoNfe->setObjectName(QStringLiteral("rdGrpTipoNfe"));
+        rdGrpTipoNfe->addItems({QStringLiteral("Entrada"), QStringLiteral("Saída")});
+        edtEmit = listaEditavel(QStringLiteral("edtEmit"), QStringLiteral("Emitente"));
+        edtDest = listaEditavel(QStringLiteral("edtDest"), QStringLiteral("Destinatário"));
+        edtCdCampo = new QComboBox;
+        edtCdCampo->setObjectName(QStringLiteral("edtCdCampo"));
+        edtCdCampo->addItems({QStringLiteral("PLACA"), QStringLiteral("NRO")});
+        edtVrCampo = campoMaiusculo(QStringLiteral("edtVrCampo"));
+        edtVrCampo->setToolTip(QStringLiteral("Conteúdo de pesquisa"));
+        edtDtInicialN = novoCampoData(QStringLiteral("edtDtInicialN"));
+        edtDtFinalN = novoCampoData(QStringLiteral("edtDtFinalN"));
+        g->campo(QStringLiteral("Documento   "), rdGrpTipoNfe);
+        g->campo(QString(), edtEmit);
+        g->campo(QString(), edtDest);
+        g->coluna();
+        g->campo(QStringLiteral("Campo "), edtCdCampo);
+        g->campo(QStringLiteral(" ="), edtVrCampo);
+        g->campo(QStringLiteral("Emissão"), edtDtInicialN);
+        g->campo(QStringLiteral(" a "), edtDtFinalN);
+        g->coluna();
+        auto* pesquisar = novoComando(QStringLiteral("btnPesqN"), QStringLiteral("Pesquisar"));
+        auto* redefinir =
+            novoComando(QStringLiteral("btnLimparNotas"), QStringLiteral("Redefinir"));
+        connect(pesquisar, &QAction::triggered, this,
+                [this] { pesquisaComProgresso([this] { pesquisaNotas(); }); });
+        connect(redefinir, &QAction::triggered, this, [this] {
+            edtEmit->clearEditText();
+            edtDest->clearEditText();
+            edtVrCampo->clear();
+            edtDtInicialN->setDate(QDate::currentDate());
+            edtDtFinalN->setDate(QDate::currentDate());
+            pesquisaComProgresso([this] { pesquisaNotas(); });
+        });
+        connect(rdGrpTipoNfe, &QComboBox::currentIndexChanged, this, [this] { mostraDocumento(); });
+        g->comando(pesquisar);
+        g->comando(redefinir);
+
+        GrupoFaixa* op = faixa_->grupo(aba, QStringLiteral("Operações"));
+        std::vector<QAction*> situacoes;
+        const std::pair<const char*, const char*> marcas[] = {{"Recebida", "R"},
+                                                              {"Pendente", "P"},
+                                                              {"Devolvida", "D"},
+                                                              {"Conferido", "C"},
+                                                              {"Lançado", "L"}};
+        for (const auto& [rotulo, codigo] : marcas) {
+            auto* a = novoComando(QStringLiteral("btnSituacao") + QLatin1String(codigo),
+                                  QString::fromUtf8(rotulo));
+            const std::string situacao = codigo;
+            connect(a, &QAction::triggered, this,
+                    [this, situacao] { marcaSituacaoMercadoria(situacao); });
+            situacoes.push_back(a);
+        }
+        op->menu(QStringLiteral("Situação mercadoria"), situacoes);
+        op->menu(QStringLiteral("Manifestação (MD-e)"),
+                 indisponiveis({"Ciência da emissão", "Confirmação da operação",
+                                "Desconhecimento da operação", "Operação não realizada"},
+                               "btnManifestaNFe"));
+
+        GrupoFaixa* opc = faixa_->grupo(aba, QStringLiteral("Opções NF-e"));
+        opc->comando(novoComando(QStringLiteral("btnDANFe"), QStringLiteral("DANFe"), false));
+        opc->comando(
+            novoComando(QStringLiteral("btnItensNFe"), QStringLiteral("Itens da NF-e"), false));
+        opc->comando(
+            novoComando(QStringLiteral("btnConsultarNFe"), QStringLiteral("Consultar"), false));
+        opc->comando(novoComando(QStringLiteral("btnCFOP"), QStringLiteral("CFOP"), false));
+        opc->menu(
+            QStringLiteral("Visualizar"),
+            indisponiveis({"Protocolo", "Cancelamento", "CC-e", "Manifesto"}, "btnVisualizaNFe"));
+        opc->menu(
+            QStringLiteral("Exportar"),
+            indisponiveis({"XML individual", "Compactado", "Enviar por Email"}, "btnExportaNFe"));
+        constroiFerramentas(aba);
+    }
+
+    // CT-e
+    {
+        const QString aba = QStringLiteral("CT-e");
+        GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Filtro CT-e"));
+        edtEmitCT = listaEditavel(QStringLiteral("edtEmitCT"), QStringLiteral("Emitente"));
+        edtDestCT = listaEditavel(QStringLiteral("edtDestCT"), QStringLiteral("Destinatário"));
+        edtDtInicialCT = novoCampoData(QStringLiteral("edtDtInicialCT"));
+        edtDtFinalCT = novoCampoData(QStringLiteral("edtDtFinalCT"));
+        g->campo(QString(), edtEmitCT);
+        g->campo(QString(), edtDestCT);
+        g->coluna();
+        g->campo(QStringLiteral("Emissão"), edtDtInicialCT);
+        g->campo(QStringLiteral("a"), edtDtFinalCT);
+        g->coluna();
+        auto* pesquisar =
+            novoComando(QStringLiteral("btnPesquisarCTe"), QStringLiteral("Pesquisar"));
+        auto* redefinir = novoComando(QStringLiteral("btnRedefineCT"), QStringLiteral("Redefinir"));
+        connect(pesquisar, &QAction::triggered, this,
+                [this] { pesquisaComProgresso([this] { pesquisaCTe(); }); });
+        connect(redefinir, &QAction::triggered, this, [this] {
+            edtEmitCT->clearEditText();
+            edtDestCT->clearEditText();
+            edtDtInicialCT->setDate(QDate::currentDate());
+            edtDtFinalCT->setDate(QDate::currentDate());
+            pesquisaComProgresso([this] { pesquisaCTe(); });
+        });
+        g->comando(pesquisar);
+        g->comando(redefinir);
+        GrupoFaixa* opc = faixa_->grupo(aba, QStringLiteral("Opções CT-e"));
+        opc->comando(novoComando(QStringLiteral("btnDACTe"), QStringLiteral("DACTe"), false));
+        opc->comando(
+            novoComando(QStringLiteral("btnConsultarCTe"), QStringLiteral("Consultar"), false));
+        opc->menu(QStringLiteral("Visualizar"), indisponiveis({"Protocolo"}, "btnVisualizaCTe"));
+        opc->menu(
+            QStringLiteral("Exportar"),
+            indisponiveis({"XML individual", "Compactado", "Enviar por Email"}, "btnExportaCTe"));
+        constroiFerramentas(aba);
+    }
+
+    // S@T/NFC-e: kept hidden, as nothing shows it.
+    {
+        const QString aba = QStringLiteral("S@T/NFC-e");
+        GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Opções S@T/NFC-e"));
+        g->comando(novoComando(QStringLiteral("btnItensSAT"), QStringLiteral("Itens"), false));
+        g->comando(
+            novoComando(QStringLiteral("btnExportaSAT"), QStringLiteral("Exportar XML"), false));
+        constroiFerramentas(aba);
+    }
+
+    // Manifesto (MD-e)
+    {
+        const QString aba = QStringLiteral("Manifesto (MD-e)");
+        GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Destinatário e período"));
+        g->comando(
+            novoComando(QStringLiteral("btnPesqManifesto"), QStringLiteral("Pesquisar"), false));
+        g->comando(novoComando(QStringLiteral("btnRedefineManifesto"), QStringLiteral("Redefinir"),
+                               false));
+    }
+
+    // Processamento
+    {
+        const QString aba = QStringLiteral("Processamento");
+        GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Processamento"));
+        auto* contas = new QComboBox;
+        contas->setObjectName(QStringLiteral("edtContaEmail"));
+        contas->setEnabled(false);
+        contas->setToolTip(QString::fromUtf8(kIndisponivel));
+        g->campo(QStringLiteral("E-mail"), contas);
+        g->comando(
+            novoComando(QStringLiteral("btnIniciarEmail"), QStringLiteral("Iniciar"), false));
+        g->comando(novoComando(QStringLiteral("btnRecebeEmail"), QStringLiteral("Receber e-mail "),
+                               false));
+        g->comando(novoComando(QStringLiteral("btnStopEmail"), QStringLiteral("Parar"), false));
+        g->coluna();
+        g->campo(QStringLiteral("Diretório"), &processamento_->edtDirProc());
+        g->comando(&processamento_->btnSelDirProcEnt());
+        g->comando(&processamento_->btnProcArq());
+        g->comando(&processamento_->btnStopProcFolder());
+        GrupoFaixa* xml = faixa_->grupo(aba, QStringLiteral("XML"));
+        auto* recuperar = novoComando(QStringLiteral("btnRecuperaXML"),
+                                      QStringLiteral("Recuperar XML por consulta"), false);
+        recuperar->setVisible(dm_.config.Opcoes.ShowDownXmlCons);
+        xml->comando(recuperar);
+        xml->setVisible(dm_.modos.RecXML);
+    }
+
+    // Mensagens
+    {
+        const QString aba = QStringLiteral("Mensagens");
+        GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Filtro Mensagens"));
+        for (const char* nome : {"edtDtInicialM", "edtDtFinalM"}) {
+            QDateEdit* d = novoCampoData(QString::fromLatin1(nome));
+            d->setEnabled(false);
+            g->campo(nome[5] == 'I' ? QStringLiteral("Período") : QStringLiteral("a"), d);
+        }
+        g->coluna();
+        g->comando(novoComando(QStringLiteral("btnPesqM"), QStringLiteral("Pesquisar"), false));
+        g->comando(
+            novoComando(QStringLiteral("btnLimparFiltroM"), QStringLiteral("Redefinir"), false));
+        g->comando(novoComando(QStringLiteral("btnEliminaM"), QStringLiteral("Eliminar mensagens"),
+                               false));
+        constroiFerramentas(aba);
+    }
+
+    // Gerencial
+    {
+        const QString aba = QStringLiteral("Gerencial");
+        GrupoFaixa* e = faixa_->grupo(aba, QStringLiteral("Exibição"));
+        e->comando(novoComando(QStringLiteral("btnGrafico"), QStringLiteral("Gráfico"), false));
+        e->comando(novoComando(QStringLiteral("btnTabela"), QStringLiteral("Tabela"), false));
+        GrupoFaixa* f = faixa_->grupo(aba, QStringLiteral("Filtro"));
+        f->comando(novoComando(QStringLiteral("btnPesqG"), QStringLiteral("Pesquisar"), false));
+        f->comando(novoComando(QStringLiteral("btnRedefineG"), QStringLiteral("Redefinir"), false));
+        constroiFerramentas(aba);
+    }
+
+    // Registros
+    {
+        const QString aba = QStringLiteral("Registros");
+        GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Filtro Registros"));
+        g->campo(QStringLiteral("Período"), &registros_->dtInicial());
+        g->campo(QStringLiteral("a"), &registros_->dtFinal());
+        g->coluna();
+        g->comando(&registros_->btnPesquisar());
+        g->comando(&registros_->btnRedefinir());
+        g->comando(&registros_->btnEliminar());
+        g->comando(
+            novoComando(QStringLiteral("btnAnalisaXML"), QStringLiteral("Analisar XML"), false));
+        constroiFerramentas(aba);
+    }
+
+    // Backup
+    {
+        GrupoFaixa* g = faixa_->grupo(QStringLiteral("Backup"), QStringLiteral("Opções de backup"));
+        auto* arquivo = new QLineEdit;
+        arquivo->setObjectName(QStringLiteral("edtArqBackup"));
+        arquivo->setEnabled(false);
+        g->campo(QStringLiteral("Arquivo"), arquivo);
+        g->coluna();
+        g->comando(
+            novoComando(QStringLiteral("btnSelArqBackup"), QStringLiteral("Selecionar..."), false));
+        g->comando(
+            novoComando(QStringLiteral("btnBackup"), QStringLiteral("Efetuar backup"), false));
+        g->comando(novoComando(QStringLiteral("btnBackupEmail"),
+                               QStringLiteral("Enviar backup para Email"), false));
+        g->comando(novoComando(QStringLiteral("btnBackupFTP"),
+                               QStringLiteral("Enviar backup para FTP"), false));
+    }
+
+    // Fiscora
+    {
+        GrupoFaixa* cores =
+            faixa_->grupo(QStringLiteral("Fiscora"), QStringLiteral("Esquema de cores"));
+        const std::pair<const char*, const char*> esquemas[] = {
+            {"Azul", "Blue"}, {"Prata", "Silver"}, {"Preto", "Black"}};
+        for (const auto& [rotulo, esquema] : esquemas) {
+            auto* a = novoComando(QStringLiteral("btnCor") + QLatin1String(esquema),
+                                  QString::fromUtf8(rotulo));
+            a->setCheckable(true);
+            const QString nome = QLatin1String(esquema);
+            connect(a, &QAction::triggered, this, [this, nome] {
+                aplicaCorLookAndFeel(nome);
+                salvaCorLookAndFeel();
+            });
+            cores->comando(a);
+        }
+        GrupoFaixa* sistema = faixa_->grupo(QStringLiteral("Fiscora"), QStringLiteral("Sistema"));
+        auto* parametros =
+            novoComando(QStringLiteral("btnParametros"), QStringLiteral("Parâmetros"));
+        connect(parametros, &QAction::triggered, this, &TfrmDEdA_m::executaParametros);
+        sistema->comando(parametros);
+        auto* sobre = novoComando(QStringLiteral("btnSobre"), QStringLiteral("Sobre Fiscora"));
+        connect(sobre, &QAction::triggered, this, [this] {
+            prompt_.informacao("Fiscora | Gerenciador de XML\nVersão atual : " + VersaoExe(true),
+                               "Fiscora - Sobre");
+        });
+        sistema->comando(sobre);
+    }
+
+    faixa_->mostraAba(QStringLiteral("S@T/NFC-e"), false);
+    connect(faixa_, &Faixa::abaMudou, this, &TfrmDEdA_m::abaMudou);
+}
+
+}  // namespace fiscora

@@ -1,0 +1,44 @@
+#pragma once
+// The progress window every long operation shows, advances and hides: a
+// borderless strip centred on the main window with a title line, a status
+// line and a bar sharing the status line's place. Its display rules are the
+// shared EstadoProgresso ones, so the window and the console agree.
+
+#include <QWidget>
+
+#include "core/progresso.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace fiscora {
+
+class TfrmDEdA_s final : public QWidget, public Progress {
+    Q_OBJECT
+public:
+    // `isShown` is the data module's flag: the window appears only while a
+    // person works at the program, unless a caller forces it.
+    TfrmDEdA_s(const bool& isShown, QWidget* janelaPrincipal = nullptr);
+
+    void Exibir(int total, std::string_view texto, bool forcar = false) override;
+    void Avancar() override;
+    void Ocultar() override;
+    void deixaRodar() override;
+
+    const EstadoProgresso& estado() const { return estado_; }
+    QString titulo() const;
+    QString mensagem() const;
+    bool barraVisivel() const;
+
+private:
+    void desenha();
+
+    const bool& isShown_;
+    QWidget* janelaPrincipal_;
+    EstadoProgresso estado_;
+    QLabel* titulo_;
+    QLabel* mensagem_;
+    QProgressBar* barra_;
+};
+
+}  // namespace fiscora

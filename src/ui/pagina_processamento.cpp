@@ -1,0 +1,161 @@
+#include "pagina_processamento.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "intake/oferta_importadores.h"
+#include "journal_janela.h"
+#include "prompt_janela.h"
+#include "texto_qt.h"
+
+namespace fiscora {
+namespace {
+
+const QString kTodos = QStringLiteral("<todos>");
+
+}  // namespace
+
+PaginaProcessamento::PaginaProcessamento(TdmDEdA& dm, PromptJanela& prompt, QWidget* pai)
+    : QWidget(pai),
+      dm_(dm),
+      prompt_(prompt),
+      edtDirProc_(new QComboBox),
+      acaoSelecionaPasta_(new QAction(QStringLiteral("..."), this)),
+      acaoProcessa_(new QAction(QStringLiteral("Processar pasta"), this)),
+      acaoParar_(new QAction(QStringLiteral("Parar"), this)),
+      journais_(new QTabWidget),
+      mEntrada_(new QTextEdit),
+      mSaida_(new QTextEdit),
+      cxLabelMsg_(new QLabel),
+      lblArqProc_(new QLabel(QStringLiteral("0/0"))),
+      cxLabel2_(new QLabel(QStringLiteral("Processamento"))),
+      prgrsbrArqProc_(new QProgressBar),
+      journalSaida_(std::make_unique<JournalJanela>(*mSaida_)) {
+    edtDirProc_->setEditable(true);
+    edtDirProc_->setObjectName(QStringLiteral("edtDirProc"));
+    edtDirProc_->setMinimumContentsLength(30);
+    acaoSelecionaPasta_->setObjectName(QStringLiteral("btnSelDirProcEnt"));
+    acaoSelecionaPasta_->setToolTip(QStringLiteral("Seleciona diretório"));
+    acaoProcessa_->setObjectName(QStringLiteral("btnProcArq"));
+    acaoParar_->setObjectName(QStringLiteral("btnStopProcFolder"));
+    acaoParar_->setToolTip(QStringLiteral("Interrompe o processamento de pastas"));
+    acaoParar_->setEnabled(false);
+    connect(acaoSelecionaPasta_, &QAction::triggered, this,
+            &PaginaProcessamento::selecionaDiretorio);
+    connect(acaoProcessa_, &QAction::triggered, this, &PaginaProcessamento::processaPastaEscolhida);
+    connect(acaoParar_, &QAction::triggered, this, &PaginaProcessamento::parar);
+
+    mEntrada_->setReadOnly(true);
+    mEntrada_->setObjectName(QStringLiteral("mEntrada"));
+    mSaida_->setObjectName(QStringLiteral("mSaida"));
+    journais_->addTab(mEntrada_, QStringLiteral("ENTRADAS"));
+    journais_->addTab(mSaida_, QStringLiteral("SAÍDAS"));
+    journais_->tabBar()->hide();
+
+    cxLabelMsg_->setObjectName(QStringLiteral("cxLabelMsg"));
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(cxLabel2_);
+    linha->addWidget(prgrsbrArqProc_, 1);
+    linha->addWidget(lblArqProc_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(cxLabelMsg_);
+    layout->addWidget(journais_, 1);
+    layout->addLayout(linha);
+}
+
+PaginaProcessamento::~PaginaProcessamento() = default;
+
+void PaginaProcessamento::carregaPastas() {
+    edtDirProc_->clear();
+    const auto& pastas = dm_.config.Saidas.Diretorio;
+    if (pastas.size() == 1 && pastas.front().empty()) {
+        edtDirProc_->addItem(qtexto(dm_.config.Processamento.DirTemp));
+    }
+    for (const auto& p : pastas) {
+        if (!p.empty()) edtDirProc_->addItem(qtexto(p));
+    }
+    edtDirProc_->addItem(kTodos);
+    edtDirProc_->setCurrentIndex(edtDirProc_->count() - 1);
+}
+
+void PaginaProcessamento::selecionaDiretorio() {
+    QFileDialog dialogo(this, QStringLiteral("Fiscora - Selecionar diretório"));
+    dialogo.setFileMode(QFileDialog::Directory);
+    dialogo.setOption(QFileDialog::ShowDirsOnly);
+    const QString atual = edtDirProc_->currentText();
+    if (atual != kTodos && !atual.isEmpty()) dialogo.setDirectory(atual);
+    if (prompt_.executa(dialogo) != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return;
+    QString pasta = dialogo.selectedFiles().front();
+    if (!pasta.endsWith(QLatin1Char('/'))) pasta += QLatin1Char('/');
+    edtDirProc_->setCurrentText(pasta);
+}
+
+void PaginaProcessamento::mostra(const AndamentoPasta& a) {
+    lblArqProc_->setText(qtexto(a.contador));
+    cxLabel2_->setText(qtexto(a.status));
+    prgrsbrArqProc_->setMaximum(a.total);
+    prgrsbrArqProc_->setValue(a.posicao);
+    acaoParar_->setEnabled(a.podeParar);
+    QCoreApplication::processEvents();
+}
+
+bool PaginaProcessamento::executa(const std::function<bool(ProcessamentoPasta&)>& trabalho,
+                                  bool automatico) {
+    if (emExecucao_ || !dm_.conexao) return false;
+    emExecucao_ = true;
+    acaoProcessa_->setEnabled(false);
+    journais_->setCurrentWidget(mSaida_);
+    if (!automatico && !dm_.config.Processamento.Processar && !dm_.modos.ProcManifesto) {
+        mSaida_->setFocus();
+    }
+    if (aoMudarExecucao) aoMudarExecucao(true);
+
+    AmbienteIntake ambiente{*dm_.conexao, dm_.config, dm_.modos, prompt_, dm_.isGerouLog};
+    EventosPasta eventos;
+    eventos.aoAtualizar = [this](const AndamentoPasta& a) { mostra(a); };
+    // No SEFAZ consultation service in this version: with SEFAZ/Verificar on
+    // the importer reports that the service is unavailable.
+    ProcessamentoPasta run(ambiente, *journalSaida_, ofertaPadrao(ambiente, nullptr), parar_,
+                           std::move(eventos));
+    bool completo = false;
+    try {
+        completo = trabalho(run);
+    } catch (const std::exception& e) {
+        prompt_.erro(e.what());
+    }
+    parar_ = false;
+    acaoParar_->setEnabled(false);
+    acaoProcessa_->setEnabled(true);
+    emExecucao_ = false;
+    if (aoMudarExecucao) aoMudarExecucao(false);
+    return completo;
+}
+
+void PaginaProcessamento::processaPastaEscolhida() {
+    const QString escolhida = edtDirProc_->currentText();
+    if (escolhida == kTodos) {
+        executa([](ProcessamentoPasta& run) { return run.processaTodas(false); }, false);
+    } else {
+        executa(
+            [&](ProcessamentoPasta& run) {
+                return run.processaPasta(utf8(escolhida), true, false);
+            },
+            false);
+    }
+}
+
+bool PaginaProcessamento::processaTodasAutomatico() {
+    const bool r = executa([](ProcessamentoPasta& run) { return run.processaTodas(true); }, true);
+    edtDirProc_->setCurrentText(kTodos);
+    return r;
+}
+
+}  // namespace fiscora

@@ -1,0 +1,86 @@
+#pragma once
+// The processing page: the journals "ENTRADAS" (mail) and "SAÍDAS"
+// (folders), the file counter, the bar with its estimate, and the folder
+// run itself with its folder choice and stop button. The run stays on the
+// window's thread and connection; it keeps the window alive by letting the
+// event loop run between files, which is when the stop button is noticed.
+
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "app/kvoDEdA_d.h"
+#include "intake/ambiente_intake.h"
+#include "intake/pasta_processamento.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QTabWidget;
+class QTextEdit;
+
+namespace fiscora {
+
+class JournalJanela;
+class PromptJanela;
+
+class PaginaProcessamento final : public QWidget {
+    Q_OBJECT
+public:
+    PaginaProcessamento(TdmDEdA& dm, PromptJanela& prompt, QWidget* pai = nullptr);
+    ~PaginaProcessamento() override;
+
+    // The ribbon's part of the page.
+    QComboBox& edtDirProc() { return *edtDirProc_; }
+    QAction& btnSelDirProcEnt() { return *acaoSelecionaPasta_; }
+    QAction& btnProcArq() { return *acaoProcessa_; }
+    QAction& btnStopProcFolder() { return *acaoParar_; }
+
+    // The folder list: a lone empty folder offers the temporary folder; then
+    // every configured folder; then "<todos>", selected.
+    void carregaPastas();
+
+    // "Processar pasta": the folder in the field, or every folder for "<todos>".
+    void processaPastaEscolhida();
+    // The timer's run: every folder, nobody asked anything.
+    bool processaTodasAutomatico();
+    void selecionaDiretorio();
+    void parar() { parar_ = true; }
+    bool emExecucao() const { return emExecucao_; }
+
+    QTextEdit& mSaida() { return *mSaida_; }
+    QTextEdit& mEntrada() { return *mEntrada_; }
+    QLabel& cxLabelMsg() { return *cxLabelMsg_; }
+    QLabel& lblArqProc() { return *lblArqProc_; }
+    QLabel& cxLabel2() { return *cxLabel2_; }
+    QProgressBar& prgrsbrArqProc() { return *prgrsbrArqProc_; }
+
+    // Called when a run begins and when it ends (the window locks and
+    // unlocks its other commands, refreshes its counters).
+    std::function<void(bool emExecucao)> aoMudarExecucao;
+
+private:
+    bool executa(const std::function<bool(ProcessamentoPasta&)>& trabalho, bool automatico);
+    void mostra(const AndamentoPasta& andamento);
+
+    TdmDEdA& dm_;
+    PromptJanela& prompt_;
+    QComboBox* edtDirProc_;
+    QAction* acaoSelecionaPasta_;
+    QAction* acaoProcessa_;
+    QAction* acaoParar_;
+    QTabWidget* journais_;
+    QTextEdit* mEntrada_;
+    QTextEdit* mSaida_;
+    QLabel* cxLabelMsg_;
+    QLabel* lblArqProc_;
+    QLabel* cxLabel2_;
+    QProgressBar* prgrsbrArqProc_;
+    std::unique_ptr<JournalJanela> journalSaida_;
+    std::atomic<bool> parar_{false};
+    bool emExecucao_ = false;
+};
+
+}  // namespace fiscora
