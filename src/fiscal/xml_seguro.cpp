@@ -372,4 +372,30 @@ std::string NoXml::xml() const {
     return texto;
 }
 
+namespace {
+
+bool letraOuDigito(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+std::string escapaEComercialSolto(std::string_view xml) {
+    std::string r;
+    r.reserve(xml.size());
+    for (std::size_t i = 0; i < xml.size(); ++i) {
+        if (xml[i] != '&') {
+            r += xml[i];
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j < xml.size() && xml[j] == '#') ++j;
+        const std::size_t inicioNome = j;
+        while (j < xml.size() && letraOuDigito(xml[j])) ++j;
+        const bool referencia = j > inicioNome && j < xml.size() && xml[j] == ';';
+        r += referencia ? "&" : "&amp;";
+    }
+    return r;
+}
+
 }  // namespace fiscora

@@ -41,6 +41,12 @@ std::string leBytesXml(const std::filesystem::path& arquivo,
 
 // One element of a parsed document. A light handle: valid while its
 // DocumentoXml lives. A null handle (no element) answers empty to everything.
+// Some SEFAZ services answer with a bare "&" inside texts. Only the
+// ampersands that do not start an entity or character reference are
+// escaped, so the texts that were already right stay right ("&amp;" would
+// otherwise turn into "&amp;amp;").
+std::string escapaEComercialSolto(std::string_view xml);
+
 class NoXml {
 public:
     NoXml() = default;

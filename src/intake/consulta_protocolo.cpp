@@ -13,31 +13,6 @@ namespace {
 
 constexpr int kDiasConsultaMaxima = 180;
 
-bool letraOuDigito(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Some services answer with a bare "&" inside texts. Escaping only those
-// keeps the entities that are already there ("&amp;" would otherwise turn
-// into "&amp;amp;" and the texts would read wrong).
-std::string escapaEComercial(std::string_view xml) {
-    std::string r;
-    r.reserve(xml.size());
-    for (std::size_t i = 0; i < xml.size(); ++i) {
-        if (xml[i] != '&') {
-            r += xml[i];
-            continue;
-        }
-        std::size_t j = i + 1;
-        if (j < xml.size() && xml[j] == '#') ++j;
-        const std::size_t inicioNome = j;
-        while (j < xml.size() && letraOuDigito(xml[j])) ++j;
-        const bool entidade = j > inicioNome && j < xml.size() && xml[j] == ';';
-        r += entidade ? "&" : "&amp;";
-    }
-    return r;
-}
-
 std::string semQuebras(std::string_view texto) {
     std::string r;
     for (char c : texto) {
@@ -90,7 +65,7 @@ bool consultaELe(ConsultaSefaz* sefaz, TipoConsulta tipo, std::string_view chave
     protocolo.resposta = tipo == TipoConsulta::CTe ? sefaz->consultaCTe(chave, uf, {})
                                                    : sefaz->consultaNFe(chave, uf, cnpjCertificado);
 
-    const DocumentoXml documento = DocumentoXml::analisa(escapaEComercial(protocolo.resposta));
+    const DocumentoXml documento = DocumentoXml::analisa(escapaEComercialSolto(protocolo.resposta));
     const NoXml ret = retornoDe(documento, tipo);
     protocolo.status = ret.texto("cStat");
     protocolo.mensagem = ret.texto("xMotivo");

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fiscal/xml_seguro.h"
+#include "sefaz/posse_c.h"
 
 namespace fiscora {
 namespace {
@@ -110,17 +111,6 @@ std::string motivoXmlsec(std::string_view base) {
     if (!ultimoErroXmlsec.empty()) texto += " (" + ultimoErroXmlsec + ")";
     return texto;
 }
-
-// A pointer that frees its object with the C library's own function.
-template <auto libera>
-struct Liberador {
-    template <class T>
-    void operator()(T* p) const {
-        libera(p);
-    }
-};
-template <class T, auto libera>
-using Posse = std::unique_ptr<T, Liberador<libera>>;
 
 // What a failed call leaves in OpenSSL's error queue must not reach the next
 // TLS call of the same thread.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/datas.h"
+#include "sefaz/posse_c.h"
 
 namespace fiscora {
 namespace {
@@ -34,17 +35,6 @@ constexpr std::uintmax_t kTamanhoMaximoPkcs12 = std::uintmax_t{4} * 1024 * 1024;
 
 // ICP-Brasil: the holder company's CNPJ in subjectAltName.
 constexpr const char* kOidCnpj = "2.16.76.1.3.3";
-
-// A pointer that frees its object with the C library's own function.
-template <auto libera>
-struct Liberador {
-    template <class T>
-    void operator()(T* p) const {
-        libera(p);
-    }
-};
-template <class T, auto libera>
-using Posse = std::unique_ptr<T, Liberador<libera>>;
 
 struct LiberaPilhaX509 {
     void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }

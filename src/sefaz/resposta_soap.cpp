@@ -5,10 +5,6 @@
 namespace fiscora {
 namespace {
 
-bool letraOuDigito(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // A Fault text is the server's; a hostile or broken one may be huge.
 constexpr std::size_t kTamanhoMaximoMotivo = 500;
 
@@ -21,24 +17,6 @@ std::string cortado(std::string texto) {
 }
 
 }  // namespace
-
-std::string escapaEComercialSolto(std::string_view xml) {
-    std::string r;
-    r.reserve(xml.size());
-    for (std::size_t i = 0; i < xml.size(); ++i) {
-        if (xml[i] != '&') {
-            r += xml[i];
-            continue;
-        }
-        std::size_t j = i + 1;
-        if (j < xml.size() && xml[j] == '#') ++j;
-        const std::size_t inicioNome = j;
-        while (j < xml.size() && letraOuDigito(xml[j])) ++j;
-        const bool referencia = j > inicioNome && j < xml.size() && xml[j] == ';';
-        r += referencia ? "&" : "&amp;";
-    }
-    return r;
-}
 
 std::string motivoFault(const NoXml& envelope) {
     const NoXml fault = envelope.filho("Body/Fault");

@@ -10,11 +10,6 @@
 
 namespace fiscora {
 
-// Some services answer with a bare "&" inside texts. Only the ampersands that
-// do not start an entity or character reference are escaped, so the texts
-// that were already right stay right.
-std::string escapaEComercialSolto(std::string_view xml);
-
 // The reason of a SOAP Fault in the Body of `envelope` (1.2 Reason/Text or
 // 1.1 faultstring, with the code when there is one); empty when the Body
 // holds no Fault.

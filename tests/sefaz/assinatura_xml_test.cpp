@@ -21,6 +21,7 @@
 #include "sefaz/erro_soap.h"
 #include "sefaz/pki_teste.h"
 #include "sefaz/validador_schema.h"
+#include "support/executa_programa.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {
@@ -68,24 +69,8 @@ void troca(std::string& texto, std::string_view de, std::string_view para) {
     texto.replace(pos, de.size(), para);
 }
 
-// Runs a program with an argument vector, its output discarded; its exit status.
 int executa(std::vector<std::string> argumentos) {
-    std::vector<char*> argv;
-    for (auto& a : argumentos) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int erro = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    if (erro != 0) return -1;
-    int estado = 0;
-    while (waitpid(pid, &estado, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    return teste::executaPrograma(std::move(argumentos));
 }
 
 class AssinaturaXml : public ::testing::Test {

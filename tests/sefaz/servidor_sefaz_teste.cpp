@@ -1,11 +1,8 @@
 #include "servidor_sefaz_teste.h"
 
-#include <fcntl.h>
 #include <httplib.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +17,7 @@
 #include "sefaz/envelope_soap.h"
 #include "sefaz/resposta_soap.h"
 #include "sefaz/validador_schema.h"
+#include "support/executa_programa.h"
 
 extern char** environ;
 
@@ -174,23 +172,7 @@ bool verificaComXmlsec1(const std::string& mensagem, const fs::path& ca) {
                                   "--id-attr:Id",  "http://www.portalfiscal.inf.br/nfe:infEvento",
                                   "--trusted-pem", ca.string(),
                                   arquivo.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int erro = posix_spawnp(&pid, "xmlsec1", &acoes, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    bool valido = false;
-    if (erro == 0) {
-        int estado = 0;
-        while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
-        }
-        valido = WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
-    }
+    const bool valido = executaPrograma(std::move(args)) == 0;
     std::error_code ec;
     fs::remove(arquivo, ec);
     return valido;
