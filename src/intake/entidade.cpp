@@ -27,10 +27,11 @@ std::string texto(const Valor& v) {
 }
 
 // The write of the row is not worth failing the document for: the note's own
-// insert reports a missing party.
+// insert reports a missing party. One statement changes all or nothing by
+// itself, inside the caller's transaction or (without one) in its own.
 void gravaSemFalhar(Conexao& conexao, std::string_view sql, const Parametros& parametros) {
     try {
-        emTransacao(conexao, [&] { conexao.executa(sql, parametros); });
+        conexao.executa(sql, parametros);
     } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): rolled back, by design
     }
 }

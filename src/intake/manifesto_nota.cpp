@@ -11,11 +11,11 @@ void marcaManifestoProcessado(Conexao& conexao, std::string_view chave, bool dow
     if (download) campos = "fg_download = 'S'";
     if (processado) campos += std::string(campos.empty() ? "" : ", ") + "fg_proc = 'S'";
     if (campos.empty()) return;
+    // One statement: it changes all or nothing by itself, inside the
+    // caller's transaction or (without one) in its own.
     try {
-        emTransacao(conexao, [&] {
-            conexao.executa("UPDATE snfetnm SET " + campos + " WHERE nr_chave = :chave",
-                            {{"chave", std::string(chave)}});
-        });
+        conexao.executa("UPDATE snfetnm SET " + campos + " WHERE nr_chave = :chave",
+                        {{"chave", std::string(chave)}});
     } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): rolled back, by design
     }
 }
