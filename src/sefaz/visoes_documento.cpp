@@ -90,8 +90,22 @@ VisaoDocumento visaoCancelamento(Conexao& conexao, LadoNota lado, std::int64_t i
     visao.titulo = "Fiscora - Cancelamento";
     visao.pagina = "Dados do cancelamento";
     if (const auto doc = analisa(visao.xml)) {
-        juntaCampos(visao.campos, elementoDe(doc->raiz(), "infCanc"),
-                    {"tpAmb", "xServ", "chNFe", "nProt", "xJust"});
+        const NoXml raiz = doc->raiz();
+        const NoXml infEvento = raiz.nomeLocal() == "evento" ? raiz.filho("infEvento")
+                                                             : raiz.filho("evento/infEvento");
+        if (infEvento) {
+            // Cancellations are events since 2012: the same five facts sit in
+            // the event (the note's protocol and the reason in detEvento).
+            const NoXml det = infEvento.filho("detEvento");
+            visao.campos = {{"tpAmb", infEvento.texto("tpAmb")},
+                            {"xServ", det.texto("descEvento")},
+                            {"chNFe", infEvento.texto("chNFe")},
+                            {"nProt", det.texto("nProt")},
+                            {"xJust", det.texto("xJust")}};
+        } else {
+            juntaCampos(visao.campos, elementoDe(raiz, "infCanc"),
+                        {"tpAmb", "xServ", "chNFe", "nProt", "xJust"});
+        }
     }
     return visao;
 }

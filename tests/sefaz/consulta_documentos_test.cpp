@@ -19,6 +19,7 @@
 #include "db/identificador.h"
 #include "gerador_documentos.h"
 #include "intake/importa_cte.h"
+#include "intake/importa_evento.h"
 #include "intake/importa_nfe.h"
 #include "sefaz/consulta_sefaz_cliente.h"
 #include "sefaz/verifica_cancelamentos.h"
@@ -193,6 +194,27 @@ TEST_F(ConsultaDocumentosTeste, AnOutgoingNoteGetsTheWholeAnswerAsItsProtocol) {
     EXPECT_NE(bytesDe(r.linhas.at(0).at(2)).find("243260000000777"), std::string::npos);
     EXPECT_EQ(visaoCancelamento(conexao(), LadoNota::Saida, id).aviso,
               "Não há nenhum Evento de Cancelamento para esta NFe.");
+}
+
+TEST_F(ConsultaDocumentosTeste, TheCancellationViewReadsACancellationEventOnFile) {
+    const auto [id, chave] = nota(true);
+    gerador::OpcoesEvento opcoes;
+    opcoes.chaveNFe = chave;
+    opcoes.protocoloNFe = "143260000000042";
+    const auto evento = gerador.geraCancelamento(opcoes);
+    const auto arquivo = pasta.escreve("cancelamento.xml", evento.xml);
+    std::string direcao = "M";
+    ASSERT_TRUE(importaCancelamentoEntrada(ambiente, arquivo, direcao, false));
+
+    const auto visao = visaoCancelamento(conexao(), LadoNota::Entrada, id);
+    EXPECT_TRUE(visao.aviso.empty());
+    EXPECT_FALSE(visao.imprimeComoEvento);
+    EXPECT_EQ(visao.titulo, "Fiscora - Cancelamento");
+    ASSERT_EQ(visao.campos.size(), 5u);
+    EXPECT_EQ(visao.campos[1], (CampoVisao{"xServ", "Cancelamento"}));
+    EXPECT_EQ(visao.campos[2], (CampoVisao{"chNFe", chave}));
+    EXPECT_EQ(visao.campos[3], (CampoVisao{"nProt", "143260000000042"}));
+    EXPECT_FALSE(visao.campos[4].valor.empty());
 }
 
 TEST_F(ConsultaDocumentosTeste, ACTeOlderThan180DaysIsRefusedWithoutAskingSefaz) {
