@@ -1,19 +1,84 @@
-// FiscoraP, the parameters program. The start-up runs in full in the
-// parameters mode; the settings editor window is not part of this version
-// yet, so the program says so and ends.
+// FiscoraP, the parameters program: the start-up in the parameters mode
+// (which carries on without a database), then the settings editor. The
+// desktop program waits for it and reads the settings again afterwards.
 
-#include <iostream>
+#include <QApplication>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "app/partida.h"
+#include "app/kvoDEdA_d.h"
+#include "app/verifica_inicio.h"
 #include "core/localidade.h"
-#include "core/prompt_console.h"
+#include "core/modos_execucao.h"
+#include "core/pasta_programa.h"
+#include "ui/kvoDEdA_p.h"
+#include "ui/parada_sinal.h"
+#include "ui/parametros_leitura.h"
+#include "ui/prompt_janela.h"
+
+namespace {
+
+// The other programs stop at a stored secret that does not decode and send
+// the person here to correct it, so this program opens such a file anyway,
+// with those secrets blank. Empty when the file reads normally (or fails
+// for another reason, which the start-up check then reports).
+std::vector<std::string> segredosIlegiveis(fiscora::TdmDEdA& dm) {
+    std::vector<std::string> ilegiveis;
+    try {
+        fiscora::Configuracao lida =
+            fiscora::leConfiguracaoParaEdicao(dm.arquivoConfig(), dm.modos, ilegiveis);
+        if (!ilegiveis.empty()) dm.config = std::move(lida);
+    } catch (const std::exception&) {
+        ilegiveis.clear();
+    }
+    return ilegiveis;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     fiscora::preparaLocalidade();
-    fiscora::PromptConsole prompt(std::cerr, std::cout);
-    const auto dm = fiscora::partida(argc, argv, prompt, nullptr);
-    if (!dm) return 1;
-    std::cerr << "A partida foi verificada, mas o editor de parâmetros ainda não faz parte desta "
-                 "versão; use FiscoraCons settings get/set.\n";
-    return 3;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Fiscora - Parâmetros"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Fiscora - Parâmetros"));
+
+    // Installed before the database is first reached: its client takes
+    // SIGINT and SIGTERM for itself unless someone already handles them.
+    fiscora::TfrmDEdA_p* janelaAberta = nullptr;
+    bool parar = false;
+    fiscora::ParadaPorSinal parada([&janelaAberta, &parar] {
+        parar = true;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != janelaAberta) {
+            modal->close();
+        }
+        if (janelaAberta != nullptr) janelaAberta->encerra();
+    });
+
+    fiscora::PromptJanela prompt;
+    // The data module is made first and destroyed last, after the window.
+    fiscora::TdmDEdA dm(fiscora::linhaDeComando(argc, argv),
+                        fiscora::pastaDoPrograma(argc > 0 ? argv[0] : nullptr));
+    const std::vector<std::string> ilegiveis = segredosIlegiveis(dm);
+    if (ilegiveis.empty()) {
+        if (!fiscora::VerificaInicio(dm, prompt, nullptr)) return 1;
+    } else {
+        std::string lista;
+        for (const auto& chave : ilegiveis) lista += "\n" + chave;
+        prompt.erro(
+            "Os valores codificados destas chaves não conferem com a chave desta "
+            "instalação e aparecem em branco; informe-os de novo e grave:" +
+            lista);
+    }
+    if (parar) return 1;
+    if (!dm.modos.ProcManifesto) dm.Usuario = "MARVANE";
+
+    fiscora::TfrmDEdA_p janela(dm, prompt);
+    prompt.definePai(&janela);
+    janelaAberta = &janela;
+    janela.exec();
+    janelaAberta = nullptr;
+    // Saved or cancelled, the run did what the person asked.
+    return 0;
 }

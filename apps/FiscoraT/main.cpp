@@ -1,23 +1,70 @@
 // FiscoraT, the desktop program, and FiscoraTA, the same file under a second
 // name, which runs as the unattended manifest task.
+//
+// "--captura FILE [--aba TAB] [--desde dd/mm/yyyy]" writes a picture of the
+// window instead of running it (the README's screenshot); with
+// QT_QPA_PLATFORM=offscreen it needs no display. Boxes are answered "no"
+// and their texts go to stderr.
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "app/kvoDEdA_d.h"
 #include "core/localidade.h"
 #include "core/modos_execucao.h"
 #include "core/pasta_programa.h"
+#include "ui/captura_janela.h"
 #include "ui/kvoDEdA_m.h"
 #include "ui/parada_sinal.h"
 #include "ui/prompt_janela.h"
 #include "ui/splash.h"
 #include "ui/texto_qt.h"
 
+namespace {
+
+// Takes the capture options out of the arguments, so that the run modes
+// never see them. nullopt in `captura` when none was given; false when
+// they are malformed.
+bool separaCaptura(int argc, char** argv, std::vector<const char*>& resto,
+                   std::optional<fiscora::OpcoesCaptura>& captura) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool temValor = i + 1 < argc;
+        if (arg == "--captura" || arg == "--aba" || arg == "--desde") {
+            if (!temValor) return false;
+            if (!captura) captura.emplace();
+            const QString valor = QString::fromLocal8Bit(argv[++i]);
+            if (arg == "--captura") {
+                captura->arquivo = valor;
+            } else if (arg == "--aba") {
+                captura->aba = valor;
+            } else {
+                captura->desde = QDate::fromString(valor, QStringLiteral("dd/MM/yyyy"));
+                if (!captura->desde.isValid()) return false;
+            }
+        } else {
+            resto.push_back(argv[i]);
+        }
+    }
+    return !captura || !captura->arquivo.isEmpty();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     fiscora::preparaLocalidade();
+    std::vector<const char*> argumentos;
+    std::optional<fiscora::OpcoesCaptura> captura;
+    if (!separaCaptura(argc, argv, argumentos, captura)) {
+        std::cerr << "Uso: FiscoraT --captura ARQUIVO.png [--aba ABA] [--desde dd/mm/aaaa]\n";
+        return 2;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fiscora | Gerenciador de XML"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fiscora | Gerenciador de XML"));
@@ -43,8 +90,9 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     // The data module is made first and destroyed last, after every window.
-    fiscora::TdmDEdA dm(fiscora::linhaDeComando(argc, argv),
-                        fiscora::pastaDoPrograma(argc > 0 ? argv[0] : nullptr));
+    fiscora::TdmDEdA dm(
+        fiscora::linhaDeComando(static_cast<int>(argumentos.size()), argumentos.data()),
+        fiscora::pastaDoPrograma(argc > 0 ? argv[0] : nullptr));
     if (dm.modos.ProcTarefa) {
         // Unattended: nobody is there to read a box.
         std::cerr << "FiscoraT /TAREFA: a tarefa de manifestação ainda não faz parte desta versão; "
@@ -53,10 +101,35 @@ int main(int argc, char** argv) {
     }
 
     fiscora::PromptJanela prompt;
+    if (captura) {
+        prompt.defineExecutor([](QDialog& d) {
+            if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+                std::cerr << box->windowTitle().toStdString() << ": " << box->text().toStdString()
+                          << '\n';
+                return static_cast<int>(QMessageBox::No);
+            }
+            return static_cast<int>(QDialog::Rejected);
+        });
+    }
     int resultado = 1;
     {
         fiscora::TfrmDEdA_m janela(dm, prompt);
-        if (janela.inicia()) {
+        const bool iniciou = janela.inicia();
+        if (iniciou && captura) {
+            splash.reset();
+            dm.Usuario = "MARVANE";
+            janela.lblUsuario->setText(QStringLiteral("Usuário: ") + fiscora::qtexto(dm.Usuario));
+            janela.resize(captura->tamanho);
+            janela.show();
+            QApplication::processEvents();
+            QString erro;
+            if (!fiscora::capturaJanela(janela, *captura, erro)) {
+                std::cerr << "FiscoraT --captura: " << erro.toStdString() << '\n';
+                return 1;
+            }
+            return 0;
+        }
+        if (iniciou) {
             if (!dm.modos.ProcManifesto) {
                 splash->hide();
                 dm.Usuario = "MARVANE";

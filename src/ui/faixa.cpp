@@ -42,12 +42,23 @@ QToolButton* GrupoFaixa::comando(QAction* acao) {
     botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
     botao->setAutoRaise(true);
     botao->setObjectName(QStringLiteral("btn_") + acao->objectName());
-    if (colunaAtual_ != nullptr) {
-        auto* layout = static_cast<QVBoxLayout*>(colunaAtual_->layout());
-        layout->insertWidget(layout->count() - 1, botao);
-    } else {
-        linhas_->addWidget(botao);
+    botao->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    QWidget* coluna = colunaAtual_;
+    if (coluna == nullptr) {
+        if (colunaBotoes_ == nullptr || botoesNaColuna_ == 3) {
+            colunaBotoes_ = new QWidget;
+            auto* layout = new QVBoxLayout(colunaBotoes_);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            layout->addStretch();
+            linhas_->addWidget(colunaBotoes_);
+            botoesNaColuna_ = 0;
+        }
+        ++botoesNaColuna_;
+        coluna = colunaBotoes_;
     }
+    auto* layout = static_cast<QVBoxLayout*>(coluna->layout());
+    layout->insertWidget(layout->count() - 1, botao);
     return botao;
 }
 

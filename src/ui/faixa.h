@@ -34,6 +34,9 @@ public:
 private:
     QHBoxLayout* linhas_;
     QWidget* colunaAtual_ = nullptr;
+    // Commands outside a column stack three high, as a ribbon's small buttons do.
+    QWidget* colunaBotoes_ = nullptr;
+    int botoesNaColuna_ = 0;
     QString titulo_;
 };
 

@@ -80,8 +80,13 @@ Grade::Grade(Conexao& conexao, const DefinicaoGrade& definicao, QWidget* pai)
         editores.push_back(editor);
     }
     cabecalho_->defineEditores(std::move(editores));
+    // Wide enough for its caption: a clipped caption cannot be read.
+    const QFontMetrics medidas = cabecalho_->fontMetrics();
     for (std::size_t i = 0; i < definicao.colunas.size(); ++i) {
-        cabecalho_->setSectionHidden(static_cast<int>(i), definicao.colunas[i].oculta);
+        const int coluna = static_cast<int>(i);
+        cabecalho_->setSectionHidden(coluna, definicao.colunas[i].oculta);
+        const int largura = medidas.horizontalAdvance(qtexto(definicao.colunas[i].titulo)) + 16;
+        if (largura > cabecalho_->sectionSize(coluna)) cabecalho_->resizeSection(coluna, largura);
     }
 
     espera_.setSingleShot(true);

@@ -27,6 +27,7 @@
 #include "faixa.h"
 #include "formatos.h"
 #include "grade.h"
+#include "kvoDEdA_lc.h"
 #include "kvoDEdA_s.h"
 #include "pagina_processamento.h"
 #include "pagina_registros.h"
@@ -146,9 +147,16 @@ bool TfrmDEdA_m::inicia() {
 
     constroiPaginas();
     constroiFaixa();
+    atualizaComandosSefaz();
     processamento_->carregaPastas();
     processamento_->aoMudarExecucao = [this](bool executando) { emExecucao(executando); };
+    processamento_->aoConcluirRaiz = [this] { atualizaInformacoes(); };
+    for (const char* nome : {"sfnetne", "sfnetns", "sfnetct"}) {
+        if (Grade* g = grade(nome)) g->visao().installEventFilter(this);
+    }
 
+    // The settings win over a stored layout: the layout goes first.
+    restauraLayouts();
     if (Grade* entradas = grade("sfnetne");
         entradas != nullptr && !dm_.config.Opcoes.ShowMsgManif) {
         entradas->visao().setColumnHidden(gradeEntradas().indice("NR_DIASCONF"), true);
@@ -317,10 +325,22 @@ void TfrmDEdA_m::primeiraAtivacao() {
         return;
     }
     paginaMudou();
+    mostraNotasCanceladas();
     if (dm_.modos.ProcManifesto) {
         faixa_->selecionaAba(QStringLiteral("Manifesto (MD-e)"));
     } else if (dm_.config.Processamento.Processar) {
         faixa_->selecionaAba(QStringLiteral("Processamento"));
+    }
+}
+
+void TfrmDEdA_m::mostraNotasCanceladas() {
+    if (dm_.config.Processamento.DiasCanc <= 0 || !dm_.conexao) return;
+    try {
+        if (!TfrmDEdA_lc::temRegistros(*dm_.conexao)) return;
+        TfrmDEdA_lc janela(*dm_.conexao, this);
+        prompt_.executa(janela);
+    } catch (const std::exception& e) {
+        prompt_.erro(e.what());
     }
 }
 
@@ -483,6 +503,7 @@ void TfrmDEdA_m::executaParametros() {
     } catch (const std::exception& e) {
         prompt_.erro(e.what());
     }
+    atualizaComandosSefaz();
     atualizaInformacoes();
 }
 
@@ -525,6 +546,7 @@ void TfrmDEdA_m::closeEvent(QCloseEvent* evento) {
         return;
     }
     tmrSNFeT_.stop();
+    salvaLayouts();
     if (trayIcon_ != nullptr) trayIcon_->hide();
     if (dm_.conexao) purgaLog(*dm_.conexao, dm_.config, hoje());
     evento->accept();

@@ -11,6 +11,7 @@
 
 #include "app/kvoDEdA_d.h"
 #include "app/trava_manifesto.h"
+#include "intake/exclusao_nota.h"
 
 class QAction;
 class QComboBox;
@@ -52,6 +53,21 @@ public:
     // Goods-receipt status ("R", "P", "D", "C", "L") of the selected entry notes.
     void marcaSituacaoMercadoria(const std::string& situacao);
 
+    // "Consultar" of the notes page (the grid the document choice shows) or
+    // of the CT-e page: the selected rows at SEFAZ, then the search again.
+    void consultaProtocoloSelecionados(bool cte);
+    // "Protocolo", "Cancelamento" and "CC-e" of the focused row.
+    void mostraProtocolo(bool cte);
+    void mostraCancelamento();
+    void mostraCartaCorrecao();
+    // The delete key on a document grid: the selected rows (or the focused
+    // one) after asking, with their files, items and a log row each.
+    void excluiRegistros(Grade& grade, ConsultaNotas consulta);
+
+    // The grids' column layouts, each in its ".grd" file in the program folder.
+    void restauraLayouts();
+    void salvaLayouts();
+
     // Searches of the pages.
     void pesquisaEntidades();
     void pesquisaNotas();
@@ -90,6 +106,7 @@ protected:
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void hideEvent(QHideEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void constroiFaixa();
@@ -111,6 +128,11 @@ private:
     void emExecucao(bool executando);
     void pesquisaComProgresso(const std::function<void()>& pesquisa);
     void preencheNotasCTe(ModeloConsulta& modelo, int primeira, int ultima);
+    void mostraNotasCanceladas();
+    void atualizaComandosSefaz();
+    Grade* gradeNotas() const;  // the entry or exit grid, after the document choice
+    // Re-runs the page's search and puts the focus back on the same row index.
+    void repetePesquisa(Grade& grade, int linhaFocada);
 
     TdmDEdA& dm_;
     PromptJanela& prompt_;

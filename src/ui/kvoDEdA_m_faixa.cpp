@@ -43,7 +43,7 @@ QComboBox* listaEditavel(const QString& nome, const QString& dica) {
     lista->setEditable(true);
     lista->setInsertPolicy(QComboBox::NoInsert);
     lista->setToolTip(dica);
-    lista->setMinimumContentsLength(25);
+    lista->setMinimumContentsLength(20);
     lista->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     lista->completer()->setFilterMode(Qt::MatchContains);
     lista->completer()->setCompletionMode(QCompleter::PopupCompletion);
@@ -200,12 +200,23 @@ void TfrmDEdA_m::constroiFaixa() {
         opc->comando(novoComando(QStringLiteral("btnDANFe"), QStringLiteral("DANFe"), false));
         opc->comando(
             novoComando(QStringLiteral("btnItensNFe"), QStringLiteral("Itens da NF-e"), false));
-        opc->comando(
-            novoComando(QStringLiteral("btnConsultarNFe"), QStringLiteral("Consultar"), false));
+        auto* consultar =
+            novoComando(QStringLiteral("btnConsultarNFe"), QStringLiteral("Consultar"));
+        connect(consultar, &QAction::triggered, this,
+                [this] { consultaProtocoloSelecionados(false); });
+        opc->comando(consultar);
         opc->comando(novoComando(QStringLiteral("btnCFOP"), QStringLiteral("CFOP"), false));
-        opc->menu(
-            QStringLiteral("Visualizar"),
-            indisponiveis({"Protocolo", "Cancelamento", "CC-e", "Manifesto"}, "btnVisualizaNFe"));
+        auto* protocolo =
+            novoComando(QStringLiteral("btnVisualizaNFeProtocolo"), QStringLiteral("Protocolo"));
+        connect(protocolo, &QAction::triggered, this, [this] { mostraProtocolo(false); });
+        auto* cancelamento = novoComando(QStringLiteral("btnVisualizaNFeCancelamento"),
+                                         QStringLiteral("Cancelamento"));
+        connect(cancelamento, &QAction::triggered, this, &TfrmDEdA_m::mostraCancelamento);
+        auto* cce = novoComando(QStringLiteral("btnVisualizaNFeCC-e"), QStringLiteral("CC-e"));
+        connect(cce, &QAction::triggered, this, &TfrmDEdA_m::mostraCartaCorrecao);
+        std::vector<QAction*> visualizar = {protocolo, cancelamento, cce};
+        for (QAction* a : indisponiveis({"Manifesto"}, "btnVisualizaNFe")) visualizar.push_back(a);
+        opc->menu(QStringLiteral("Visualizar"), visualizar);
         opc->menu(
             QStringLiteral("Exportar"),
             indisponiveis({"XML individual", "Compactado", "Enviar por Email"}, "btnExportaNFe"));
@@ -242,9 +253,15 @@ void TfrmDEdA_m::constroiFaixa() {
         g->comando(redefinir);
         GrupoFaixa* opc = faixa_->grupo(aba, QStringLiteral("Opções CT-e"));
         opc->comando(novoComando(QStringLiteral("btnDACTe"), QStringLiteral("DACTe"), false));
-        opc->comando(
-            novoComando(QStringLiteral("btnConsultarCTe"), QStringLiteral("Consultar"), false));
-        opc->menu(QStringLiteral("Visualizar"), indisponiveis({"Protocolo"}, "btnVisualizaCTe"));
+        auto* consultar =
+            novoComando(QStringLiteral("btnConsultarCTe"), QStringLiteral("Consultar"));
+        connect(consultar, &QAction::triggered, this,
+                [this] { consultaProtocoloSelecionados(true); });
+        opc->comando(consultar);
+        auto* protocolo =
+            novoComando(QStringLiteral("btnVisualizaCTeProtocolo"), QStringLiteral("Protocolo"));
+        connect(protocolo, &QAction::triggered, this, [this] { mostraProtocolo(true); });
+        opc->menu(QStringLiteral("Visualizar"), {protocolo});
         opc->menu(
             QStringLiteral("Exportar"),
             indisponiveis({"XML individual", "Compactado", "Enviar por Email"}, "btnExportaCTe"));

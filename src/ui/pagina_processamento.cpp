@@ -10,10 +10,13 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <exception>
 
 #include "intake/oferta_importadores.h"
 #include "journal_janela.h"
+#include "kvoDEdA_a.h"
 #include "prompt_janela.h"
+#include "sefaz/verifica_cancelamentos.h"
 #include "texto_qt.h"
 
 namespace fiscora {
@@ -119,11 +122,25 @@ bool PaginaProcessamento::executa(const std::function<bool(ProcessamentoPasta&)>
     if (aoMudarExecucao) aoMudarExecucao(true);
 
     AmbienteIntake ambiente{*dm_.conexao, dm_.config, dm_.modos, prompt_, dm_.isGerouLog};
+    // Without SEFAZ configured (no own company) the importers and the
+    // re-check get no service: with SEFAZ/Verificar on each consultation
+    // then fails and says so, as the importer reports it.
+    ConsultaSefaz* sefaz = dm_.consultaSefaz();
     EventosPasta eventos;
     eventos.aoAtualizar = [this](const AndamentoPasta& a) { mostra(a); };
-    // No SEFAZ consultation service in this version: with SEFAZ/Verificar on
-    // the importer reports that the service is unavailable.
-    ProcessamentoPasta run(ambiente, *journalSaida_, ofertaPadrao(ambiente, nullptr), parar_,
+    eventos.verificaCancelamentos = [this, &ambiente, sefaz, automatico] {
+        try {
+            verificaCancelamentos(ambiente, sefaz);
+        } catch (const std::exception& e) {
+            // The re-check logs each note's failure itself; what reaches
+            // here (the list could not be read) must not end the run.
+            if (!automatico) prompt_.erro(e.what());
+        }
+    };
+    eventos.aoConcluirRaiz = [this] {
+        if (aoConcluirRaiz) aoConcluirRaiz();
+    };
+    ProcessamentoPasta run(ambiente, *journalSaida_, ofertaPadrao(ambiente, sefaz), parar_,
                            std::move(eventos));
     bool completo = false;
     try {
@@ -140,6 +157,11 @@ bool PaginaProcessamento::executa(const std::function<bool(ProcessamentoPasta&)>
 }
 
 void PaginaProcessamento::processaPastaEscolhida() {
+    if (emExecucao_ || !dm_.conexao) return;
+    // The dialog's choice holds for this run only.
+    const GuardaOpcoesProcessamento guarda(dm_.config);
+    TfrmDEdA_a opcoes(dm_.config, window());
+    if (prompt_.executa(opcoes) != QDialog::Accepted) return;
     const QString escolhida = edtDirProc_->currentText();
     if (escolhida == kTodos) {
         executa([](ProcessamentoPasta& run) { return run.processaTodas(false); }, false);

@@ -42,7 +42,8 @@ public:
     // every configured folder; then "<todos>", selected.
     void carregaPastas();
 
-    // "Processar pasta": the folder in the field, or every folder for "<todos>".
+    // "Processar pasta": asks the processing options for this run, then the
+    // folder in the field, or every folder for "<todos>".
     void processaPastaEscolhida();
     // The timer's run: every folder, nobody asked anything.
     bool processaTodasAutomatico();
@@ -60,6 +61,8 @@ public:
     // Called when a run begins and when it ends (the window locks and
     // unlocks its other commands, refreshes its counters).
     std::function<void(bool emExecucao)> aoMudarExecucao;
+    // After each folder root (the window refreshes its counters).
+    std::function<void()> aoConcluirRaiz;
 
 private:
     bool executa(const std::function<bool(ProcessamentoPasta&)>& trabalho, bool automatico);

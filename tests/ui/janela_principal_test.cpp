@@ -34,6 +34,7 @@
 #include "ui/faixa.h"
 #include "ui/formatos.h"
 #include "ui/grade.h"
+#include "ui/kvoDEdA_a.h"
 #include "ui/kvoDEdA_m.h"
 #include "ui/pagina_processamento.h"
 #include "ui/pagina_registros.h"
@@ -92,6 +93,9 @@ protected:
                                      banco.string() + "\nUser=SYSDBA\n");
         amb->prompt.defineExecutor([](QDialog& d) {
             auto* box = qobject_cast<QMessageBox*>(&d);
+            // The processing options are confirmed as they stand.
+            if (qobject_cast<TfrmDEdA_a*>(&d) != nullptr)
+                return static_cast<int>(QDialog::Accepted);
             if (box == nullptr) return static_cast<int>(QDialog::Rejected);
             amb->caixas.push_back({box->windowTitle(), box->text()});
             return static_cast<int>(amb->resposta);
@@ -200,7 +204,6 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         "btnConsultaCNPJ",
         "btnDANFe",
         "btnItensNFe",
-        "btnConsultarNFe",
         "btnCFOP",
         "btnDACTe",
         "btnPesqM",
@@ -223,7 +226,8 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(kIndisponivel)) << nome;
     }
     for (const char* nome : {"btnPesqT", "btnPesqN", "btnPesquisarCTe", "btnProcArq", "btnEliminaL",
-                             "btnParametros", "btnSituacaoR", "btnToolsFiltro"}) {
+                             "btnParametros", "btnSituacaoR", "btnToolsFiltro", "btnConsultarNFe",
+                             "btnVisualizaNFeProtocolo", "btnVisualizaCTeProtocolo"}) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
         ASSERT_NE(a, nullptr) << nome;
         EXPECT_TRUE(a->isEnabled()) << nome;

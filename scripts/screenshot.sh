@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Writes docs/janela-principal.png, the README's picture of the main window:
+# builds the programs (or uses the build folder given as the first argument),
+# lays out a temporary installation as scripts/run-main.sh does, fills it
+# with generated documents filed by FiscoraCons, and lets FiscoraT draw its
+# window at 1366x768 into the image under Qt's offscreen platform, so no
+# display or X server is needed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+schemas=${FISCORA_SCHEMAS:-../shared/data/schemas}
+saida=docs/janela-principal.png
+
+if [ $# -lt 1 ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target FiscoraT FiscoraCons FiscoraP GeraDocumentos
+
+destino=$(mktemp -d)
+trap 'rm -rf "$destino"' EXIT
+for programa in FiscoraT FiscoraCons FiscoraP; do
+    cp "$(find "$build/apps/$programa" -maxdepth 1 -type f -name "$programa")" "$destino/"
+done
+ln -s FiscoraT "$destino/FiscoraTA"
+
+cons() { "$destino/FiscoraCons" --dir "$destino" "$@"; }
+if [ -d "$schemas" ]; then
+    cons init --schemas "$schemas" >/dev/null
+else
+    echo "No schema folder at $schemas: FiscoraT refuses to start without one." >&2
+    exit 1
+fi
+empresa=11222333000181
+cons settings set Empresas CNPJ0 "$empresa"
+cons settings set Empresas Razao0 "EMPRESA DEMONSTRACAO LTDA"
+cons settings set Saidas Diretorio "$destino/entrada"
+"$build/tools/gerador/GeraDocumentos" --saida "$destino/entrada" --nfe 40 --itens 3 --cte 5 \
+    --eventos --destinatario "$empresa" >/dev/null
+# Twice: an event file comes before its note in name order (see run-main.sh).
+cons process >/dev/null
+cons process >/dev/null
+
+mkdir -p docs
+# The generated documents are issued in 2024 and 2025.
+QT_QPA_PLATFORM=offscreen "$destino/FiscoraT" --captura "$PWD/$saida" --aba NF-e \
+    --desde 01/01/2024
+echo "$saida"

@@ -1,0 +1,161 @@
+// The main window's SEFAZ commands: "Consultar" on the notes and CT-e pages
+// and the windows of what is stored from SEFAZ for a document (protocol,
+// cancellation, correction letter).
+
+#include <QAction>
+#include <QComboBox>
+#include <exception>
+
+#include "grade.h"
+#include "intake/ambiente_intake.h"
+#include "kvoDEdA_m.h"
+#include "kvoDEdA_q.h"
+#include "kvoDEdA_r.h"
+#include "kvoDEdA_s.h"
+#include "prompt_janela.h"
+#include "sefaz/consulta_documentos.h"
+#include "sefaz/visoes_documento.h"
+
+namespace fiscora {
+namespace {
+
+constexpr const char* kNenhumSelecionado = "Nenhum registro selecionado.";
+constexpr const char* kSefazNaoConfigurado =
+    "Consulta ao SEFAZ não configurada: cadastre uma empresa própria nos parâmetros.";
+constexpr const char* kRelatorioEventoIndisponivel =
+    "Este evento foi gravado a partir da resposta de uma consulta ao SEFAZ e é exibido pelo "
+    "relatório de eventos, que ainda não está disponível nesta versão do Fiscora.";
+
+std::int64_t idDaLinha(Grade& g, int linha, const char* campo) {
+    const Valor& v = g.modelo().valor(linha, campo);
+    return std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
+}
+
+}  // namespace
+
+Grade* TfrmDEdA_m::gradeNotas() const {
+    return grade(rdGrpTipoNfe != nullptr && rdGrpTipoNfe->currentIndex() != 0 ? "sfnetns"
+                                                                              : "sfnetne");
+}
+
+void TfrmDEdA_m::atualizaComandosSefaz() {
+    const bool configurado = dm_.consultaSefaz() != nullptr;
+    for (const char* nome : {"btnConsultarNFe", "btnConsultarCTe"}) {
+        QAction* a = comando(QLatin1String(nome));
+        if (a == nullptr) continue;
+        a->setEnabled(configurado);
+        const QString dica = configurado ? QStringLiteral("Consulta o protocolo no SEFAZ")
+                                         : QString::fromUtf8(kSefazNaoConfigurado);
+        a->setToolTip(dica);
+        a->setStatusTip(dica);
+    }
+}
+
+void TfrmDEdA_m::repetePesquisa(Grade& g, int linhaFocada) {
+    if (&g == grade("sfnetct")) {
+        pesquisaComProgresso([this] { pesquisaCTe(); });
+    } else {
+        pesquisaComProgresso([this] { pesquisaNotas(); });
+    }
+    const int linhas = g.modelo().rowCount();
+    if (linhaFocada >= 0 && linhas > 0) {
+        g.visao().setCurrentIndex(g.modelo().index(std::min(linhaFocada, linhas - 1), 0));
+    }
+}
+
+void TfrmDEdA_m::consultaProtocoloSelecionados(bool cte) {
+    Grade* g = cte ? grade("sfnetct") : gradeNotas();
+    if (g == nullptr || !dm_.conexao) return;
+    const GradeConsulta tipo = cte                     ? GradeConsulta::CTe
+                               : g == grade("sfnetne") ? GradeConsulta::Entrada
+                                                       : GradeConsulta::Saida;
+    const QModelIndex focada = g->visao().currentIndex();
+    std::vector<std::int64_t> ids;
+    if (focada.isValid()) {
+        std::vector<int> linhas = g->linhasSelecionadas();
+        if (linhas.empty()) linhas.push_back(focada.row());
+        for (const int linha : linhas) {
+            const std::int64_t id = idDaLinha(*g, linha, cte ? "ID_CT" : "ID_NOTA");
+            if (id != 0) ids.push_back(id);
+        }
+    }
+    AmbienteIntake ambiente{*dm_.conexao, dm_.config, dm_.modos, prompt_, dm_.isGerouLog};
+    try {
+        consultaSelecionados(ambiente, dm_.consultaSefaz(), *progresso_, tipo, ids);
+    } catch (const std::exception& e) {
+        progresso_->Ocultar();
+        prompt_.erro(e.what());
+    }
+    if (!ids.empty()) repetePesquisa(*g, focada.row());
+}
+
+void TfrmDEdA_m::mostraProtocolo(bool cte) {
+    Grade* g = cte ? grade("sfnetct") : gradeNotas();
+    if (g == nullptr || !g->visao().currentIndex().isValid()) {
+        prompt_.erro(kNenhumSelecionado);
+        return;
+    }
+    const DocumentoVisao documento = cte                     ? DocumentoVisao::CTe
+                                     : g == grade("sfnetne") ? DocumentoVisao::Entrada
+                                                             : DocumentoVisao::Saida;
+    const std::int64_t id =
+        idDaLinha(*g, g->visao().currentIndex().row(), cte ? "ID_CT" : "ID_NOTA");
+    VisaoDocumento visao;
+    try {
+        visao = visaoProtocolo(*dm_.conexao, documento, id);
+    } catch (const std::exception& e) {
+        prompt_.erro(e.what());
+        return;
+    }
+    if (!visao.aviso.empty()) {
+        prompt_.informacao(visao.aviso);
+        return;
+    }
+    TfrmDEdA_r janela(visao, this);
+    prompt_.executa(janela);
+}
+
+namespace {
+
+// The cancellation and the correction letter open the same way.
+void mostraEvento(PromptJanela& prompt, QWidget* pai, Grade* g, LadoNota lado, Conexao& conexao,
+                  VisaoDocumento (*visaoDe)(Conexao&, LadoNota, std::int64_t)) {
+    if (g == nullptr || !g->visao().currentIndex().isValid()) {
+        prompt.erro(kNenhumSelecionado);
+        return;
+    }
+    const std::int64_t id = idDaLinha(*g, g->visao().currentIndex().row(), "ID_NOTA");
+    VisaoDocumento visao;
+    try {
+        visao = visaoDe(conexao, lado, id);
+    } catch (const std::exception& e) {
+        prompt.erro(e.what());
+        return;
+    }
+    if (!visao.aviso.empty()) {
+        prompt.informacao(visao.aviso);
+        return;
+    }
+    if (visao.imprimeComoEvento) {
+        prompt.informacao(kRelatorioEventoIndisponivel);
+        return;
+    }
+    TfrmDEdA_q janela(visao, pai);
+    prompt.executa(janela);
+}
+
+}  // namespace
+
+void TfrmDEdA_m::mostraCancelamento() {
+    Grade* g = gradeNotas();
+    mostraEvento(prompt_, this, g, g == grade("sfnetne") ? LadoNota::Entrada : LadoNota::Saida,
+                 *dm_.conexao, &visaoCancelamento);
+}
+
+void TfrmDEdA_m::mostraCartaCorrecao() {
+    Grade* g = gradeNotas();
+    mostraEvento(prompt_, this, g, g == grade("sfnetne") ? LadoNota::Entrada : LadoNota::Saida,
+                 *dm_.conexao, &visaoCartaCorrecao);
+}
+
+}  // namespace fiscora

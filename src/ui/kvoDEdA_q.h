@@ -1,0 +1,28 @@
+#pragma once
+// The cancellation and correction-letter window: the event stored with a
+// note, field by field, on one page named after the event.
+
+#include <QDialog>
+
+#include "sefaz/visoes_documento.h"
+
+class QTabWidget;
+
+namespace fiscora {
+
+class ListaPropriedades;
+
+class TfrmDEdA_q final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDEdA_q(const VisaoDocumento& visao, QWidget* pai = nullptr);
+
+    ListaPropriedades& propriedades() { return *propriedades_; }
+    QString pagina() const;
+
+private:
+    QTabWidget* paginas_;
+    ListaPropriedades* propriedades_;
+};
+
+}  // namespace fiscora

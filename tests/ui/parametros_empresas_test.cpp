@@ -1,0 +1,305 @@
+// The own companies on the parameters window: CNPJs (digits or letters)
+// checked before saving, each company's certificate read from a real
+// PKCS#12 file of the test PKI ("Ler certificado" fills the validity and
+// warns about a foreign or expired certificate), and the per-company keys
+// saved with the password only ever encoded.
+
+#include "ui/parametros_empresas.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <deque>
+#include <memory>
+
+#include "app/kvoDEdA_d.h"
+#include "core/catalogo_mensagens.h"
+#include "core/chave_segredo.h"
+#include "core/config_ini.h"
+#include "core/datas.h"
+#include "core/ini_documento.h"
+#include "sefaz/certificado_pkcs12.h"
+#include "sefaz/pki_teste.h"
+#include "sefaz/tabela_certificados.h"
+#include "support/pasta_temporaria.h"
+#include "ui/kvoDEdA_p.h"
+#include "ui/parametros_cnpj.h"
+#include "ui/prompt_janela.h"
+#include "ui/texto_qt.h"
+
+namespace fiscora {
+namespace {
+
+using teste::CertificadoTeste;
+using teste::PastaTemporaria;
+using teste::pkiTeste;
+
+TEST(CnpjDasEmpresas, PunctuationIsDroppedAndCheckDigitsCount) {
+    struct Caso {
+        const char* digitado;
+        const char* normal;
+        bool valido;
+    };
+    const Caso casos[] = {
+        {"11222333000181", "11222333000181", true},
+        {"11.222.333/0001-81", "11222333000181", true},
+        {"12.abc.345/01de-35", "12ABC34501DE35", true},
+        {"11222333000180", "11222333000180", false},
+        {"1122233300018", "1122233300018", false},
+        {"12ABC34501DEAB", "12ABC34501DEAB", false},
+        {"", "", false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(normalizaCnpj(c.digitado), c.normal) << c.digitado;
+        EXPECT_EQ(cnpjValido(normalizaCnpj(c.digitado)), c.valido) << c.digitado;
+    }
+}
+
+struct CaixaVista {
+    QString titulo;
+    QString texto;
+};
+
+class EmpresasParametros : public ::testing::Test {
+protected:
+    void abre(std::string_view ini) {
+        teste::preparaInstalacao(pasta, ini);
+        dm = std::make_unique<TdmDEdA>((pasta / "FiscoraP").string(), pasta.caminho());
+        dm->ConfigIni(false);
+        prompt.defineExecutor([this](QDialog& d) {
+            if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+                caixas.push_back({box->windowTitle(), box->text()});
+                return static_cast<int>(QMessageBox::Yes);
+            }
+            if (auto* arquivo = qobject_cast<QFileDialog*>(&d)) {
+                arquivo->selectFile(qtexto(escolhido.string()));
+                return static_cast<int>(QDialog::Accepted);
+            }
+            return static_cast<int>(QDialog::Rejected);
+        });
+        janela = std::make_unique<TfrmDEdA_p>(*dm, prompt);
+    }
+
+    template <typename W>
+    W* widget(const char* nome) {
+        auto* w = janela->findChild<W*>(QString::fromUtf8(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    void clica(const char* botao) {
+        QTest::mouseClick(widget<QAbstractButton>(botao), Qt::LeftButton);
+    }
+    // Typed, as a person would: the password field only takes typed text.
+    void digita(const char* campo, const std::string& texto) {
+        auto* e = widget<QLineEdit>(campo);
+        e->clear();
+        QTest::keyClicks(e, qtexto(texto));
+    }
+    void incluiEmpresa(const std::string& cnpj, const std::string& razao) {
+        clica("btnEmpresaIncluir");
+        widget<QLineEdit>("Empresas/CNPJ")->setText(qtexto(cnpj));
+        widget<QLineEdit>("Empresas/Razao")->setText(qtexto(razao));
+    }
+    void defineCertificado(const CertificadoTeste& c) {
+        widget<QLineEdit>("edtCertificado")->setText(qtexto(c.pfx.string()));
+        digita("edtSenhaCertificado", c.senha);
+    }
+
+    ArquivoConfig arquivo() const {
+        return ArquivoConfig(pasta.caminho(), carregaChaveSegredo(pasta.caminho()));
+    }
+    std::string bruto(std::string_view secao, std::string_view chave) const {
+        return IniDocumento::carrega(pasta / "kvoDEdA.ini").le(secao, chave).value_or("<ausente>");
+    }
+    std::string validadeDe(const CertificadoTeste& c) const {
+        return formataData(abrePkcs12(c.pfx, c.senha).dataFim);
+    }
+
+    PastaTemporaria pasta;
+    std::unique_ptr<TdmDEdA> dm;
+    std::vector<CaixaVista> caixas;
+    std::filesystem::path escolhido;
+    PromptJanela prompt;
+    std::unique_ptr<TfrmDEdA_p> janela;
+};
+
+TEST_F(EmpresasParametros, ACompanyWithItsCertificateIsSavedWithThePasswordEncoded) {
+    const auto& pki = pkiTeste();
+    abre("[Certificados]\nLibSSL=9\n");
+    incluiEmpresa("11.222.333/0001-81", "Empresa Teste Ltda");
+    defineCertificado(pki.cliente);
+    clica("btnLerCertificado");
+    EXPECT_TRUE(caixas.empty()) << caixas.front().texto.toStdString();
+    EXPECT_EQ(utf8(widget<QLineEdit>("edtValidadeCertificado")->text()), validadeDe(pki.cliente));
+    const QString resumo = widget<QLabel>("lblCertificado")->text();
+    EXPECT_TRUE(resumo.contains(qtexto(pki.cliente.serial))) << resumo.toStdString();
+    EXPECT_TRUE(resumo.contains(QStringLiteral("11222333000181")));
+
+    auto* padrao = widget<QComboBox>("Certificados/CNPJ_PADRAO");
+    padrao->setCurrentIndex(padrao->findData(QStringLiteral("11.222.333/0001-81")));
+    ASSERT_TRUE(janela->grava());
+    EXPECT_TRUE(caixas.empty());
+
+    const std::string cnpj = "11222333000181";
+    EXPECT_EQ(bruto("Empresas", "CNPJ0"), cnpj);
+    EXPECT_EQ(bruto("Empresas", "Razao0"), "Empresa Teste Ltda");
+    EXPECT_EQ(bruto("Certificados", cnpj + "_C"), pki.cliente.pfx.string());
+    EXPECT_EQ(bruto("Certificados", cnpj + "_D"), validadeDe(pki.cliente));
+    EXPECT_EQ(pasta.le("kvoDEdA.ini").find(pki.cliente.senha), std::string::npos);
+    EXPECT_EQ(arquivo().leAvulsa("Certificados", cnpj + "_P"), pki.cliente.senha);
+
+    // What the desktop program does with these keys at its start.
+    const Configuracao lida = arquivo().ler(ModosExecucao{});
+    EXPECT_EQ(lida.Certificados.CNPJ_PADRAO, cnpj);
+    CatalogoMensagens mensagens;
+    TabelaCertificados tabela;
+    tabela.carregaCertificados(lida, arquivo(), mensagens);
+    ASSERT_EQ(tabela.certificados().size(), 1U);
+    EXPECT_TRUE(tabela.certificados()[0].Certificado.has_value())
+        << tabela.certificados()[0].FalhaCertificado;
+    EXPECT_EQ(tabela.aplicado().numero, pki.cliente.pfx.string());
+}
+
+struct CasoAviso {
+    const char* nome;
+    CertificadoTeste teste::PkiTeste::*certificado;
+    const char* cnpjEmpresa;
+    const char* aviso;  // empty: none
+};
+
+class AvisoCertificado : public EmpresasParametros,
+                         public ::testing::WithParamInterface<CasoAviso> {};
+
+TEST_P(AvisoCertificado, ReadingWarnsAboutAForeignOrExpiredCertificateAndFillsTheValidity) {
+    const CasoAviso& caso = GetParam();
+    const CertificadoTeste& cert = pkiTeste().*caso.certificado;
+    abre("[Certificados]\nLibSSL=9\n");
+    incluiEmpresa(caso.cnpjEmpresa, "Empresa");
+    defineCertificado(cert);
+    clica("btnLerCertificado");
+    EXPECT_EQ(utf8(widget<QLineEdit>("edtValidadeCertificado")->text()), validadeDe(cert));
+    if (*caso.aviso == '\0') {
+        EXPECT_TRUE(caixas.empty());
+    } else {
+        ASSERT_EQ(caixas.size(), 1U);
+        EXPECT_TRUE(caixas[0].texto.contains(QString::fromUtf8(caso.aviso)))
+            << caixas[0].texto.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, AvisoCertificado,
+    ::testing::Values(
+        CasoAviso{"SameCompany", &teste::PkiTeste::cliente, "11222333000181", ""},
+        CasoAviso{"AlphanumericCnpjTypedWithPunctuation", &teste::PkiTeste::clienteAlfanumerico,
+                  "12.abc.345/01de-35", ""},
+        CasoAviso{"LegacyCiphers", &teste::PkiTeste::clienteLegado, "11444777000161", ""},
+        CasoAviso{"AnotherCompany", &teste::PkiTeste::cliente, "11444777000161",
+                  "diferente do CNPJ da empresa"},
+        CasoAviso{"Expired", &teste::PkiTeste::clienteVencido, "33444555000181", "venceu em"}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
+TEST_F(EmpresasParametros, AWrongPasswordIsReportedWithoutThePassword) {
+    const auto& pki = pkiTeste();
+    abre("[Certificados]\nLibSSL=9\n");
+    incluiEmpresa("11222333000181", "Empresa");
+    widget<QLineEdit>("edtCertificado")->setText(qtexto(pki.cliente.pfx.string()));
+    digita("edtSenhaCertificado", "senha-errada-123");
+    clica("btnLerCertificado");
+    ASSERT_EQ(caixas.size(), 1U);
+    EXPECT_EQ(caixas[0].titulo, QStringLiteral("Certificado digital"));
+    EXPECT_FALSE(caixas[0].texto.contains(QStringLiteral("senha-errada-123")));
+    EXPECT_TRUE(widget<QLineEdit>("edtValidadeCertificado")->text().isEmpty());
+}
+
+TEST_F(EmpresasParametros, BySerialNumberTheCertificateIsFoundInTheCertificatesFolder) {
+    const auto& pki = pkiTeste();
+    const auto pastaCerts = pki.cliente.pfx.parent_path();
+    abre("[Certificados]\nLibSSL=2\nPastaCertificados=" + pastaCerts.string() + "\n");
+    incluiEmpresa("11222333000181", "Empresa");
+    widget<QLineEdit>("edtCertificado")->setText(qtexto(pki.cliente.serial));
+    digita("edtSenhaCertificado", pki.cliente.senha);
+    clica("btnLerCertificado");
+    EXPECT_TRUE(caixas.empty());
+    EXPECT_EQ(utf8(widget<QLineEdit>("edtValidadeCertificado")->text()), validadeDe(pki.cliente));
+}
+
+TEST_F(EmpresasParametros, APickedFileGivesTheSerialNumberAndAWarningWhenOutsideTheFolder) {
+    const auto& pki = pkiTeste();
+    abre("[Certificados]\nLibSSL=2\nPastaCertificados=" + (pasta / "certificados").string() + "\n");
+    incluiEmpresa("11222333000181", "Empresa");
+    digita("edtSenhaCertificado", pki.cliente.senha);
+    escolhido = pki.cliente.pfx;
+    clica("btnCertificadoArquivo");
+    clica("btnLerCertificado");
+    EXPECT_TRUE(mesmoSerial(utf8(widget<QLineEdit>("edtCertificado")->text()), pki.cliente.serial));
+    ASSERT_EQ(caixas.size(), 1U);
+    EXPECT_TRUE(caixas[0].texto.contains(QStringLiteral("pasta dos certificados")));
+    ASSERT_TRUE(janela->grava());
+    EXPECT_TRUE(mesmoSerial(bruto("Certificados", "11222333000181_C"), pki.cliente.serial));
+}
+
+struct CasoLista {
+    const char* nome;
+    std::vector<const char*> cnpjs;
+    const char* validade;
+    const char* motivo;
+};
+
+class ListaEmpresas : public EmpresasParametros, public ::testing::WithParamInterface<CasoLista> {};
+
+TEST_P(ListaEmpresas, ABadListIsRefusedAndNothingIsWritten) {
+    const CasoLista& caso = GetParam();
+    abre("");
+    const std::string antes = pasta.le("kvoDEdA.ini");
+    for (const char* cnpj : caso.cnpjs) incluiEmpresa(cnpj, "Empresa");
+    widget<QLineEdit>("edtValidadeCertificado")->setText(QString::fromUtf8(caso.validade));
+    EXPECT_FALSE(janela->grava());
+    ASSERT_EQ(caixas.size(), 1U);
+    EXPECT_TRUE(caixas[0].texto.contains(QString::fromUtf8(caso.motivo)))
+        << caixas[0].texto.toStdString();
+    EXPECT_EQ(pasta.le("kvoDEdA.ini"), antes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, ListaEmpresas,
+    ::testing::Values(
+        CasoLista{"BlankCnpj", {""}, "", "Informe o CNPJ da empresa 1"},
+        CasoLista{"Repeated", {"11222333000181", "11.222.333/0001-81"}, "", "mais de uma empresa"},
+        CasoLista{"Symbols", {"11222333*0001=81"}, "", "só pode ter letras e números"},
+        CasoLista{"BadDate", {"11222333000181"}, "31/02/2024", "não é uma data"}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
+TEST_F(EmpresasParametros, AStoredPasswordThatDoesNotDecodeIsKeptUntilRetyped) {
+    abre(
+        "[Empresas]\nCNPJ0=11222333000181\nRazao0=Um\nCNPJ1=11444777000161\nRazao1=Dois\n"
+        "[Certificados]\n11222333000181_P=estragado\n11444777000161_P=estragado\n");
+    ASSERT_EQ(caixas.size(), 1U);
+    EXPECT_TRUE(caixas[0].texto.contains(QStringLiteral("11222333000181 - Um")));
+    caixas.clear();
+    janela->empresas().tabela()->setCurrentCell(1, 0);
+    digita("edtSenhaCertificado", "nova-senha");
+    ASSERT_TRUE(janela->grava());
+    EXPECT_EQ(bruto("Certificados", "11222333000181_P"), "estragado");
+    EXPECT_EQ(arquivo().leAvulsa("Certificados", "11444777000161_P"), "nova-senha");
+}
+
+TEST_F(EmpresasParametros, RemovingACompanyShortensTheList) {
+    abre("[Empresas]\nCNPJ0=11222333000181\nRazao0=Um\nCNPJ1=11444777000161\nRazao1=Dois\n");
+    janela->empresas().tabela()->setCurrentCell(0, 0);
+    clica("btnEmpresaExcluir");
+    ASSERT_TRUE(janela->grava());
+    const Configuracao c = arquivo().ler(ModosExecucao{});
+    EXPECT_EQ(c.Empresas, (std::vector<Empresa>{{"11444777000161", "Dois"}}));
+    EXPECT_EQ(bruto("Empresas", "CNPJ1"), "<ausente>");
+}
+
+}  // namespace
+}  // namespace fiscora
