@@ -137,9 +137,12 @@ std::string sqlInsere(std::string_view tabela, const Parametros& colunas) {
 
 void gravaItensNFe(Conexao& conexao, const NFe& nfe, LadoNota lado, std::int64_t idNota) {
     const char* tabela = lado == LadoNota::Saida ? "snfetnsi" : "snfetnei";
+    // Every item names the same columns: the statement is written once per note.
+    std::string sql;
     for (const ItemNFe& item : nfe.itens) {
         const Parametros colunas = colunasItem(item, idNota);
-        conexao.executa(sqlInsere(tabela, colunas), colunas);
+        if (sql.empty()) sql = sqlInsere(tabela, colunas);
+        conexao.executa(sql, colunas);
     }
 }
 
