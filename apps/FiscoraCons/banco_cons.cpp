@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "app/conecta_banco.h"
-#include "app/verifica_inicio.h"
 #include "core/prompt_console.h"
 
 namespace fiscora::cons {
@@ -25,9 +24,6 @@ BancoAberto abreBanco(Contexto& ctx) {
         dm.conexao = conectaBanco(dm, prompt, &aberto.estrutura);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Erro na conexão com o banco de dados. ") + e.what());
-    }
-    if (!preparaSefaz(dm, prompt)) {
-        throw std::runtime_error("a configuração do SEFAZ não pôde ser aplicada.");
     }
     return aberto;
 }
