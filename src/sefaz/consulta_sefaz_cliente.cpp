@@ -20,7 +20,11 @@ IdentidadeCertificado ConsultaSefazCliente::identidadeDe(std::string_view cnpj) 
     if (!certificados_.selecionaCertificado(cnpj)) {
         throw std::runtime_error(kNenhumCertificadoConfigurado);
     }
-    return certificados_.abreAplicado().identidade;
+    if (aberto_.vazio() || !(certificados_.aplicado() == aberto_)) {
+        identidade_ = certificados_.abreAplicado().identidade;
+        aberto_ = certificados_.aplicado();
+    }
+    return identidade_;
 }
 
 std::string ConsultaSefazCliente::consultaNFe(std::string_view chave, std::string_view uf,

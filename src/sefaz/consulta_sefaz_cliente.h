@@ -35,6 +35,11 @@ private:
     std::string arquivoCA_;
     EnderecosSefaz enderecos_;
     TabelaCertificados& certificados_;
+    // The identity of the certificate applied last: the importers consult
+    // document after document with the same certificate, and opening the
+    // PKCS#12 file (its key derivation) each time would cost every call.
+    CertificadoAplicado aberto_;
+    IdentidadeCertificado identidade_;
 };
 
 }  // namespace fiscora
