@@ -14,6 +14,8 @@
 
 namespace fiscora {
 
+class LeituraAntecipada;
+
 // The mail message a file came in, for mail imports (key of the snfetm row,
 // and the sender and subject that duplicate-note log rows name).
 struct MensagemOrigem {
@@ -31,6 +33,8 @@ struct AmbienteIntake {
     Prompt& prompt;
     bool& isGerouLog;
     const MensagemOrigem* mensagem = nullptr;  // set only while importing mail
+    // Set only while the folder run reads the folder's files ahead.
+    LeituraAntecipada* leituraAntecipada = nullptr;
 };
 
 }  // namespace fiscora

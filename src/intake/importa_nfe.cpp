@@ -2,12 +2,15 @@
 
 #include <charconv>
 #include <exception>
+#include <optional>
+#include <utility>
 
 #include "db/registro_eventos.h"
 #include "fiscal/xml_seguro.h"
 #include "intake/classifica_nota.h"
 #include "intake/entidade.h"
 #include "intake/importa_nfe_interno.h"
+#include "intake/leitura_antecipada.h"
 
 namespace fiscora {
 namespace importacao_nfe {
@@ -90,11 +93,21 @@ bool importaNFe(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
 
     std::string bytes;
     std::vector<NFe> notas;
-    try {
-        bytes = leBytesXml(caminho);
-        notas = leNFe(bytes);
-    } catch (const std::exception&) {
-        return false;  // not an NF-e this importer can read: the caller reports the file
+    std::optional<NFeLida> antecipada;
+    if (!deEmail && ambiente.leituraAntecipada != nullptr) {
+        antecipada = ambiente.leituraAntecipada->toma(caminho);
+    }
+    if (antecipada) {
+        if (!antecipada->lida) return false;
+        bytes = std::move(antecipada->bytes);
+        notas = std::move(antecipada->notas);
+    } else {
+        try {
+            bytes = leBytesXml(caminho);
+            notas = leNFe(bytes);
+        } catch (const std::exception&) {
+            return false;  // not an NF-e this importer can read: the caller reports the file
+        }
     }
 
     bool importou = false;

@@ -11,6 +11,7 @@
 #include "core/nomes.h"
 #include "db/registro_eventos.h"
 #include "intake/arquivos_pasta.h"
+#include "intake/leitura_antecipada.h"
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
@@ -78,6 +79,23 @@ std::vector<fs::path> arquivosXml(const fs::path& pasta) {
     });
     return arquivos;
 }
+
+// The importers find the folder's read-ahead through the environment while
+// its files are offered, and no longer.
+class LeituraEmUso {
+public:
+    LeituraEmUso(AmbienteIntake& ambiente, LeituraAntecipada& leitura)
+        : ambiente_(ambiente), anterior_(ambiente.leituraAntecipada) {
+        ambiente_.leituraAntecipada = &leitura;
+    }
+    ~LeituraEmUso() { ambiente_.leituraAntecipada = anterior_; }
+    LeituraEmUso(const LeituraEmUso&) = delete;
+    LeituraEmUso& operator=(const LeituraEmUso&) = delete;
+
+private:
+    AmbienteIntake& ambiente_;
+    LeituraAntecipada* anterior_;
+};
 
 }  // namespace
 
@@ -177,6 +195,8 @@ bool ProcessamentoPasta::processaArquivos(const fs::path& pasta) {
 
     const auto inicio = std::chrono::steady_clock::now();
     bool concluido = true;
+    LeituraAntecipada leitura(arquivos);
+    const LeituraEmUso emUso(ambiente_, leitura);
     LoteArquivos lote(ambiente_.conexao, limitesLote_);
     for (int i = 0; i < total; ++i) {
         if (i % 1000 == 0) {
