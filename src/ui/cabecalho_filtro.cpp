@@ -1,6 +1,9 @@
 #include "cabecalho_filtro.h"
 
 #include <QAbstractScrollArea>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 namespace fiscora {
@@ -67,6 +70,46 @@ void CabecalhoFiltro::posiciona() {
         e->setGeometry(sectionViewportPosition(coluna), height() - h, sectionSize(coluna), h);
         e->show();
     }
+}
+
+void CabecalhoFiltro::mousePressEvent(QMouseEvent* evento) {
+    secaoArrastada_ = -1;
+    // A press on the border between two captions resizes a column.
+    if (evento->button() == Qt::LeftButton && cursor().shape() != Qt::SplitHCursor) {
+        inicioArraste_ = evento->position().toPoint();
+        secaoArrastada_ = logicalIndexAt(inicioArraste_);
+    }
+    QHeaderView::mousePressEvent(evento);
+}
+
+void CabecalhoFiltro::mouseMoveEvent(QMouseEvent* evento) {
+    const QPoint onde = evento->position().toPoint();
+    if (secaoArrastada_ < 0 || !arrasteParaFora_ || !(evento->buttons() & Qt::LeftButton) ||
+        onde.y() >= 0) {
+        QHeaderView::mouseMoveEvent(evento);
+        return;
+    }
+    QMimeData* dados = arrasteParaFora_(secaoArrastada_);
+    if (dados == nullptr) {
+        QHeaderView::mouseMoveEvent(evento);
+        return;
+    }
+    const int secao = secaoArrastada_;
+    secaoArrastada_ = -1;
+    // The header's own column move ends where it began: the column leaves
+    // as a drag instead.
+    QMouseEvent volta(QEvent::MouseMove, inicioArraste_, evento->globalPosition(), Qt::NoButton,
+                      Qt::LeftButton, evento->modifiers());
+    QHeaderView::mouseMoveEvent(&volta);
+    QMouseEvent solta(QEvent::MouseButtonRelease, inicioArraste_, evento->globalPosition(),
+                      Qt::LeftButton, Qt::NoButton, evento->modifiers());
+    QHeaderView::mouseReleaseEvent(&solta);
+    auto* arraste = new QDrag(this);
+    arraste->setMimeData(dados);
+    const QRect area(sectionViewportPosition(secao), 0, sectionSize(secao),
+                     QHeaderView::sizeHint().height());
+    arraste->setPixmap(viewport()->grab(area));
+    arraste->exec(Qt::MoveAction);
 }
 
 }  // namespace fiscora

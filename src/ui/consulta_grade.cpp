@@ -81,6 +81,44 @@ Parametros ConsultaGrade::parametrosPagina(const Valor* ultimaChave, int tamanho
     return p;
 }
 
+std::string ConsultaGrade::sqlGrupos(const std::string& expressao, TipoBanco tipo) const {
+    std::string sql = "SELECT " + expressao + " AS VL_GRUPO, COUNT(*) AS QT_LINHAS";
+    if (!soma.empty()) sql += ", SUM(" + soma + ") AS VR_SOMA";
+    sql += "\n" + base.substr(inicioDoFrom(base)) + ondeE(condicoes, {});
+    sql += "\nGROUP BY " + expressao + "\nORDER BY " + expressao;
+    // Firebird and SQL Server sort NULL first already.
+    if (tipo == TipoBanco::Oracle) sql += " NULLS FIRST";
+    return sql;
+}
+
+ConsultaGrade ConsultaGrade::doGrupo(const std::string& expressao, const Valor& valor) const {
+    ConsultaGrade grupo = *this;
+    if (std::holds_alternative<Nulo>(valor)) {
+        grupo.condicoes.push_back({expressao + " IS NULL", {}});
+    } else {
+        grupo.condicoes.push_back({expressao + " = :gr_valor", {{"gr_valor", valor}}});
+    }
+    return grupo;
+}
+
+Decimal decimalDaSoma(const Valor& soma) {
+    if (const auto* d = std::get_if<Decimal>(&soma)) return *d;
+    if (const auto* n = std::get_if<std::int64_t>(&soma)) return Decimal{std::to_string(*n)};
+    return Decimal{"0"};
+}
+
+std::int64_t contagemDe(const Valor& contagem) {
+    if (const auto* n = std::get_if<std::int64_t>(&contagem)) return *n;
+    if (const auto* d = std::get_if<Decimal>(&contagem)) {
+        try {
+            return std::stoll(d->texto);
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
 std::string ConsultaGrade::sqlTotais() const {
     std::string sql = "SELECT COUNT(*) AS QT_LINHAS";
     if (!soma.empty()) sql += ", SUM(" + soma + ") AS VR_SOMA";

@@ -2,7 +2,8 @@
 // The statements behind a grid: the store's list statement, the conditions
 // of the search filters and of the grid's filter row (every typed value a
 // bound parameter), read one page at a time after the last key seen, plus
-// one aggregate for the row count and the footer sum. No Qt here.
+// one aggregate for the row count and the footer sum, and one more for the
+// groups of a grouped grid. No Qt here.
 
 #include <string>
 #include <string_view>
@@ -44,6 +45,21 @@ struct ConsultaGrade {
     // rows; the list statement's select list is left out.
     std::string sqlTotais() const;
     Parametros parametros() const;
+
+    // One row per distinct value of `expressao` over the same rows: the value
+    // as VL_GRUPO, COUNT(*) as QT_LINHAS and, with `soma`, SUM as VR_SOMA;
+    // in the order of the values, the NULL group first on every engine.
+    // Takes the same parameters().
+    std::string sqlGrupos(const std::string& expressao, TipoBanco tipo) const;
+    // The same search narrowed to one group: `expressao` equal to the bound
+    // value, or IS NULL for the NULL group.
+    ConsultaGrade doGrupo(const std::string& expressao, const Valor& valor) const;
 };
+
+// A SUM as the engines return it (an exact decimal, an integer, or NULL over
+// no rows) as an exact decimal.
+Decimal decimalDaSoma(const Valor& soma);
+// A COUNT as the engines return it (an integer, or an exact decimal).
+std::int64_t contagemDe(const Valor& contagem);
 
 }  // namespace fiscora

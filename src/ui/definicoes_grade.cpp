@@ -48,6 +48,15 @@ int DefinicaoGrade::indice(std::string_view campo) const {
     return -1;
 }
 
+bool colunaFiltravel(const ColunaGrade& c) {
+    return !c.expressao.empty() && c.tipo != TipoColunaGrade::Hora &&
+           c.tipo != TipoColunaGrade::DiasConfirmacao;
+}
+
+bool colunaAgrupavel(const ColunaGrade& c) {
+    return colunaFiltravel(c) && !c.textoLongo;
+}
+
 const TabelaSituacao& situacoesNFeEntrada() {
     static const TabelaSituacao t = {
         {"100", "Autorizada"},          {"101", "Cancelada"},
@@ -224,6 +233,14 @@ const DefinicaoGrade& gradeCTe() {
          oculta(n.c("FG_PROC", "Processado", T::Texto)),
          n.c("FG_EXP", "Exportado", T::Situacao, &situacoesExportado())}};
     return g;
+}
+
+const std::vector<ColunaGrade>& colunasNotasCTe() {
+    static const std::vector<ColunaGrade> c = {
+        col("SQ_NOTA", "Seq.", T::Inteiro, ""), col("ID_NOTA", "ID NFe", T::Inteiro, ""),
+        col("TP_NOTA", "Tipo", T::Texto, ""), col("NR_CHAVE", "Chave NFe", T::Texto, ""),
+        col("NR_NOTA", "Nr. Nota", T::Texto, "")};
+    return c;
 }
 
 const DefinicaoGrade& gradeRegistros() {

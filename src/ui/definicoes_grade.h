@@ -1,7 +1,8 @@
 #pragma once
 // What each grid shows: its columns in display order, their captions, kinds
-// and the expression a filter on them compares, the key its pages follow,
-// the column its footer sums and the column its row colour depends on.
+// and the expression a filter or a grouping on them uses, the key its pages
+// follow, the column its footer sums and the column its row colour depends
+// on; and the second level of the CT-e grid, the notes each CT-e carries.
 
 #include <string>
 #include <string_view>
@@ -47,11 +48,22 @@ struct DefinicaoGrade {
     int indice(std::string_view campo) const;  // -1 when absent
 };
 
+// The filter row compares the column's expression; times and computed
+// columns have none to compare.
+bool colunaFiltravel(const ColunaGrade& coluna);
+// Grouping takes the filterable columns but text blobs, which the engines
+// cannot group by.
+bool colunaAgrupavel(const ColunaGrade& coluna);
+
 const DefinicaoGrade& gradeEntidades();
 const DefinicaoGrade& gradeEntradas();
 const DefinicaoGrade& gradeSaidas();
 const DefinicaoGrade& gradeCTe();
 const DefinicaoGrade& gradeRegistros();
+
+// The columns of the CT-e grid's second level: sequence, the filed note's
+// identifier and kind, its access key and the note number read from the key.
+const std::vector<ColunaGrade>& colunasNotasCTe();
 
 // The status texts of the grids.
 const TabelaSituacao& situacoesNFeEntrada();

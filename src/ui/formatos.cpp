@@ -84,6 +84,11 @@ std::string cnpjVisivel(std::string_view texto) {
     return texto.size() < 9 ? std::string() : std::string(texto);
 }
 
+std::string numeroNotaDaChave(std::string_view chave) {
+    if (chave.size() < 34) return {};
+    return std::string(chave.substr(25, 9));
+}
+
 std::string textoSimples(const Valor& valor) {
     if (const auto* s = std::get_if<std::string>(&valor)) return *s;
     if (const auto* n = std::get_if<std::int64_t>(&valor)) return std::to_string(*n);

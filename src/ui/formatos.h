@@ -22,6 +22,10 @@ std::string formataHoraGrade(const DataHora& hora);
 // placeholders such as "0") is not shown.
 std::string cnpjVisivel(std::string_view texto);
 
+// The note number inside an access key (characters 26 to 34), or nothing
+// when the key is too short to hold one.
+std::string numeroNotaDaChave(std::string_view chave);
+
 // Any value as plain text: integers and decimals as written, dates as
 // dates, text and text blobs as they are, NULL as nothing.
 std::string textoSimples(const Valor& valor);

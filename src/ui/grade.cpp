@@ -5,12 +5,15 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
+#include <QMenu>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "cabecalho_filtro.h"
+#include "caixa_agrupamento.h"
 #include "filtro_coluna.h"
 #include "formatos.h"
+#include "modelo_grupos.h"
 #include "seletor_colunas.h"
 #include "texto_qt.h"
 
@@ -18,11 +21,6 @@ namespace fiscora {
 namespace {
 
 const QString kPromptFiltro = QStringLiteral("Clique aqui para definir um filtro");
-
-bool filtravel(const ColunaGrade& c) {
-    return !c.expressao.empty() && c.tipo != TipoColunaGrade::Hora &&
-           c.tipo != TipoColunaGrade::DiasConfirmacao;
-}
 
 QString textoDoEditor(const QWidget* editor) {
     if (const auto* linha = qobject_cast<const QLineEdit*>(editor)) return linha->text();
@@ -32,30 +30,21 @@ QString textoDoEditor(const QWidget* editor) {
 
 }  // namespace
 
-void VisaoGrade::paintEvent(QPaintEvent* evento) {
-    QTableView::paintEvent(evento);
-    if (model() != nullptr && model()->rowCount() > 0) return;
-    QPainter pintor(viewport());
-    pintor.setPen(palette().color(QPalette::PlaceholderText));
-    pintor.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop,
-                    QStringLiteral("<Nenhum registro para mostrar>"));
-}
-
 Grade::Grade(Conexao& conexao, const DefinicaoGrade& definicao, QWidget* pai)
     : QWidget(pai),
       modelo_(new ModeloConsulta(conexao, definicao, this)),
+      grupos_(new ModeloGrupos(conexao, definicao, this)),
       visao_(new VisaoGrade),
       cabecalho_(new CabecalhoFiltro),
+      caixa_(new CaixaAgrupamento(definicao.nome, [this](int c) { return agrupavel(c); })),
       rodape_(new QLabel),
       soma_(new QLabel) {
-    visao_->setHorizontalHeader(cabecalho_);
+    visao_->setHeader(cabecalho_);
     visao_->setModel(modelo_);
     visao_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     visao_->setSelectionBehavior(QAbstractItemView::SelectRows);
     visao_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     visao_->setAlternatingRowColors(false);
-    visao_->verticalHeader()->setDefaultSectionSize(visao_->fontMetrics().height() + 6);
-    visao_->verticalHeader()->hide();
     visao_->setWordWrap(false);
 
     std::vector<QWidget*> editores;
@@ -75,11 +64,12 @@ Grade::Grade(Conexao& conexao, const DefinicaoGrade& definicao, QWidget* pai)
             editor = linha;
         }
         editor->setToolTip(kPromptFiltro);
-        editor->setEnabled(filtravel(c));
+        editor->setEnabled(colunaFiltravel(c));
         editor->setObjectName(qtexto("filtro_" + c.campo));
         editores.push_back(editor);
     }
     cabecalho_->defineEditores(std::move(editores));
+    cabecalho_->setFirstSectionMovable(true);
     // Wide enough for its caption: a clipped caption cannot be read.
     const QFontMetrics medidas = cabecalho_->fontMetrics();
     for (std::size_t i = 0; i < definicao.colunas.size(); ++i) {
@@ -88,6 +78,20 @@ Grade::Grade(Conexao& conexao, const DefinicaoGrade& definicao, QWidget* pai)
         const int largura = medidas.horizontalAdvance(qtexto(definicao.colunas[i].titulo)) + 16;
         if (largura > cabecalho_->sectionSize(coluna)) cabecalho_->resizeSection(coluna, largura);
     }
+
+    // Grouping: from the header's menu, or a caption dragged into the box.
+    cabecalho_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cabecalho_, &QWidget::customContextMenuRequested, this, [this](const QPoint& onde) {
+        const auto menu = menuCabecalho(cabecalho_->logicalIndexAt(onde));
+        menu->exec(cabecalho_->mapToGlobal(onde));
+    });
+    cabecalho_->defineArrasteParaFora([this](int coluna) -> QMimeData* {
+        if (caixa_->isHidden() || !agrupavel(coluna)) return nullptr;
+        return CaixaAgrupamento::dadosArraste(this->definicao().nome, coluna);
+    });
+    caixa_->hide();
+    connect(caixa_, &CaixaAgrupamento::agrupaPor, this, &Grade::agrupa);
+    connect(caixa_, &CaixaAgrupamento::desagrupa, this, &Grade::desagrupa);
 
     espera_.setSingleShot(true);
     espera_.setInterval(300);
@@ -103,6 +107,7 @@ Grade::Grade(Conexao& conexao, const DefinicaoGrade& definicao, QWidget* pai)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    layout->addWidget(caixa_);
     layout->addWidget(visao_);
     layout->addLayout(barraRodape);
     atualizaRodape();
@@ -112,7 +117,12 @@ Grade::~Grade() = default;
 
 void Grade::defineAoFalhar(std::function<void(const std::string&)> aoFalhar) {
     aoFalhar_ = aoFalhar;
-    modelo_->defineAoFalhar(std::move(aoFalhar));
+    modelo_->defineAoFalhar(aoFalhar);
+    grupos_->defineAoFalhar(std::move(aoFalhar));
+}
+
+void Grade::reportaFalha(const std::exception& e) {
+    if (aoFalhar_) aoFalhar_(e.what());
 }
 
 QWidget* Grade::editorFiltro(int coluna) const {
@@ -155,7 +165,9 @@ void Grade::pesquisa(std::vector<CondicaoSQL> filtrosDaPagina) {
     pesquisou_ = true;
     try {
         modelo_->abre(std::move(consulta));
+        if (agrupada()) abreGrupos();
     } catch (...) {
+        if (agrupada()) grupos_->fecha();
         atualizaRodape();
         throw;
     }
@@ -177,12 +189,12 @@ void Grade::aplicaFiltro() {
     try {
         pesquisa(filtrosDaPagina_);
     } catch (const std::exception& e) {
-        if (aoFalhar_) aoFalhar_(e.what());
+        reportaFalha(e);
     }
 }
 
 void Grade::abreSeletorColunas() {
-    if (seletor_ == nullptr) seletor_ = new SeletorColunas(*visao_, this);
+    if (seletor_ == nullptr) seletor_ = new SeletorColunas(*cabecalho_, this);
     seletor_->sincroniza();
     seletor_->show();
     seletor_->raise();
@@ -204,10 +216,26 @@ void Grade::atualizaRodape() {
     soma_->setText(textoSoma());
 }
 
+int Grade::linhaFocada() const {
+    if (agrupada()) return -1;
+    const QModelIndex i = visao_->currentIndex();
+    if (!i.isValid()) return -1;
+    return i.parent().isValid() ? i.parent().row() : i.row();
+}
+
 std::vector<int> Grade::linhasSelecionadas() const {
     std::vector<int> linhas;
-    for (const QModelIndex& i : visao_->selectionModel()->selectedRows()) linhas.push_back(i.row());
+    if (agrupada()) return linhas;
+    for (const QModelIndex& i : visao_->selectionModel()->selectedRows()) {
+        const int linha = i.parent().isValid() ? i.parent().row() : i.row();
+        if (std::find(linhas.begin(), linhas.end(), linha) == linhas.end()) linhas.push_back(linha);
+    }
     return linhas;
+}
+
+void Grade::focaLinha(int linha) {
+    if (agrupada()) return;
+    visao_->setCurrentIndex(modelo_->index(linha, 0));
 }
 
 }  // namespace fiscora

@@ -1,36 +1,35 @@
 #pragma once
-// A read-only grid over one store: the table view on a lazily fetching
-// model, a filter row under the captions (hidden at first) that narrows the
-// search as the user types, a footer with the row count and the sum of the
-// money column, the empty-grid text and a column chooser. Several rows may
-// be selected at once.
+// A read-only grid over one store: the view on a lazily fetching model, a
+// filter row under the captions (hidden at first) that narrows the search as
+// the user types, a footer with the row count and the sum of the money
+// column, the empty-grid text and a column chooser. Several rows may be
+// selected at once.
+//
+// The grid may be grouped by one of its columns: the group-by box above it
+// (shown on request) holds the grouping column, and the view then shows one
+// row per group whose rows are read when it is expanded (ModeloGrupos). A
+// grid with a second level (the CT-e's notes) expands each row into it.
 
-#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "consulta_grade.h"
+#include "detalhe_grade.h"
 #include "modelo_consulta.h"
+#include "visao_grade.h"
 
 class QLabel;
+class QMenu;
 
 namespace fiscora {
 
 class CabecalhoFiltro;
+class CaixaAgrupamento;
+class ModeloGrupos;
 class SeletorColunas;
-
-class VisaoGrade final : public QTableView {
-    Q_OBJECT
-public:
-    using QTableView::QTableView;
-    // After the header's height changed (the filter row shown or hidden).
-    void atualizaGeometrias() { updateGeometries(); }
-
-protected:
-    void paintEvent(QPaintEvent* evento) override;
-};
 
 class Grade final : public QWidget {
     Q_OBJECT
@@ -39,11 +38,11 @@ public:
     ~Grade() override;
 
     ModeloConsulta& modelo() { return *modelo_; }
-    QTableView& visao() { return *visao_; }
+    VisaoGrade& visao() { return *visao_; }
     const DefinicaoGrade& definicao() const { return modelo_->definicao(); }
 
     // Runs the search with the page's own filters (the ribbon's) and the
-    // filter row's. Throws ErroBanco.
+    // filter row's; grouped, the groups too. Throws ErroBanco.
     void pesquisa(std::vector<CondicaoSQL> filtrosDaPagina);
     // The same search again, keeping the filters.
     void repete();
@@ -59,32 +58,69 @@ public:
     void abreSeletorColunas();
     SeletorColunas* seletorColunas() const { return seletor_; }
 
+    // The group-by box and the grouping.
+    void mostraCaixaAgrupamento(bool mostrar);
+    bool caixaAgrupamentoVisivel() const;
+    CaixaAgrupamento& caixaAgrupamento() { return *caixa_; }
+    bool agrupavel(int coluna) const;
+    // Groups by the column, or ungroups with -1; a column that cannot be
+    // grouped by is ignored. With a search open the groups are read at
+    // once (a failure is reported as the filter row's are).
+    void agrupa(int coluna);
+    void desagrupa() { agrupa(-1); }
+    bool agrupada() const { return colunaAgrupada_ >= 0; }
+    int colunaAgrupada() const { return colunaAgrupada_; }
+    // The grouping column's field; empty when not grouped.
+    std::string campoAgrupado() const;
+    ModeloGrupos& grupos() { return *grupos_; }
+    // The header's menu for a column ("Agrupar por esta coluna", ...).
+    std::unique_ptr<QMenu> menuCabecalho(int coluna);
+
+    // The second level under each row, and the view's menu items that
+    // expand ("Expandir todos") and collapse ("Recolher todos") every row.
+    void defineDetalhe(DetalheGrade detalhe);
+    void expandeTodos();
+    void recolheTodos();
+
     // "R$ 1.234,56" under the money column; empty without one.
     QString textoSoma() const;
     QString textoRodape() const;
-    // Selected rows in the order they were selected.
+    // The rows commands act on, as rows of modelo(): the focused one (-1
+    // when none) and the selected ones in the order they were selected. A
+    // row of the second level stands for its row; grouped, there are none.
+    int linhaFocada() const;
     std::vector<int> linhasSelecionadas() const;
+    void focaLinha(int linha);
 
     // How a search started by typing in the filter row reports its failure.
     void defineAoFalhar(std::function<void(const std::string&)> aoFalhar);
 
 signals:
     void pesquisada();
+    // The group-by box or the grouping changed, or an item of the header's
+    // menu ran: the ribbon's tool buttons follow the grid.
+    void ferramentasMudaram();
 
 private:
     void filtroMudou();
     void aplicaFiltro();
     void atualizaRodape();
+    void mostraModelo();
+    void abreGrupos();
+    void reportaFalha(const std::exception& e);
 
     ModeloConsulta* modelo_;
+    ModeloGrupos* grupos_;
     VisaoGrade* visao_;
     CabecalhoFiltro* cabecalho_;
+    CaixaAgrupamento* caixa_;
     QLabel* rodape_;
     QLabel* soma_;
     SeletorColunas* seletor_ = nullptr;
     std::vector<CondicaoSQL> filtrosDaPagina_;
     QTimer espera_;
     bool pesquisou_ = false;
+    int colunaAgrupada_ = -1;
     std::function<void(const std::string&)> aoFalhar_;
 };
 

@@ -29,6 +29,7 @@
 #include "grade.h"
 #include "kvoDEdA_lc.h"
 #include "kvoDEdA_s.h"
+#include "notas_cte.h"
 #include "pagina_processamento.h"
 #include "pagina_registros.h"
 #include "prompt_janela.h"
@@ -200,6 +201,7 @@ void TfrmDEdA_m::constroiPaginas() {
         g->setObjectName(nome);
         g->modelo().defineCores(cores);
         g->defineAoFalhar([this](const std::string& erro) { prompt_.erro(erro); });
+        connect(g, &Grade::ferramentasMudaram, this, &TfrmDEdA_m::setBtnDownTabs);
         grades_[d.nome] = g;
         return g;
     };
@@ -224,8 +226,9 @@ void TfrmDEdA_m::constroiPaginas() {
 
     Grade* cte = novaGrade(gradeCTe(), QStringLiteral("cxgrdSNFeTCT"));
     cte->modelo().defineComplemento([this](ModeloConsulta& m, int primeira, int ultima) {
-        preencheNotasCTe(m, primeira, ultima);
+        preencheNotasCTe(*dm_.conexao, m, primeira, ultima);
     });
+    cte->defineDetalhe(detalheNotasCTe(conexao));
     paginaDaAba_[QStringLiteral("CT-e")] = pagina(QStringLiteral("tbshtCT"), cte);
 
     auto indisponivel = [&](const QString& aba, const QString& nome) {
@@ -245,6 +248,7 @@ void TfrmDEdA_m::constroiPaginas() {
 
     registros_ = new PaginaRegistros(conexao, prompt_, *progresso_);
     registros_->grade().modelo().defineCores(cores);
+    connect(&registros_->grade(), &Grade::ferramentasMudaram, this, &TfrmDEdA_m::setBtnDownTabs);
     grades_[gradeRegistros().nome] = &registros_->grade();
     paginaDaAba_[QStringLiteral("Registros")] = pagina(QStringLiteral("tbshtLog"), registros_);
 
@@ -298,11 +302,18 @@ void TfrmDEdA_m::mostraDocumento() {
 
 void TfrmDEdA_m::setBtnDownTabs() {
     QAction* filtros = comando(QStringLiteral("btnToolsFiltro"));
-    if (filtros == nullptr) return;
+    QAction* agrupar = comando(QStringLiteral("btnToolsAgrupar"));
+    if (filtros == nullptr || agrupar == nullptr) return;
     const Grade* g = gradeAtual();
-    const QSignalBlocker bloqueio(filtros);
-    filtros->setChecked(g != nullptr && g->filtroVisivel());
-    for (const char* nome : {"btnToolsFiltro", "btnToolsColunas"}) {
+    {
+        const QSignalBlocker bloqueio(filtros);
+        filtros->setChecked(g != nullptr && g->filtroVisivel());
+    }
+    {
+        const QSignalBlocker bloqueio(agrupar);
+        agrupar->setChecked(g != nullptr && g->caixaAgrupamentoVisivel());
+    }
+    for (const char* nome : {"btnToolsAgrupar", "btnToolsFiltro", "btnToolsColunas"}) {
         comando(QLatin1String(nome))->setEnabled(g != nullptr);
     }
 }

@@ -27,7 +27,6 @@ class BarraRolante;
 class Faixa;
 class GrupoFaixa;
 class Grade;
-class ModeloConsulta;
 class PaginaProcessamento;
 class PaginaRegistros;
 class PromptJanela;
@@ -127,7 +126,6 @@ private:
     void setBtnDownTabs();
     void emExecucao(bool executando);
     void pesquisaComProgresso(const std::function<void()>& pesquisa);
-    void preencheNotasCTe(ModeloConsulta& modelo, int primeira, int ultima);
     void mostraNotasCanceladas();
     void atualizaComandosSefaz();
     Grade* gradeNotas() const;  // the entry or exit grid, after the document choice

@@ -52,12 +52,12 @@ bool TfrmDEdA_m::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TfrmDEdA_m::excluiRegistros(Grade& g, ConsultaNotas consulta) {
-    const QModelIndex focada = g.visao().currentIndex();
-    if (!focada.isValid() || !dm_.conexao) return;
+    const int focada = g.linhaFocada();
+    if (focada < 0 || !dm_.conexao) return;
     Conexao& conexao = *dm_.conexao;
     const TabelaCabecalho tabela = cabecalhoDe(consulta);
     std::vector<int> linhas = g.linhasSelecionadas();
-    if (linhas.empty()) linhas.push_back(focada.row());
+    if (linhas.empty()) linhas.push_back(focada);
     std::vector<std::int64_t> ids;
     for (const int linha : linhas) {
         const Valor& v = g.modelo().valor(linha, tabela.campoId);
@@ -104,7 +104,7 @@ void TfrmDEdA_m::excluiRegistros(Grade& g, ConsultaNotas consulta) {
         }
         depoisDeExcluirNota(conexao, prompt_, dm_.isGerouLog, consulta, nota);
     }
-    repetePesquisa(g, focada.row());
+    repetePesquisa(g, focada);
 }
 
 }  // namespace fiscora

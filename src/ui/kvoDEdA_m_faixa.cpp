@@ -82,9 +82,11 @@ void TfrmDEdA_m::constroiFerramentas(const QString& aba) {
 
 void TfrmDEdA_m::constroiFaixa() {
     // The table tools every grid page shares; they act on the current page's grid.
-    auto* agrupar =
-        novoComando(QStringLiteral("btnToolsAgrupar"), QStringLiteral("Agrupar"), false);
+    auto* agrupar = novoComando(QStringLiteral("btnToolsAgrupar"), QStringLiteral("Agrupar"));
     agrupar->setCheckable(true);
+    connect(agrupar, &QAction::toggled, this, [this](bool mostrar) {
+        if (Grade* g = gradeAtual()) g->mostraCaixaAgrupamento(mostrar);
+    });
     auto* colunas = novoComando(QStringLiteral("btnToolsColunas"), QStringLiteral("Selecionar"));
     connect(colunas, &QAction::triggered, this, [this] {
         if (Grade* g = gradeAtual()) g->abreSeletorColunas();

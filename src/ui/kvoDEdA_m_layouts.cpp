@@ -1,4 +1,5 @@
-// The grids' column layouts, kept per workstation beside the program.
+// The grids' column layouts and grouping, kept per workstation beside the
+// program.
 
 #include "grade.h"
 #include "kvoDEdA_m.h"
@@ -8,14 +9,20 @@ namespace fiscora {
 
 void TfrmDEdA_m::restauraLayouts() {
     for (const auto& [nome, g] : grades_) {
-        restauraLayoutGrade(g->visao(), g->definicao(), dm_.pastaPrograma() / (nome + ".grd"));
+        std::string agrupamento;
+        if (restauraLayoutGrade(*g->visao().header(), g->definicao(),
+                                dm_.pastaPrograma() / (nome + ".grd"), &agrupamento) &&
+            !agrupamento.empty()) {
+            g->agrupa(g->definicao().indice(agrupamento));
+        }
     }
 }
 
 void TfrmDEdA_m::salvaLayouts() {
     for (const auto& [nome, g] : grades_) {
         // A folder that cannot be written costs the layout, not the close.
-        salvaLayoutGrade(g->visao(), g->definicao(), dm_.pastaPrograma() / (nome + ".grd"));
+        salvaLayoutGrade(*g->visao().header(), g->definicao(), g->campoAgrupado(),
+                         dm_.pastaPrograma() / (nome + ".grd"));
     }
 }
 

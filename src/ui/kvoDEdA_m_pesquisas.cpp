@@ -6,10 +6,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <map>
 
 #include "core/datas.h"
-#include "db/monta_sql.h"
 #include "faixa.h"
 #include "filtros_pesquisa.h"
 #include "formatos.h"
@@ -49,51 +47,16 @@ void TfrmDEdA_m::pesquisaCTe() {
     grade("sfnetct")->pesquisa(condicoesCTe(f));
 }
 
-// "Nr. Notas" of each CT-e of a page: the numbers of its referenced notes
-// (characters 26 to 34 of each key), the latest first, joined by " / ".
-void TfrmDEdA_m::preencheNotasCTe(ModeloConsulta& modelo, int primeira, int ultima) {
-    const auto id = [&](int linha) {
-        const Valor& v = modelo.valor(linha, "ID_CT");
-        return std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
-    };
-    const std::int64_t menor = id(primeira);
-    const std::int64_t maior = id(ultima);
-    std::map<std::int64_t, std::string> notas;
-    try {
-        const Resultado r = dm_.conexao->consulta(
-            MontaSQLReferenciasCTe(dm_.conexao->tipo()) +
-                "\nWHERE snfetctn.id_ct >= :ct_primeiro\n  AND snfetctn.id_ct <= :ct_ultimo"
-                "\nORDER BY snfetctn.id_ct, snfetctn.sq_nota",
-            {{"ct_primeiro", menor}, {"ct_ultimo", maior}});
-        const auto colId = r.coluna("ID_CT");
-        const auto colChave = r.coluna("NR_CHAVE");
-        for (const auto& l : r.linhas) {
-            const auto* n = std::get_if<std::int64_t>(&l.at(colId));
-            if (n == nullptr) continue;
-            const std::string chave = textoSimples(l.at(colChave));
-            const std::string numero = chave.size() >= 34 ? chave.substr(25, 9) : std::string();
-            std::string& texto = notas[*n];
-            texto = texto.empty() ? numero : numero + " / " + texto;
-        }
-    } catch (const std::exception&) {
-        return;  // the column stays empty; the grid itself is fine
-    }
-    for (int linha = primeira; linha <= ultima; ++linha) {
-        const auto i = notas.find(id(linha));
-        if (i != notas.end()) modelo.defineValor(linha, "NOTAS", i->second);
-    }
-}
-
 void TfrmDEdA_m::marcaSituacaoMercadoria(const std::string& situacao) {
     Grade* g = grade("sfnetne");
-    if (g == nullptr || !g->visao().currentIndex().isValid()) {
+    const int focada = g == nullptr ? -1 : g->linhaFocada();
+    if (focada < 0) {
         prompt_.erro("Nenhum registro selecionado.");
         return;
     }
     if (rdGrpTipoNfe->currentIndex() != 0) return;
     std::vector<int> linhas = g->linhasSelecionadas();
-    if (linhas.empty()) linhas.push_back(g->visao().currentIndex().row());
-    const int focada = g->visao().currentIndex().row();
+    if (linhas.empty()) linhas.push_back(focada);
     Conexao& conexao = *dm_.conexao;
     const DataHora hoje_ = dataHoraDoDia(hoje());
     try {
@@ -120,9 +83,7 @@ void TfrmDEdA_m::marcaSituacaoMercadoria(const std::string& situacao) {
         // Rolled back; the grid shows the rows as they are.
     }
     pesquisaComProgresso([this] { pesquisaNotas(); });
-    if (focada < g->modelo().rowCount()) {
-        g->visao().setCurrentIndex(g->modelo().index(focada, 0));
-    }
+    if (focada < g->modelo().rowCount()) g->focaLinha(focada);
 }
 
 }  // namespace fiscora

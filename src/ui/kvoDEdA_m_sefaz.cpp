@@ -58,9 +58,7 @@ void TfrmDEdA_m::repetePesquisa(Grade& g, int linhaFocada) {
         pesquisaComProgresso([this] { pesquisaNotas(); });
     }
     const int linhas = g.modelo().rowCount();
-    if (linhaFocada >= 0 && linhas > 0) {
-        g.visao().setCurrentIndex(g.modelo().index(std::min(linhaFocada, linhas - 1), 0));
-    }
+    if (linhaFocada >= 0 && linhas > 0) g.focaLinha(std::min(linhaFocada, linhas - 1));
 }
 
 void TfrmDEdA_m::consultaProtocoloSelecionados(bool cte) {
@@ -69,11 +67,11 @@ void TfrmDEdA_m::consultaProtocoloSelecionados(bool cte) {
     const GradeConsulta tipo = cte                     ? GradeConsulta::CTe
                                : g == grade("sfnetne") ? GradeConsulta::Entrada
                                                        : GradeConsulta::Saida;
-    const QModelIndex focada = g->visao().currentIndex();
+    const int focada = g->linhaFocada();
     std::vector<std::int64_t> ids;
-    if (focada.isValid()) {
+    if (focada >= 0) {
         std::vector<int> linhas = g->linhasSelecionadas();
-        if (linhas.empty()) linhas.push_back(focada.row());
+        if (linhas.empty()) linhas.push_back(focada);
         for (const int linha : linhas) {
             const std::int64_t id = idDaLinha(*g, linha, cte ? "ID_CT" : "ID_NOTA");
             if (id != 0) ids.push_back(id);
@@ -86,20 +84,19 @@ void TfrmDEdA_m::consultaProtocoloSelecionados(bool cte) {
         progresso_->Ocultar();
         prompt_.erro(e.what());
     }
-    if (!ids.empty()) repetePesquisa(*g, focada.row());
+    if (!ids.empty()) repetePesquisa(*g, focada);
 }
 
 void TfrmDEdA_m::mostraProtocolo(bool cte) {
     Grade* g = cte ? grade("sfnetct") : gradeNotas();
-    if (g == nullptr || !g->visao().currentIndex().isValid()) {
+    if (g == nullptr || g->linhaFocada() < 0) {
         prompt_.erro(kNenhumSelecionado);
         return;
     }
     const DocumentoVisao documento = cte                     ? DocumentoVisao::CTe
                                      : g == grade("sfnetne") ? DocumentoVisao::Entrada
                                                              : DocumentoVisao::Saida;
-    const std::int64_t id =
-        idDaLinha(*g, g->visao().currentIndex().row(), cte ? "ID_CT" : "ID_NOTA");
+    const std::int64_t id = idDaLinha(*g, g->linhaFocada(), cte ? "ID_CT" : "ID_NOTA");
     VisaoDocumento visao;
     try {
         visao = visaoProtocolo(*dm_.conexao, documento, id);
@@ -120,11 +117,11 @@ namespace {
 // The cancellation and the correction letter open the same way.
 void mostraEvento(PromptJanela& prompt, QWidget* pai, Grade* g, LadoNota lado, Conexao& conexao,
                   VisaoDocumento (*visaoDe)(Conexao&, LadoNota, std::int64_t)) {
-    if (g == nullptr || !g->visao().currentIndex().isValid()) {
+    if (g == nullptr || g->linhaFocada() < 0) {
         prompt.erro(kNenhumSelecionado);
         return;
     }
-    const std::int64_t id = idDaLinha(*g, g->visao().currentIndex().row(), "ID_NOTA");
+    const std::int64_t id = idDaLinha(*g, g->linhaFocada(), "ID_NOTA");
     VisaoDocumento visao;
     try {
         visao = visaoDe(conexao, lado, id);

@@ -39,8 +39,12 @@ std::optional<int> inteiro(const QJsonValue& v, int minimo, int maximo) {
     return static_cast<int>(d);
 }
 
-std::optional<std::vector<ColunaLayout>> le(const QByteArray& bytes,
-                                            const DefinicaoGrade& definicao) {
+struct Layout {
+    std::vector<ColunaLayout> colunas;
+    std::string agrupamento;
+};
+
+std::optional<Layout> le(const QByteArray& bytes, const DefinicaoGrade& definicao) {
     QJsonParseError erro{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &erro);
     if (erro.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
@@ -71,14 +75,21 @@ std::optional<std::vector<ColunaLayout>> le(const QByteArray& bytes,
         posicaoVista[p] = true;
         colunas.push_back({logica, *posicao, *largura, oculta.toBool()});
     }
-    return colunas;
+    std::string agrupamento;
+    if (raiz.contains(QStringLiteral("agrupamento"))) {
+        const QJsonValue v = raiz.value(QStringLiteral("agrupamento"));
+        if (!v.isString()) return std::nullopt;
+        agrupamento = utf8(v.toString());
+        const ColunaGrade* c = definicao.coluna(agrupamento);
+        if (c == nullptr || !colunaAgrupavel(*c)) return std::nullopt;
+    }
+    return Layout{std::move(colunas), std::move(agrupamento)};
 }
 
 }  // namespace
 
-bool salvaLayoutGrade(const QTableView& visao, const DefinicaoGrade& definicao,
-                      const std::filesystem::path& arquivo) {
-    const QHeaderView& cabecalho = *visao.horizontalHeader();
+bool salvaLayoutGrade(const QHeaderView& cabecalho, const DefinicaoGrade& definicao,
+                      const std::string& agrupamento, const std::filesystem::path& arquivo) {
     QJsonArray colunas;
     const int total = std::min(cabecalho.count(), static_cast<int>(definicao.colunas.size()));
     for (int i = 0; i < total; ++i) {
@@ -94,6 +105,7 @@ bool salvaLayoutGrade(const QTableView& visao, const DefinicaoGrade& definicao,
     raiz.insert(QStringLiteral("versao"), kVersao);
     raiz.insert(QStringLiteral("grade"), qtexto(definicao.nome));
     raiz.insert(QStringLiteral("colunas"), colunas);
+    if (!agrupamento.empty()) raiz.insert(QStringLiteral("agrupamento"), qtexto(agrupamento));
     // Written whole or not at all: a crash mid-write must not leave a
     // half file behind.
     QSaveFile saida(caminhoQt(arquivo));
@@ -102,13 +114,13 @@ bool salvaLayoutGrade(const QTableView& visao, const DefinicaoGrade& definicao,
     return saida.commit();
 }
 
-bool restauraLayoutGrade(QTableView& visao, const DefinicaoGrade& definicao,
-                         const std::filesystem::path& arquivo) {
+bool restauraLayoutGrade(QHeaderView& cabecalho, const DefinicaoGrade& definicao,
+                         const std::filesystem::path& arquivo, std::string* agrupamento) {
     QFile entrada(caminhoQt(arquivo));
     if (!entrada.open(QIODevice::ReadOnly) || entrada.size() > kTamanhoMaximo) return false;
-    const auto lidas = le(entrada.read(kTamanhoMaximo + 1), definicao);
-    if (!lidas) return false;
-    QHeaderView& cabecalho = *visao.horizontalHeader();
+    const auto layout = le(entrada.read(kTamanhoMaximo + 1), definicao);
+    if (!layout) return false;
+    const auto& lidas = layout->colunas;
     const int total = cabecalho.count();
     if (total != static_cast<int>(definicao.colunas.size())) return false;
 
@@ -116,7 +128,7 @@ bool restauraLayoutGrade(QTableView& visao, const DefinicaoGrade& definicao,
     // ones) follow in the grid's own order.
     std::vector<int> ordem(static_cast<std::size_t>(total), -1);
     std::vector<bool> colocada(static_cast<std::size_t>(total), false);
-    for (const auto& c : *lidas) {
+    for (const auto& c : lidas) {
         ordem[static_cast<std::size_t>(c.posicao)] = c.logica;
         colocada[static_cast<std::size_t>(c.logica)] = true;
     }
@@ -132,11 +144,12 @@ bool restauraLayoutGrade(QTableView& visao, const DefinicaoGrade& definicao,
     for (int v = 0; v < total; ++v) {
         cabecalho.moveSection(cabecalho.visualIndex(final[static_cast<std::size_t>(v)]), v);
     }
-    for (const auto& c : *lidas) {
+    for (const auto& c : lidas) {
         // A hidden column is stored with no width: it keeps its default one.
         if (c.largura > 0) cabecalho.resizeSection(c.logica, c.largura);
         cabecalho.setSectionHidden(c.logica, c.oculta);
     }
+    if (agrupamento != nullptr) *agrupamento = layout->agrupamento;
     return true;
 }
 

@@ -1,57 +1,49 @@
 #include "modelo_consulta.h"
 
 #include <QBrush>
+#include <QFont>
 #include <algorithm>
-#include <cctype>
 
+#include "celulas_grade.h"
 #include "core/datas.h"
 #include "db/monta_sql.h"
-#include "formatos.h"
-#include "intake/exclusao_nota.h"
 #include "texto_qt.h"
 
 namespace fiscora {
 namespace {
 
-const Valor kNulo = Nulo{};
+// Rows of the second level point at their row by its number plus one; the
+// rows of the first level carry zero.
+constexpr quintptr kPrimeiroNivel = 0;
 
-std::string maiusculas(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
+bool primeiroNivel(const QModelIndex& i) {
+    return i.isValid() && i.internalId() == kPrimeiroNivel;
 }
 
-std::optional<DataHora> dataDe(const Valor& v) {
-    if (const auto* d = std::get_if<DataHora>(&v)) return *d;
-    return std::nullopt;
-}
-
-int inteiroDe(const Valor& v, int semValor) {
-    if (const auto* n = std::get_if<std::int64_t>(&v)) return static_cast<int>(*n);
-    if (const auto* d = std::get_if<Decimal>(&v)) {
-        try {
-            return std::stoi(d->texto);
-        } catch (...) {
-            return semValor;
-        }
-    }
-    return semValor;
+// Rows hang under the first column of their row only.
+bool temNivelAbaixo(const QModelIndex& i) {
+    return primeiroNivel(i) && i.column() == 0;
 }
 
 }  // namespace
 
 ModeloConsulta::ModeloConsulta(Conexao& conexao, const DefinicaoGrade& definicao, QObject* pai)
-    : QAbstractTableModel(pai), conexao_(conexao), definicao_(definicao) {}
+    : ModeloSobDemanda(pai), conexao_(conexao), definicao_(definicao) {}
 
 std::string ModeloConsulta::sqlLista() const {
     return MontaSQL(definicao_.lista, false, conexao_.tipo());
 }
 
+std::chrono::year_month_day ModeloConsulta::diaDeHoje() const {
+    return hoje_ ? *hoje_ : hoje();
+}
+
 void ModeloConsulta::fecha() {
     beginResetModel();
     aberto_ = false;
-    fim_ = true;
-    linhas_.clear();
+    linhas_ = PaginasConsulta(linhas_.consulta());
+    linhas_.encerra();
+    detalhes_.clear();
     totalLinhas_ = 0;
     soma_.reset();
     endResetModel();
@@ -59,119 +51,125 @@ void ModeloConsulta::fecha() {
 
 void ModeloConsulta::abre(ConsultaGrade consulta) {
     fecha();
-    consulta_ = std::move(consulta);
-    const Resultado totais = conexao_.consulta(consulta_.sqlTotais(), consulta_.parametros());
+    PaginasConsulta linhas(std::move(consulta));
+    const Resultado totais =
+        conexao_.consulta(linhas.consulta().sqlTotais(), linhas.consulta().parametros());
     if (!totais.linhas.empty()) {
         const auto& linha = totais.linhas.front();
-        totalLinhas_ = inteiroDe(linha.at(totais.coluna("QT_LINHAS")), 0);
-        if (!consulta_.soma.empty()) {
-            const Valor& s = linha.at(totais.coluna("VR_SOMA"));
-            if (const auto* d = std::get_if<Decimal>(&s)) {
-                soma_ = *d;
-            } else if (const auto* n = std::get_if<std::int64_t>(&s)) {
-                soma_ = Decimal{std::to_string(*n)};
-            } else {
-                soma_ = Decimal{"0"};
-            }
+        totalLinhas_ = contagemDe(linha.at(totais.coluna("QT_LINHAS")));
+        if (!linhas.consulta().soma.empty()) {
+            soma_ = decimalDaSoma(linha.at(totais.coluna("VR_SOMA")));
         }
     }
+    linhas_ = std::move(linhas);
     aberto_ = true;
-    fim_ = false;
     lePagina();
 }
 
 void ModeloConsulta::reabre() {
     if (!aberto_) return;
-    ConsultaGrade c = consulta_;
+    ConsultaGrade c = linhas_.consulta();
     abre(std::move(c));
 }
 
-int ModeloConsulta::indiceResultado(std::string_view campo) const {
-    for (std::size_t i = 0; i < colunasResultado_.size(); ++i) {
-        if (colunasResultado_[i] == campo) return static_cast<int>(i);
-    }
-    return -1;
-}
-
 void ModeloConsulta::lePagina() {
-    if (fim_) return;
-    const Valor* ultima = nullptr;
-    const int chave = indiceResultado(consulta_.campoChave);
-    if (!linhas_.empty() && chave >= 0) ultima = &linhas_.back()[static_cast<std::size_t>(chave)];
-    const Resultado r = conexao_.consulta(consulta_.sqlPagina(conexao_.tipo(), ultima != nullptr),
-                                          consulta_.parametrosPagina(ultima, kTamanhoPagina));
-    if (colunasResultado_.empty() || linhas_.empty()) {
-        colunasResultado_.clear();
-        for (const auto& c : r.colunas) colunasResultado_.push_back(maiusculas(c));
-        mapa_.clear();
-        for (const auto& c : definicao_.colunas) mapa_.push_back(indiceResultado(c.campo));
+    if (linhas_.fim()) return;
+    Resultado pagina = linhas_.proxima(conexao_);
+    if (pagina.linhas.empty()) {
+        linhas_.acrescenta(std::move(pagina));
+        return;
     }
-    if (r.linhas.size() < static_cast<std::size_t>(kTamanhoPagina)) fim_ = true;
-    if (r.linhas.empty()) return;
-
-    const int primeira = static_cast<int>(linhas_.size());
-    const int ultimaNova = primeira + static_cast<int>(r.linhas.size()) - 1;
-    beginInsertRows({}, primeira, ultimaNova);
-    linhas_.insert(linhas_.end(), r.linhas.begin(), r.linhas.end());
+    const int primeira = linhas_.linhas();
+    const int ultima = primeira + static_cast<int>(pagina.linhas.size()) - 1;
+    beginInsertRows({}, primeira, ultima);
+    linhas_.acrescenta(std::move(pagina));
+    detalhes_.resize(static_cast<std::size_t>(linhas_.linhas()));
     endInsertRows();
-    if (complemento_) complemento_(*this, primeira, ultimaNova);
+    if (complemento_) complemento_(*this, primeira, ultima);
 }
 
 const Valor& ModeloConsulta::valor(int linha, std::string_view campo) const {
-    const int i = indiceResultado(campo);
-    if (i < 0 || linha < 0 || static_cast<std::size_t>(linha) >= linhas_.size()) return kNulo;
-    return linhas_[static_cast<std::size_t>(linha)][static_cast<std::size_t>(i)];
+    return linhas_.valor(linha, campo);
 }
 
 void ModeloConsulta::defineValor(int linha, std::string_view campo, Valor novo) {
-    const int i = indiceResultado(campo);
-    if (i < 0 || linha < 0 || static_cast<std::size_t>(linha) >= linhas_.size()) return;
-    linhas_[static_cast<std::size_t>(linha)][static_cast<std::size_t>(i)] = std::move(novo);
+    if (!linhas_.defineValor(linha, campo, std::move(novo))) return;
     const int coluna = definicao_.indice(campo);
     if (coluna >= 0) emit dataChanged(index(linha, coluna), index(linha, coluna));
 }
 
 QString ModeloConsulta::texto(int linha, int coluna) const {
-    const ColunaGrade& c = definicao_.colunas.at(static_cast<std::size_t>(coluna));
-    if (c.tipo == TipoColunaGrade::DiasConfirmacao) {
-        const auto dias = diasParaConfirmar(
-            inteiroDe(valor(linha, "ST_MANIFESTO2"), -1), dataDe(valor(linha, "DT_CIENCIA")),
-            dataDe(valor(linha, "DT_EMISSAO")), inteiroDe(valor(linha, "ST_NFE"), 0),
-            hoje_ ? *hoje_ : hoje());
-        return dias ? QString::number(*dias) : QString();
+    return textoCelula(definicao_.colunas.at(static_cast<std::size_t>(coluna)), linhas_, linha,
+                       diaDeHoje());
+}
+
+void ModeloConsulta::defineDetalhe(DetalheGrade detalhe) {
+    beginResetModel();
+    detalhe_ = std::move(detalhe);
+    for (auto& d : detalhes_) d = {};
+    endResetModel();
+}
+
+void ModeloConsulta::leDetalhes(int primeira, int ultima) {
+    primeira = std::max(primeira, 0);
+    ultima = std::min(ultima, linhas_.linhas() - 1);
+    if (!detalhe_ || primeira > ultima) return;
+    std::vector<LinhasDetalhe> lidas;
+    try {
+        lidas = detalhe_->le(*this, primeira, ultima);
+    } catch (const std::exception& e) {
+        lidas.clear();
+        if (aoFalhar_) aoFalhar_(e.what());
     }
-    const Valor& v = valor(linha, c.campo);
-    if (std::holds_alternative<Nulo>(v)) return {};
-    switch (c.tipo) {
-        case TipoColunaGrade::Cnpj:
-            return qtexto(cnpjVisivel(textoSimples(v)));
-        case TipoColunaGrade::Moeda:
-            return qtexto(formataMoeda(textoSimples(v)).value_or(textoSimples(v)));
-        case TipoColunaGrade::Data:
-            if (const auto d = dataDe(v)) return qtexto(formataDataGrade(*d));
-            break;
-        case TipoColunaGrade::Hora:
-            if (const auto d = dataDe(v)) return qtexto(formataHoraGrade(*d));
-            break;
-        case TipoColunaGrade::Situacao:
-            if (c.situacoes != nullptr) return qtexto(textoSituacao(*c.situacoes, textoSimples(v)));
-            break;
-        default:
-            break;
+    lidas.resize(static_cast<std::size_t>(ultima - primeira + 1));
+    for (int linha = primeira; linha <= ultima; ++linha) {
+        Detalhe& d = detalhes_[static_cast<std::size_t>(linha)];
+        if (d.lido) continue;
+        LinhasDetalhe& novas = lidas[static_cast<std::size_t>(linha - primeira)];
+        if (novas.empty()) {
+            d.lido = true;
+            continue;
+        }
+        // One more row for the captions.
+        beginInsertRows(index(linha, 0), 0, static_cast<int>(novas.size()));
+        d.lido = true;
+        d.linhas = std::move(novas);
+        endInsertRows();
     }
-    return qtexto(textoSimples(v));
+}
+
+QModelIndex ModeloConsulta::index(int linha, int coluna, const QModelIndex& pai) const {
+    if (linha < 0 || coluna < 0 || coluna >= columnCount() || linha >= rowCount(pai)) return {};
+    if (!pai.isValid()) return createIndex(linha, coluna, kPrimeiroNivel);
+    return createIndex(linha, coluna, static_cast<quintptr>(pai.row()) + 1);
+}
+
+QModelIndex ModeloConsulta::parent(const QModelIndex& indice) const {
+    if (!indice.isValid() || primeiroNivel(indice)) return {};
+    return createIndex(static_cast<int>(indice.internalId() - 1), 0, kPrimeiroNivel);
 }
 
 int ModeloConsulta::rowCount(const QModelIndex& pai) const {
-    return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
+    if (!pai.isValid()) return linhas_.linhas();
+    if (!temNivelAbaixo(pai) || static_cast<std::size_t>(pai.row()) >= detalhes_.size()) return 0;
+    const auto& linhas = detalhes_[static_cast<std::size_t>(pai.row())].linhas;
+    return linhas.empty() ? 0 : static_cast<int>(linhas.size()) + 1;
 }
 
-int ModeloConsulta::columnCount(const QModelIndex& pai) const {
-    return pai.isValid() ? 0 : static_cast<int>(definicao_.colunas.size());
+int ModeloConsulta::columnCount(const QModelIndex&) const {
+    return static_cast<int>(definicao_.colunas.size());
+}
+
+bool ModeloConsulta::hasChildren(const QModelIndex& pai) const {
+    if (!pai.isValid()) return linhas_.linhas() > 0;
+    if (!detalhe_ || !temNivelAbaixo(pai)) return false;
+    const Detalhe& d = detalhes_.at(static_cast<std::size_t>(pai.row()));
+    return !d.lido || !d.linhas.empty();
 }
 
 QVariant ModeloConsulta::data(const QModelIndex& indice, int papel) const {
     if (!indice.isValid()) return {};
+    if (!primeiroNivel(indice)) return dadoDetalhe(indice, papel);
     const int linha = indice.row();
     const ColunaGrade& c = definicao_.colunas.at(static_cast<std::size_t>(indice.column()));
     switch (papel) {
@@ -179,18 +177,35 @@ QVariant ModeloConsulta::data(const QModelIndex& indice, int papel) const {
         case Qt::ToolTipRole:
             return texto(linha, indice.column());
         case Qt::TextAlignmentRole:
-            if (c.tipo == TipoColunaGrade::Moeda || c.tipo == TipoColunaGrade::Inteiro ||
-                c.tipo == TipoColunaGrade::DiasConfirmacao) {
-                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return alinhamentoCelula(c);
+        case Qt::BackgroundRole:
+            return fundoDaLinha(cores_, definicao_, linhas_, linha);
+        default:
+            return {};
+    }
+}
+
+QVariant ModeloConsulta::dadoDetalhe(const QModelIndex& indice, int papel) const {
+    const auto& linhas = detalhes_.at(indice.internalId() - 1).linhas;
+    const auto coluna = static_cast<std::size_t>(indice.column());
+    if (!detalhe_ || coluna >= detalhe_->colunas.size()) return {};
+    const bool titulos = indice.row() == 0;
+    switch (papel) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            if (titulos) return qtexto(detalhe_->colunas[coluna].titulo);
+            return linhas.at(static_cast<std::size_t>(indice.row() - 1)).value(indice.column());
+        case Qt::TextAlignmentRole:
+            return titulos ? QVariant() : alinhamentoCelula(detalhe_->colunas[coluna]);
+        case Qt::FontRole:
+            if (titulos) {
+                QFont negrito;
+                negrito.setBold(true);
+                return negrito;
             }
             return {};
-        case Qt::BackgroundRole: {
-            if (!cores_ || definicao_.campoSituacao.empty()) return {};
-            const auto cor = cores_->fundo(textoSimples(valor(linha, definicao_.campoSituacao)),
-                                           textoSimples(valor(linha, "FG_EXP")));
-            if (cor) return QBrush(*cor);
-            return {};
-        }
+        case Qt::BackgroundRole:
+            return titulos ? QVariant(QBrush(QColor(0xe4, 0xe8, 0xee))) : QVariant();
         default:
             return {};
     }
@@ -199,26 +214,43 @@ QVariant ModeloConsulta::data(const QModelIndex& indice, int papel) const {
 QVariant ModeloConsulta::headerData(int secao, Qt::Orientation orientacao, int papel) const {
     if (orientacao != Qt::Horizontal || papel != Qt::DisplayRole || secao < 0 ||
         secao >= columnCount()) {
-        return QAbstractTableModel::headerData(secao, orientacao, papel);
+        return QAbstractItemModel::headerData(secao, orientacao, papel);
     }
     return qtexto(definicao_.colunas[static_cast<std::size_t>(secao)].titulo);
 }
 
 Qt::ItemFlags ModeloConsulta::flags(const QModelIndex& indice) const {
     if (!indice.isValid()) return Qt::NoItemFlags;
+    // The captions of the second level are not a row to act on.
+    if (!primeiroNivel(indice) && indice.row() == 0) return Qt::ItemIsEnabled;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
+bool ModeloConsulta::temMais(const QModelIndex& pai) const {
+    if (!aberto_) return false;
+    if (!pai.isValid()) return !linhas_.fim();
+    if (!detalhe_ || !temNivelAbaixo(pai)) return false;
+    return !detalhes_.at(static_cast<std::size_t>(pai.row())).lido;
+}
+
 bool ModeloConsulta::canFetchMore(const QModelIndex& pai) const {
-    return !pai.isValid() && aberto_ && !fim_;
+    return !leituraRetida() && temMais(pai);
 }
 
 void ModeloConsulta::fetchMore(const QModelIndex& pai) {
+    leMais(pai);
+}
+
+void ModeloConsulta::leMais(const QModelIndex& pai) {
+    if (temNivelAbaixo(pai)) {
+        leDetalhes(pai.row(), pai.row());
+        return;
+    }
     if (pai.isValid()) return;
     try {
         lePagina();
     } catch (const std::exception& e) {
-        fim_ = true;  // the view would otherwise ask again at once
+        linhas_.encerra();  // the view would otherwise ask again at once
         if (aoFalhar_) aoFalhar_(e.what());
     }
 }

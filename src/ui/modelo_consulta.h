@@ -1,10 +1,13 @@
 #pragma once
-// A read-only table model over one store's search. It reads one page of
-// rows at a time, following the store's key, only when the view scrolls
-// towards the end: a search over a million rows opens as fast as one over a
-// hundred. One aggregate gives the row count and the footer sum up front.
+// A read-only model over one store's search. It reads one page of rows at a
+// time, following the store's key, only when the view scrolls towards the
+// end: a search over a million rows opens as fast as one over a hundred. One
+// aggregate gives the row count and the footer sum up front.
+//
+// A grid with a second level (DetalheGrade) has rows under each row, read
+// the first time the row is expanded; the first of them names the level's
+// columns, as the view has one header for both levels.
 
-#include <QAbstractTableModel>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -15,13 +18,16 @@
 #include "cores_grade.h"
 #include "db/conexao.h"
 #include "definicoes_grade.h"
+#include "detalhe_grade.h"
+#include "modelo_sob_demanda.h"
+#include "paginas_consulta.h"
 
 namespace fiscora {
 
-class ModeloConsulta final : public QAbstractTableModel {
+class ModeloConsulta final : public ModeloSobDemanda {
     Q_OBJECT
 public:
-    static constexpr int kTamanhoPagina = 200;
+    static constexpr int kTamanhoPagina = PaginasConsulta::kTamanhoPagina;
 
     ModeloConsulta(Conexao& conexao, const DefinicaoGrade& definicao, QObject* pai = nullptr);
 
@@ -32,7 +38,7 @@ public:
     // The same search again (after a change to the rows).
     void reabre();
     bool aberto() const { return aberto_; }
-    const ConsultaGrade& consulta() const { return consulta_; }
+    const ConsultaGrade& consulta() const { return linhas_.consulta(); }
 
     // Rows that match the search, loaded or not, and the sum of the store's
     // money column over all of them.
@@ -50,6 +56,7 @@ public:
     QString texto(int linha, int coluna) const;
 
     void defineCores(const CoresGrade& cores) { cores_ = cores; }
+    const std::optional<CoresGrade>& cores() const { return cores_; }
     // Runs after each page is read, with the range of rows it added (the
     // CT-e grid fills its notes column there).
     void defineComplemento(std::function<void(ModeloConsulta&, int, int)> complemento) {
@@ -61,34 +68,49 @@ public:
     }
     // The day NR_DIASCONF counts to (tests fix it).
     void defineHoje(std::chrono::year_month_day hoje) { hoje_ = hoje; }
+    std::chrono::year_month_day diaDeHoje() const;
 
+    void defineDetalhe(DetalheGrade detalhe);
+    bool temDetalhe() const { return detalhe_.has_value(); }
+    // Reads, in one go, the rows under every row from `primeira` to
+    // `ultima` not read yet. A failure is reported and leaves them empty.
+    void leDetalhes(int primeira, int ultima);
+
+    QModelIndex index(int linha, int coluna, const QModelIndex& pai = {}) const override;
+    QModelIndex parent(const QModelIndex& indice) const override;
     int rowCount(const QModelIndex& pai = {}) const override;
     int columnCount(const QModelIndex& pai = {}) const override;
+    bool hasChildren(const QModelIndex& pai = {}) const override;
     QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;
     QVariant headerData(int secao, Qt::Orientation orientacao,
                         int papel = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
     bool canFetchMore(const QModelIndex& pai) const override;
     void fetchMore(const QModelIndex& pai) override;
+    bool temMais(const QModelIndex& pai) const override;
+    void leMais(const QModelIndex& pai) override;
 
 private:
+    struct Detalhe {
+        bool lido = false;
+        LinhasDetalhe linhas;
+    };
+
     void lePagina();
-    int indiceResultado(std::string_view campo) const;
+    QVariant dadoDetalhe(const QModelIndex& indice, int papel) const;
 
     Conexao& conexao_;
     const DefinicaoGrade& definicao_;
-    ConsultaGrade consulta_;
+    PaginasConsulta linhas_;
     bool aberto_ = false;
-    bool fim_ = true;
-    std::vector<std::string> colunasResultado_;
-    std::vector<int> mapa_;  // definition column -> result column, -1 when absent
-    std::vector<std::vector<Valor>> linhas_;
     std::int64_t totalLinhas_ = 0;
     std::optional<Decimal> soma_;
     std::optional<CoresGrade> cores_;
     std::function<void(ModeloConsulta&, int, int)> complemento_;
     std::function<void(const std::string&)> aoFalhar_;
     std::optional<std::chrono::year_month_day> hoje_;
+    std::optional<DetalheGrade> detalhe_;
+    std::vector<Detalhe> detalhes_;  // one per row
 };
 
 }  // namespace fiscora

@@ -4,22 +4,22 @@
 
 #include <QDialog>
 
+class QHeaderView;
 class QListWidget;
-class QTableView;
 
 namespace fiscora {
 
 class SeletorColunas final : public QDialog {
     Q_OBJECT
 public:
-    SeletorColunas(QTableView& visao, QWidget* pai = nullptr);
+    SeletorColunas(QHeaderView& cabecalho, QWidget* pai = nullptr);
 
     QListWidget& lista() { return *lista_; }
     // Brings the marks in line with the grid's columns.
     void sincroniza();
 
 private:
-    QTableView& visao_;
+    QHeaderView& cabecalho_;
     QListWidget* lista_;
 };
 

@@ -1,5 +1,6 @@
 // Grid layouts: stored when the window closes, back when it opens again,
-// and a file that cannot be trusted leaves the grid as it was made.
+// with the column a grid is grouped by, and a file that cannot be trusted
+// leaves the grid as it was made.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "support/pasta_temporaria.h"
 #include "ui/grade.h"
 #include "ui/layout_grade.h"
+#include "ui/modelo_grupos.h"
 
 namespace fiscora {
 namespace {
@@ -21,7 +23,7 @@ TEST(LayoutsGrade, TheWindowStoresEachGridsLayoutOnCloseAndRestoresItOnOpen) {
     amb.abre();
     Grade* g = amb.janela->grade("sfnetne");
     ASSERT_NE(g, nullptr);
-    QHeaderView& cabecalho = *g->visao().horizontalHeader();
+    QHeaderView& cabecalho = *g->visao().header();
     const DefinicaoGrade& d = g->definicao();
     const int nota = d.indice("NR_NOTA");
     const int chave = d.indice("NR_CHAVE");
@@ -36,22 +38,76 @@ TEST(LayoutsGrade, TheWindowStoresEachGridsLayoutOnCloseAndRestoresItOnOpen) {
     }
 
     amb.abre();
-    QHeaderView& depois = *amb.janela->grade("sfnetne")->visao().horizontalHeader();
+    QHeaderView& depois = *amb.janela->grade("sfnetne")->visao().header();
     EXPECT_EQ(depois.visualIndex(nota), 0);
     EXPECT_EQ(depois.sectionSize(chave), 333);
     EXPECT_TRUE(depois.isSectionHidden(emitente));
     EXPECT_TRUE(depois.isSectionHidden(d.indice("DS_VERSAO")));
     // Another grid kept its own layout.
-    EXPECT_EQ(amb.janela->grade("sfnetns")->visao().horizontalHeader()->visualIndex(0), 0);
+    EXPECT_EQ(amb.janela->grade("sfnetns")->visao().header()->visualIndex(0), 0);
     amb.fecha();
 
     // A damaged file is ignored when the window opens.
     amb.pasta.escreve("sfnetne.grd", std::string("\x00\xff{\"versao\":", 12));
     amb.abre();
-    QHeaderView& padrao = *amb.janela->grade("sfnetne")->visao().horizontalHeader();
+    QHeaderView& padrao = *amb.janela->grade("sfnetne")->visao().header();
     EXPECT_EQ(padrao.visualIndex(nota), nota);
     EXPECT_FALSE(padrao.isSectionHidden(emitente));
     amb.fecha();
+}
+
+TEST(LayoutsGrade, AGridComesBackGroupedByTheColumnItWasGroupedBy) {
+    teste::InstalacaoJanela amb;
+    amb.abre();
+    Grade* g = amb.janela->grade("sfnetne");
+    g->agrupa(g->definicao().indice("FG_ENT"));
+    amb.fecha();
+    EXPECT_NE(amb.pasta.le("sfnetne.grd").find("\"agrupamento\": \"FG_ENT\""), std::string::npos);
+
+    amb.abre();
+    g = amb.janela->grade("sfnetne");
+    EXPECT_EQ(g->campoAgrupado(), "FG_ENT");
+    EXPECT_EQ(g->visao().model(), &g->grupos());
+    EXPECT_TRUE(g->caixaAgrupamentoVisivel());
+    EXPECT_FALSE(amb.janela->grade("sfnetns")->agrupada());
+    g->desagrupa();
+    amb.fecha();
+
+    amb.abre();
+    EXPECT_FALSE(amb.janela->grade("sfnetne")->agrupada());
+    amb.fecha();
+}
+
+// The grouping a file names, case by case: none in files written before
+// grids could be grouped; otherwise a column the grid can group by.
+TEST(LayoutsGrade, AGroupingColumnMustBeOneTheGridCanGroupBy) {
+    const DefinicaoGrade& d = gradeEntradas();
+    const struct {
+        const char* caso;
+        std::string agrupamento;  // the file's entry, if any
+        bool aplica;
+        std::string lido;
+    } casos[] = {
+        {"none", "", true, ""},
+        {"status column", ",\"agrupamento\":\"FG_ENT\"", true, "FG_ENT"},
+        {"issuer name", ",\"agrupamento\":\"NM_EMIT\"", true, "NM_EMIT"},
+        {"unknown column", ",\"agrupamento\":\"NR_SENHA\"", false, ""},
+        {"computed column", ",\"agrupamento\":\"NR_DIASCONF\"", false, ""},
+        {"not a text", ",\"agrupamento\":5", false, ""},
+    };
+    teste::PastaTemporaria pasta;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        QStandardItemModel modelo(0, static_cast<int>(d.colunas.size()));
+        QTableView visao;
+        visao.setModel(&modelo);
+        const auto caminho =
+            pasta.escreve("sfnetne.grd", "{\"versao\":1,\"grade\":\"sfnetne\",\"colunas\":[]" +
+                                             caso.agrupamento + "}");
+        std::string lido = "intocado";
+        EXPECT_EQ(restauraLayoutGrade(*visao.horizontalHeader(), d, caminho, &lido), caso.aplica);
+        EXPECT_EQ(lido, caso.aplica ? caso.lido : "intocado");
+    }
 }
 
 // The file's contents, case by case, on a view with the entry grid's columns.
@@ -111,7 +167,7 @@ TEST(LayoutsGrade, AFileThatCannotBeTrustedLeavesTheDefaultLayout) {
         QHeaderView& cabecalho = *visao.horizontalHeader();
         const int larguraPadrao = cabecalho.sectionSize(0);
         const auto caminho = pasta.escreve("sfnetne.grd", caso.conteudo);
-        EXPECT_EQ(restauraLayoutGrade(visao, d, caminho), caso.aplica);
+        EXPECT_EQ(restauraLayoutGrade(cabecalho, d, caminho), caso.aplica);
         const int nota = d.indice("NR_NOTA");
         EXPECT_EQ(cabecalho.isSectionHidden(nota), caso.aplica);
         EXPECT_EQ(cabecalho.visualIndex(nota), caso.aplica ? 0 : nota);
@@ -124,7 +180,7 @@ TEST(LayoutsGrade, AFileThatCannotBeTrustedLeavesTheDefaultLayout) {
     QStandardItemModel modelo(0, colunas);
     QTableView visao;
     visao.setModel(&modelo);
-    EXPECT_FALSE(restauraLayoutGrade(visao, d, pasta / "nao-existe.grd"));
+    EXPECT_FALSE(restauraLayoutGrade(*visao.horizontalHeader(), d, pasta / "nao-existe.grd"));
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "celulas_grade.h"
+
+#include <QBrush>
+#include <string>
+
+#include "formatos.h"
+#include "intake/exclusao_nota.h"
+#include "texto_qt.h"
+
+namespace fiscora {
+namespace {
+
+std::optional<DataHora> dataDe(const Valor& v) {
+    if (const auto* d = std::get_if<DataHora>(&v)) return *d;
+    return std::nullopt;
+}
+
+int inteiroOu(const Valor& v, int semValor) {
+    if (const auto* n = std::get_if<std::int64_t>(&v)) return static_cast<int>(*n);
+    if (const auto* d = std::get_if<Decimal>(&v)) {
+        try {
+            return std::stoi(d->texto);
+        } catch (...) {
+            return semValor;
+        }
+    }
+    return semValor;
+}
+
+}  // namespace
+
+QString textoValor(const ColunaGrade& c, const Valor& v) {
+    if (std::holds_alternative<Nulo>(v)) return {};
+    switch (c.tipo) {
+        case TipoColunaGrade::Cnpj:
+            return qtexto(cnpjVisivel(textoSimples(v)));
+        case TipoColunaGrade::Moeda:
+            return qtexto(formataMoeda(textoSimples(v)).value_or(textoSimples(v)));
+        case TipoColunaGrade::Data:
+            if (const auto d = dataDe(v)) return qtexto(formataDataGrade(*d));
+            break;
+        case TipoColunaGrade::Hora:
+            if (const auto d = dataDe(v)) return qtexto(formataHoraGrade(*d));
+            break;
+        case TipoColunaGrade::Situacao:
+            if (c.situacoes != nullptr) return qtexto(textoSituacao(*c.situacoes, textoSimples(v)));
+            break;
+        default:
+            break;
+    }
+    return qtexto(textoSimples(v));
+}
+
+QString textoCelula(const ColunaGrade& c, const PaginasConsulta& linhas, int linha,
+                    std::chrono::year_month_day hoje) {
+    if (c.tipo == TipoColunaGrade::DiasConfirmacao) {
+        const auto dias = diasParaConfirmar(inteiroOu(linhas.valor(linha, "ST_MANIFESTO2"), -1),
+                                            dataDe(linhas.valor(linha, "DT_CIENCIA")),
+                                            dataDe(linhas.valor(linha, "DT_EMISSAO")),
+                                            inteiroOu(linhas.valor(linha, "ST_NFE"), 0), hoje);
+        return dias ? QString::number(*dias) : QString();
+    }
+    return textoValor(c, linhas.valor(linha, c.campo));
+}
+
+QVariant alinhamentoCelula(const ColunaGrade& c) {
+    if (c.tipo == TipoColunaGrade::Moeda || c.tipo == TipoColunaGrade::Inteiro ||
+        c.tipo == TipoColunaGrade::DiasConfirmacao) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant fundoDaLinha(const std::optional<CoresGrade>& cores, const DefinicaoGrade& definicao,
+                      const PaginasConsulta& linhas, int linha) {
+    if (!cores || definicao.campoSituacao.empty()) return {};
+    const auto cor = cores->fundo(textoSimples(linhas.valor(linha, definicao.campoSituacao)),
+                                  textoSimples(linhas.valor(linha, "FG_EXP")));
+    if (cor) return QBrush(*cor);
+    return {};
+}
+
+}  // namespace fiscora

@@ -1,0 +1,118 @@
+// The grid grouped by one of its columns, and the rows under rows of a grid
+// with a second level.
+
+#include <QAction>
+#include <QMenu>
+
+#include "caixa_agrupamento.h"
+#include "grade.h"
+#include "modelo_grupos.h"
+#include "texto_qt.h"
+
+namespace fiscora {
+
+bool Grade::agrupavel(int coluna) const {
+    const auto& colunas = definicao().colunas;
+    return coluna >= 0 && static_cast<std::size_t>(coluna) < colunas.size() &&
+           colunaAgrupavel(colunas[static_cast<std::size_t>(coluna)]);
+}
+
+std::string Grade::campoAgrupado() const {
+    return agrupada() ? definicao().colunas.at(static_cast<std::size_t>(colunaAgrupada_)).campo
+                      : std::string();
+}
+
+void Grade::mostraCaixaAgrupamento(bool mostrar) {
+    caixa_->setVisible(mostrar);
+}
+
+bool Grade::caixaAgrupamentoVisivel() const {
+    return !caixa_->isHidden();
+}
+
+void Grade::agrupa(int coluna) {
+    if (coluna >= 0 && !agrupavel(coluna)) return;
+    if (coluna != colunaAgrupada_) {
+        colunaAgrupada_ = coluna;
+        caixa_->mostraColuna(
+            agrupada() ? qtexto(definicao().colunas.at(static_cast<std::size_t>(coluna)).titulo)
+                       : QString());
+        // The box shows what the grid is grouped by, and takes it out.
+        if (agrupada()) caixa_->show();
+        mostraModelo();
+        try {
+            if (agrupada() && modelo_->aberto()) abreGrupos();
+        } catch (const std::exception& e) {
+            grupos_->fecha();
+            reportaFalha(e);
+        }
+    }
+    emit ferramentasMudaram();
+}
+
+void Grade::mostraModelo() {
+    if (agrupada()) {
+        visao_->setModel(grupos_);
+        visao_->setRootIsDecorated(true);
+    } else {
+        grupos_->fecha();
+        visao_->setModel(modelo_);
+        visao_->setRootIsDecorated(modelo_->temDetalhe());
+    }
+}
+
+void Grade::abreGrupos() {
+    grupos_->defineCores(modelo_->cores());
+    grupos_->defineHoje(modelo_->diaDeHoje());
+    grupos_->abre(modelo_->consulta(), colunaAgrupada_);
+    // A group's row is one text across the grid.
+    for (int g = 0; g < grupos_->grupos(); ++g) visao_->setFirstColumnSpanned(g, {}, true);
+}
+
+std::unique_ptr<QMenu> Grade::menuCabecalho(int coluna) {
+    auto menu = std::make_unique<QMenu>();
+    QAction* agrupar = menu->addAction(QStringLiteral("Agrupar por esta coluna"));
+    agrupar->setObjectName(QStringLiteral("mnuAgruparColuna"));
+    agrupar->setEnabled(agrupavel(coluna) && coluna != colunaAgrupada_);
+    connect(agrupar, &QAction::triggered, this, [this, coluna] { agrupa(coluna); });
+    QAction* remover = menu->addAction(QStringLiteral("Remover agrupamento"));
+    remover->setObjectName(QStringLiteral("mnuRemoverAgrupamento"));
+    remover->setEnabled(agrupada());
+    connect(remover, &QAction::triggered, this, &Grade::desagrupa);
+    menu->addSeparator();
+    QAction* caixa = menu->addAction(QStringLiteral("Caixa de agrupamento"));
+    caixa->setObjectName(QStringLiteral("mnuCaixaAgrupamento"));
+    caixa->setCheckable(true);
+    caixa->setChecked(caixaAgrupamentoVisivel());
+    connect(caixa, &QAction::toggled, this, [this](bool mostrar) {
+        mostraCaixaAgrupamento(mostrar);
+        emit ferramentasMudaram();
+    });
+    return menu;
+}
+
+void Grade::defineDetalhe(DetalheGrade detalhe) {
+    modelo_->defineDetalhe(std::move(detalhe));
+    if (!agrupada()) visao_->setRootIsDecorated(true);
+    auto* expandir = new QAction(QStringLiteral("Expandir todos"), visao_);
+    expandir->setObjectName(QStringLiteral("mnuExpandirTodos"));
+    connect(expandir, &QAction::triggered, this, &Grade::expandeTodos);
+    auto* recolher = new QAction(QStringLiteral("Recolher todos"), visao_);
+    recolher->setObjectName(QStringLiteral("mnuRecolherTodos"));
+    connect(recolher, &QAction::triggered, this, &Grade::recolheTodos);
+    visao_->addAction(expandir);
+    visao_->addAction(recolher);
+    visao_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void Grade::expandeTodos() {
+    // The rows under every loaded row in one read, rather than one each.
+    if (!agrupada() && modelo_->temDetalhe()) modelo_->leDetalhes(0, modelo_->rowCount() - 1);
+    visao_->expandeTodos();
+}
+
+void Grade::recolheTodos() {
+    visao_->recolheTodos();
+}
+
+}  // namespace fiscora

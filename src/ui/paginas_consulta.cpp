@@ -1,0 +1,57 @@
+#include "paginas_consulta.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace fiscora {
+namespace {
+
+const Valor kNulo = Nulo{};
+
+std::string maiusculas(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+}  // namespace
+
+Resultado PaginasConsulta::proxima(Conexao& conexao) const {
+    const Valor* ultima = nullptr;
+    const int chave = indice(consulta_.campoChave);
+    if (!linhas_.empty() && chave >= 0) ultima = &linhas_.back()[static_cast<std::size_t>(chave)];
+    return conexao.consulta(consulta_.sqlPagina(conexao.tipo(), ultima != nullptr),
+                            consulta_.parametrosPagina(ultima, kTamanhoPagina));
+}
+
+void PaginasConsulta::acrescenta(Resultado pagina) {
+    if (linhas_.empty()) {
+        colunas_.clear();
+        for (const auto& c : pagina.colunas) colunas_.push_back(maiusculas(c));
+    }
+    if (pagina.linhas.size() < static_cast<std::size_t>(kTamanhoPagina)) fim_ = true;
+    linhas_.insert(linhas_.end(), std::make_move_iterator(pagina.linhas.begin()),
+                   std::make_move_iterator(pagina.linhas.end()));
+}
+
+int PaginasConsulta::indice(std::string_view campo) const {
+    for (std::size_t i = 0; i < colunas_.size(); ++i) {
+        if (colunas_[i] == campo) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const Valor& PaginasConsulta::valor(int linha, std::string_view campo) const {
+    const int i = indice(campo);
+    if (i < 0 || linha < 0 || linha >= linhas()) return kNulo;
+    return linhas_[static_cast<std::size_t>(linha)][static_cast<std::size_t>(i)];
+}
+
+bool PaginasConsulta::defineValor(int linha, std::string_view campo, Valor novo) {
+    const int i = indice(campo);
+    if (i < 0 || linha < 0 || linha >= linhas()) return false;
+    linhas_[static_cast<std::size_t>(linha)][static_cast<std::size_t>(i)] = std::move(novo);
+    return true;
+}
+
+}  // namespace fiscora
