@@ -49,6 +49,15 @@ void TfrmDEdA_m::pesquisaCTe() {
     grade("sfnetct")->pesquisa(condicoesCTe(f));
 }
 
+void TfrmDEdA_m::pesquisaSAT() {
+    FiltroSAT f;
+    f.emitente = utf8(edtEmit->currentText());
+    f.destinatario = utf8(edtDest->currentText());
+    f.inicio = dataHoraDe(edtDtInicialN->date());
+    f.fim = dataHoraDe(edtDtFinalN->date());
+    grade(gradeSAT().nome)->pesquisa(condicoesSAT(f));
+}
+
 // "Nr. Notas" of each CT-e of a page: the numbers of its referenced notes
 // (characters 26 to 34 of each key), the latest first, joined by " / ".
 void TfrmDEdA_m::preencheNotasCTe(ModeloConsulta& modelo, int primeira, int ultima) {

@@ -95,10 +95,20 @@ int ModeloConsulta::indiceResultado(std::string_view campo) const {
 
 void ModeloConsulta::lePagina() {
     if (fim_) return;
-    const Valor* ultima = nullptr;
-    const int chave = indiceResultado(consulta_.campoChave);
-    if (!linhas_.empty() && chave >= 0) ultima = &linhas_.back()[static_cast<std::size_t>(chave)];
-    const Resultado r = conexao_.consulta(consulta_.sqlPagina(conexao_.tipo(), ultima != nullptr),
+    // The last row's key, every part of it; none before the first page.
+    std::vector<Valor> ultima;
+    if (!linhas_.empty()) {
+        std::vector<int> colunas = {indiceResultado(consulta_.campoChave)};
+        for (const auto& p : consulta_.restoDaChave) colunas.push_back(indiceResultado(p.campo));
+        for (const int c : colunas) {
+            if (c < 0) {
+                ultima.clear();
+                break;
+            }
+            ultima.push_back(linhas_.back()[static_cast<std::size_t>(c)]);
+        }
+    }
+    const Resultado r = conexao_.consulta(consulta_.sqlPagina(conexao_.tipo(), !ultima.empty()),
                                           consulta_.parametrosPagina(ultima, kTamanhoPagina));
     if (colunasResultado_.empty() || linhas_.empty()) {
         colunasResultado_.clear();
