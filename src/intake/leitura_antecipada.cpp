@@ -10,8 +10,7 @@ namespace fiscora {
 LeituraAntecipada::LeituraAntecipada(std::vector<std::filesystem::path> arquivos)
     : LeituraAntecipada(std::move(arquivos), Limites{}) {}
 
-LeituraAntecipada::LeituraAntecipada(std::vector<std::filesystem::path> arquivos,
-                                     Limites limites)
+LeituraAntecipada::LeituraAntecipada(std::vector<std::filesystem::path> arquivos, Limites limites)
     : arquivos_(std::move(arquivos)), limites_(limites) {
     for (std::size_t i = 0; i < arquivos_.size(); ++i) indices_.emplace(arquivos_[i].string(), i);
     trabalhador_ = std::thread([this] { trabalha(); });

@@ -36,6 +36,10 @@ std::size_t inicioDoFrom(const std::string& base) {
     return um + 1;
 }
 
+std::string parametroChave(std::size_t parte) {
+    return parte == 0 ? "ch_ultima" : "ch_ultima_" + std::to_string(parte);
+}
+
 }  // namespace
 
 std::string padraoLike(std::string_view texto, ModoLike modo) {
@@ -56,9 +60,24 @@ CondicaoSQL condicaoLike(std::string_view expressao, std::string_view parametro,
 }
 
 std::string ConsultaGrade::sqlPagina(TipoBanco tipo, bool depoisDaChave) const {
-    std::string sql =
-        base + ondeE(condicoes, depoisDaChave ? chave + " > :ch_ultima" : std::string());
+    std::vector<std::string> partes = {chave};
+    for (const auto& p : restoDaChave) partes.push_back(p.expressao);
+    // After (k0, k1, ...) in key order: a greater first part, or the same
+    // first part and a greater second, and so on.
+    std::string depois;
+    for (std::size_t i = 0; depoisDaChave && i < partes.size(); ++i) {
+        std::string termo;
+        for (std::size_t j = 0; j < i; ++j) {
+            termo += partes[j] + " = :" + parametroChave(j) + " AND ";
+        }
+        termo += partes[i] + " > :" + parametroChave(i);
+        if (partes.size() > 1) termo.insert(0, "(").append(")");
+        depois += (depois.empty() ? "" : " OR ") + termo;
+    }
+    if (partes.size() > 1 && !depois.empty()) depois.insert(0, "(").append(")");
+    std::string sql = base + ondeE(condicoes, depois);
     sql += "\nORDER BY " + chave;
+    for (const auto& p : restoDaChave) sql += ", " + p.expressao;
     if (tipo == TipoBanco::Firebird) {
         sql += "\nROWS :qt_pagina";
     } else {
@@ -74,9 +93,12 @@ Parametros ConsultaGrade::parametros() const {
     return todos;
 }
 
-Parametros ConsultaGrade::parametrosPagina(const Valor* ultimaChave, int tamanho) const {
+Parametros ConsultaGrade::parametrosPagina(const std::vector<Valor>& ultimaChave,
+                                           int tamanho) const {
     Parametros p = parametros();
-    if (ultimaChave != nullptr) p.emplace_back("ch_ultima", *ultimaChave);
+    for (std::size_t i = 0; i < ultimaChave.size(); ++i) {
+        p.emplace_back(parametroChave(i), ultimaChave[i]);
+    }
     p.emplace_back("qt_pagina", static_cast<std::int64_t>(tamanho));
     return p;
 }

@@ -30,16 +30,27 @@ std::string padraoLike(std::string_view texto, ModoLike modo);
 CondicaoSQL condicaoLike(std::string_view expressao, std::string_view parametro,
                          std::string_view texto, ModoLike modo, bool maiusculas = false);
 
+// A further part of a key made of several columns (the messages' date,
+// time and sequence): the expression and its column in the result.
+struct ParteChave {
+    std::string expressao;
+    std::string campo;
+};
+
 struct ConsultaGrade {
     std::string base;        // the list statement, ending after its joins
-    std::string chave;       // unique, ordered expression the pages follow ("snfetne.id_nota")
+    std::string chave;       // ordered expression the pages follow ("snfetne.id_nota")
     std::string campoChave;  // its column in the result ("ID_NOTA")
-    std::string soma;        // expression summed for the footer; empty: none
+    // The rest of the key when `chave` alone is not unique; none NULL.
+    std::vector<ParteChave> restoDaChave;
+    std::string soma;  // expression summed for the footer; empty: none
     std::vector<CondicaoSQL> condicoes;
 
-    // One page: rows after `ultimaChave` (none: from the first) in key order.
+    // One page: rows after the last key read (none: from the first) in key order.
     std::string sqlPagina(TipoBanco tipo, bool depoisDaChave) const;
-    Parametros parametrosPagina(const Valor* ultimaChave, int tamanho) const;
+    // `ultimaChave`: the last row's values of the whole key, in key order;
+    // empty from the first row.
+    Parametros parametrosPagina(const std::vector<Valor>& ultimaChave, int tamanho) const;
 
     // COUNT(*) as QT_LINHAS and, with `soma`, SUM as VR_SOMA, over the same
     // rows; the list statement's select list is left out.

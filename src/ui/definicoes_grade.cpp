@@ -107,6 +107,11 @@ const TabelaSituacao& situacoesFormaPagamento() {
     return t;
 }
 
+const TabelaSituacao& situacoesMensagem() {
+    static const TabelaSituacao t = {{"N", "NFE"}};
+    return t;
+}
+
 std::string textoSituacao(const TabelaSituacao& tabela, const std::string& codigo) {
     for (const auto& [c, texto] : tabela) {
         if (c == codigo) return texto;
@@ -258,6 +263,50 @@ const DefinicaoGrade& gradeRegistros() {
          n.c("DS_SERIE", "Série", T::Texto), n.c("DT_EMISSAO", "Emissão", T::Data),
          n.c("NR_CHAVE", "Chave", T::Texto), longa(n.c("DS_LOG", "Mensagem", T::Texto)),
          longa(n.c("DS_ARQUIVO", "Arquivo", T::Texto))}};
+    return g;
+}
+
+// The messages' key is their date, time and sequence in the mailbox.
+const DefinicaoGrade& gradeMensagens() {
+    static const Nota n{"snfetm"};
+    static const DefinicaoGrade g = [] {
+        DefinicaoGrade d{
+            "sfnetm",
+            "M",
+            "snfetm.dt_msg",
+            "DT_MSG",
+            "",
+            "",
+            {n.c("DT_MSG", "Data", T::Data), n.c("HR_MSG", "Hora", T::Hora),
+             n.c("SQ_MSG", "Seq.", T::Inteiro), n.c("DS_FROM", "Remetente", T::Texto),
+             n.c("DS_TO", "Destinatário", T::Texto), n.c("DS_ASSUNTO", "Assunto", T::Texto),
+             n.c("DT_ENVIO", "Dt. Envio", T::Data), n.c("HR_ENVIO", "Hr. Envio", T::Hora),
+             n.c("TP_STATUS", "Status", T::Situacao, &situacoesMensagem())}};
+        d.restoDaChave = {{"snfetm.hr_msg", "HR_MSG"}, {"snfetm.sq_msg", "SQ_MSG"}};
+        return d;
+    }();
+    return g;
+}
+
+// S@T and NFC-e receipts. No layout file is kept for this grid.
+const DefinicaoGrade& gradeSAT() {
+    static const Nota n{"snfetsat"};
+    static const DefinicaoGrade g{
+        "sfnetsat",
+        "SAT",
+        "snfetsat.id_sat",
+        "ID_SAT",
+        "snfetsat.vr_total",
+        "",
+        {n.c("ID_SAT", "ID", T::Inteiro), n.c("NR_CNF", "Cód. Numérico", T::Inteiro),
+         n.c("NR_SAT", "Nr. SAT", T::Inteiro), n.c("NR_CAIXA", "Nr. PDV", T::Inteiro),
+         n.c("NR_CFE", "Nr. CF-e", T::Inteiro), n.c("DT_EMISSAO", "Emissão", T::Data),
+         n.c("DT_PROC", "Processamento", T::Data), n.c("VR_TOTAL", "Valor Total", T::Moeda),
+         n.c("NR_CNPJE", "CNPJ Emit.", T::Cnpj), n.c("NR_CHAVE", "Chave de Acesso", T::Texto),
+         n.c("ST_SAT", "Situação", T::Inteiro),
+         n.c("FG_EXP", "Exportado", T::Situacao, &situacoesExportado()),
+         n.c("NR_CPF", "CPF/CNPJ Dest.", T::Cnpj), n.c("NM_DEST", "Destinatário", T::Texto),
+         col("NM_EMIT", "Emitente", T::Texto, "emit.nm_entidade")}};
     return g;
 }
 

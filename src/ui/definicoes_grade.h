@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "consulta_grade.h"
+
 namespace fiscora {
 
 enum class TipoColunaGrade {
@@ -43,6 +45,8 @@ struct DefinicaoGrade {
     std::string soma;           // the footer's summed expression; empty: no footer sum
     std::string campoSituacao;  // the status column the row colour follows; empty: none
     std::vector<ColunaGrade> colunas;
+    // The rest of the key the pages follow when `chave` alone is not unique.
+    std::vector<ParteChave> restoDaChave = {};
 
     const ColunaGrade* coluna(std::string_view campo) const;
     int indice(std::string_view campo) const;  // -1 when absent
@@ -60,6 +64,8 @@ const DefinicaoGrade& gradeEntradas();
 const DefinicaoGrade& gradeSaidas();
 const DefinicaoGrade& gradeCTe();
 const DefinicaoGrade& gradeRegistros();
+const DefinicaoGrade& gradeMensagens();
+const DefinicaoGrade& gradeSAT();
 
 // The columns of the CT-e grid's second level: sequence, the filed note's
 // identifier and kind, its access key and the note number read from the key.
@@ -73,6 +79,7 @@ const TabelaSituacao& situacoesEntrada();    // FG_ENT
 const TabelaSituacao& situacoesExportado();  // FG_EXP
 const TabelaSituacao& situacoesManifesto();  // ST_MANIFESTO2
 const TabelaSituacao& situacoesFormaPagamento();
+const TabelaSituacao& situacoesMensagem();  // TP_STATUS
 
 // The text of a code, or the code itself when the table has none for it.
 std::string textoSituacao(const TabelaSituacao& tabela, const std::string& codigo);

@@ -134,6 +134,17 @@ std::vector<GrupoFaixa*> Faixa::grupos(const QString& aba) const {
     return {lista.begin(), lista.end()};
 }
 
+void Faixa::levaGrupo(GrupoFaixa* grupo, const QString& aba) {
+    const int indice = indiceAba(aba);
+    if (indice < 0) return;
+    QWidget* painel = paineis_->widget(indice);
+    if (grupo->parentWidget() == painel) return;
+    if (QWidget* antes = grupo->parentWidget()) antes->layout()->removeWidget(grupo);
+    grupo->setParent(painel);
+    static_cast<QHBoxLayout*>(painel->layout())->insertWidget(0, grupo);
+    grupo->show();
+}
+
 int Faixa::indiceAba(const QString& aba) const {
     for (int i = 0; i < abas_->count(); ++i) {
         if (abas_->tabText(i) == aba) return i;

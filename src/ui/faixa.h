@@ -56,6 +56,8 @@ public:
     QStringList nomesAbas() const;
     // Every group of a tab, in order.
     std::vector<GrupoFaixa*> grupos(const QString& aba) const;
+    // Puts a group that serves two tabs first on the one given.
+    void levaGrupo(GrupoFaixa* grupo, const QString& aba);
 
 signals:
     void abaMudou(const QString& aba);

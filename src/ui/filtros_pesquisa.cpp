@@ -57,14 +57,20 @@ std::vector<CondicaoSQL> condicoesEntidades(const FiltroEntidades& f) {
 
 CondicaoSQL condicaoParte(const std::string& alias, const std::string& valor,
                           const std::string& parametro) {
+    return condicaoDocumentoOuNome(alias + ".nr_cnpj", alias + ".nm_entidade", valor, parametro);
+}
+
+CondicaoSQL condicaoDocumentoOuNome(const std::string& colunaDocumento,
+                                    const std::string& colunaNome, const std::string& valor,
+                                    const std::string& parametro) {
     const std::string v = maiusculas(aparado(valor));
     if (so(v, ehDigito)) {
-        return condicaoLike(alias + ".nr_cnpj", parametro, v, ModoLike::Contem);
+        return condicaoLike(colunaDocumento, parametro, v, ModoLike::Contem);
     }
-    CondicaoSQL nome = condicaoLike(alias + ".nm_entidade", parametro, v, ModoLike::Contem, true);
+    CondicaoSQL nome = condicaoLike(colunaNome, parametro, v, ModoLike::Contem, true);
     if (so(v, ehAlfanumerico) && temDigito(v)) {
-        CondicaoSQL cnpj = condicaoLike(alias + ".nr_cnpj", parametro, v, ModoLike::Contem);
-        return {cnpj.sql + " OR " + nome.sql, nome.parametros};
+        CondicaoSQL documento = condicaoLike(colunaDocumento, parametro, v, ModoLike::Contem);
+        return {documento.sql + " OR " + nome.sql, nome.parametros};
     }
     return nome;
 }
@@ -103,6 +109,16 @@ std::vector<CondicaoSQL> condicoesCTe(const FiltroCTe& f) {
     if (!aparado(f.emitente).empty()) c.push_back(condicaoParte("emit", f.emitente, "emitente"));
     if (!aparado(f.destinatario).empty()) {
         c.push_back(condicaoParte("dest", f.destinatario, "destinatario"));
+    }
+    return c;
+}
+
+std::vector<CondicaoSQL> condicoesSAT(const FiltroSAT& f) {
+    auto c = condicoesPeriodo("snfetsat.dt_emissao", f.inicio, f.fim);
+    if (!aparado(f.emitente).empty()) c.push_back(condicaoParte("emit", f.emitente, "emitente"));
+    if (!aparado(f.destinatario).empty()) {
+        c.push_back(condicaoDocumentoOuNome("snfetsat.nr_cpf", "snfetsat.nm_dest", f.destinatario,
+                                            "destinatario"));
     }
     return c;
 }

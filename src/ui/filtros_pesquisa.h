@@ -23,6 +23,10 @@ std::vector<CondicaoSQL> condicoesEntidades(const FiltroEntidades& f);
 // name, and match either; anything else is a part of the name.
 CondicaoSQL condicaoParte(const std::string& alias, const std::string& valor,
                           const std::string& parametro);
+// The same decision over any pair of columns: the document number's and the name's.
+CondicaoSQL condicaoDocumentoOuNome(const std::string& colunaDocumento,
+                                    const std::string& colunaNome, const std::string& valor,
+                                    const std::string& parametro);
 
 struct FiltroNotas {
     bool entrada = true;
@@ -43,6 +47,16 @@ struct FiltroCTe {
     DataHora fim;
 };
 std::vector<CondicaoSQL> condicoesCTe(const FiltroCTe& f);
+
+// S@T/NFC-e receipts: the issuer through the entity table, the recipient by
+// the receipt's own CPF and name.
+struct FiltroSAT {
+    std::string emitente;
+    std::string destinatario;
+    DataHora inicio;
+    DataHora fim;
+};
+std::vector<CondicaoSQL> condicoesSAT(const FiltroSAT& f);
 
 // The period of the log and message pages (both ends included).
 std::vector<CondicaoSQL> condicoesPeriodo(const std::string& coluna, const DataHora& inicio,

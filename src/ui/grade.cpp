@@ -159,6 +159,7 @@ void Grade::pesquisa(std::vector<CondicaoSQL> filtrosDaPagina) {
     consulta.base = modelo_->sqlLista();
     consulta.chave = d.chave;
     consulta.campoChave = d.campoChave;
+    consulta.restoDaChave = d.restoDaChave;
     consulta.soma = d.soma;
     consulta.condicoes = filtrosDaPagina_;
     for (auto& c : condicoesDoFiltro()) consulta.condicoes.push_back(std::move(c));

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <initializer_list>
 
 #include "app/verifica_inicio.h"
 #include "barra_rolante.h"
@@ -30,6 +31,7 @@
 #include "kvoDEdA_lc.h"
 #include "kvoDEdA_s.h"
 #include "notas_cte.h"
+#include "pagina_mensagens.h"
 #include "pagina_processamento.h"
 #include "pagina_registros.h"
 #include "prompt_janela.h"
@@ -236,14 +238,17 @@ void TfrmDEdA_m::constroiPaginas() {
         paginas_->addWidget(p);
         paginaDaAba_[aba] = p;
     };
-    indisponivel(QStringLiteral("S@T/NFC-e"), QStringLiteral("tbshtSAT"));
+    paginaDaAba_[QStringLiteral("S@T/NFC-e")] =
+        pagina(QStringLiteral("tbshtSAT"), novaGrade(gradeSAT(), QStringLiteral("cxgrdSNFeTSAT")));
     indisponivel(QStringLiteral("Manifesto (MD-e)"), QStringLiteral("tbshtManifesto"));
 
     processamento_ = new PaginaProcessamento(dm_, prompt_);
     paginaDaAba_[QStringLiteral("Processamento")] =
         pagina(QStringLiteral("tbshtProc"), processamento_);
 
-    indisponivel(QStringLiteral("Mensagens"), QStringLiteral("tbshtM"));
+    mensagens_ = new PaginaMensagens(conexao, prompt_, *progresso_);
+    grades_[gradeMensagens().nome] = &mensagens_->grade();
+    paginaDaAba_[QStringLiteral("Mensagens")] = pagina(QStringLiteral("tbshtM"), mensagens_);
     indisponivel(QStringLiteral("Gerencial"), QStringLiteral("tbshtGerencial"));
 
     registros_ = new PaginaRegistros(conexao, prompt_, *progresso_);
@@ -265,6 +270,14 @@ void TfrmDEdA_m::abaMudou(const QString& aba) {
     const auto i = paginaDaAba_.find(aba);
     if (i == paginaDaAba_.end()) return;
     paginas_->setCurrentWidget(i->second);
+    if (filtroNFe_ != nullptr &&
+        (aba == QLatin1String("NF-e") || aba == QLatin1String("S@T/NFC-e"))) {
+        faixa_->levaGrupo(filtroNFe_, aba);
+        // "Campo" and " =" narrow notes only.
+        for (QWidget* campo : std::initializer_list<QWidget*>{edtCdCampo, edtVrCampo}) {
+            campo->parentWidget()->setVisible(aba == QLatin1String("NF-e"));
+        }
+    }
     if (aba == QLatin1String("NF-e")) {
         carregaPickLists();
         mostraDocumento();
@@ -283,8 +296,12 @@ void TfrmDEdA_m::paginaMudou() {
         pesquisaComProgresso([this] { pesquisaEntidades(); });
     } else if (pagina == QLatin1String("tbshtCT")) {
         pesquisaComProgresso([this] { pesquisaCTe(); });
+    } else if (pagina == QLatin1String("tbshtSAT")) {
+        pesquisaComProgresso([this] { pesquisaSAT(); });
     } else if (pagina == QLatin1String("tbshtLog")) {
         registros_->pesquisa();
+    } else if (pagina == QLatin1String("tbshtM")) {
+        mensagens_->pesquisa();
     } else if (pagina == QLatin1String("tbshtFiscora")) {
         atualizaInformacoes();
     }
@@ -366,6 +383,14 @@ void TfrmDEdA_m::pesquisaComProgresso(const std::function<void()>& pesquisa) {
         return;
     }
     progresso_->Ocultar();
+}
+
+void TfrmDEdA_m::pesquisaFiltroNFe() {
+    if (faixa_->abaAtual() == QLatin1String("S@T/NFC-e")) {
+        pesquisaSAT();
+    } else {
+        pesquisaNotas();
+    }
 }
 
 void TfrmDEdA_m::emExecucao(bool executando) {

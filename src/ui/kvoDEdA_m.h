@@ -27,6 +27,7 @@ class BarraRolante;
 class Faixa;
 class GrupoFaixa;
 class Grade;
+class PaginaMensagens;
 class PaginaProcessamento;
 class PaginaRegistros;
 class PromptJanela;
@@ -71,6 +72,8 @@ public:
     void pesquisaEntidades();
     void pesquisaNotas();
     void pesquisaCTe();
+    // The receipts of the S@T/NFC-e page, with the filter of the NF-e tab.
+    void pesquisaSAT();
 
     Faixa& faixa() { return *faixa_; }
     QStackedWidget& pgCtrlProc() { return *paginas_; }
@@ -80,6 +83,7 @@ public:
     Grade* gradeAtual() const;
     PaginaProcessamento* paginaProcessamento() const { return processamento_; }
     PaginaRegistros* paginaRegistros() const { return registros_; }
+    PaginaMensagens* paginaMensagens() const { return mensagens_; }
     QAction* comando(const QString& nome) const;  // by object name
     QTimer& tmrSNFeT() { return tmrSNFeT_; }
     QSystemTrayIcon* trayIcon() const { return trayIcon_; }
@@ -126,6 +130,9 @@ private:
     void setBtnDownTabs();
     void emExecucao(bool executando);
     void pesquisaComProgresso(const std::function<void()>& pesquisa);
+    // "Pesquisar" of the NF-e filter: the receipts while the tab "S@T/NFC-e"
+    // is active, otherwise the notes after the document choice.
+    void pesquisaFiltroNFe();
     void mostraNotasCanceladas();
     void atualizaComandosSefaz();
     Grade* gradeNotas() const;  // the entry or exit grid, after the document choice
@@ -143,6 +150,10 @@ private:
     std::map<std::string, Grade*> grades_;
     PaginaProcessamento* processamento_ = nullptr;
     PaginaRegistros* registros_ = nullptr;
+    PaginaMensagens* mensagens_ = nullptr;
+    // The NF-e filter serves the tabs "NF-e" and "S@T/NFC-e"; it stands on
+    // the one that is active.
+    GrupoFaixa* filtroNFe_ = nullptr;
     QLabel* informacoes_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
     std::unique_ptr<TravaManifesto> trava_;

@@ -15,6 +15,7 @@
 #include "faixa.h"
 #include "grade.h"
 #include "kvoDEdA_m.h"
+#include "pagina_mensagens.h"
 #include "pagina_processamento.h"
 #include "pagina_registros.h"
 #include "prompt_janela.h"
@@ -139,6 +140,7 @@ void TfrmDEdA_m::constroiFaixa() {
     {
         const QString aba = QStringLiteral("NF-e");
         GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Filtro NF-e"));
+        filtroNFe_ = g;
         rdGrpTipoNfe = new QComboBox;
         rdGrpTipoNfe->setObjectName(QStringLiteral("rdGrpTipoNfe"));
         rdGrpTipoNfe->addItems({QStringLiteral("Entrada"), QStringLiteral("Saída")});
@@ -164,14 +166,14 @@ void TfrmDEdA_m::constroiFaixa() {
         auto* redefinir =
             novoComando(QStringLiteral("btnLimparNotas"), QStringLiteral("Redefinir"));
         connect(pesquisar, &QAction::triggered, this,
-                [this] { pesquisaComProgresso([this] { pesquisaNotas(); }); });
+                [this] { pesquisaComProgresso([this] { pesquisaFiltroNFe(); }); });
         connect(redefinir, &QAction::triggered, this, [this] {
             edtEmit->clearEditText();
             edtDest->clearEditText();
             edtVrCampo->clear();
             edtDtInicialN->setDate(QDate::currentDate());
             edtDtFinalN->setDate(QDate::currentDate());
-            pesquisaComProgresso([this] { pesquisaNotas(); });
+            pesquisaComProgresso([this] { pesquisaFiltroNFe(); });
         });
         connect(rdGrpTipoNfe, &QComboBox::currentIndexChanged, this, [this] { mostraDocumento(); });
         g->comando(pesquisar);
@@ -270,7 +272,9 @@ void TfrmDEdA_m::constroiFaixa() {
         constroiFerramentas(aba);
     }
 
-    // S@T/NFC-e: kept hidden, as nothing shows it.
+    // S@T/NFC-e: kept hidden, as nothing shows it. Its filter is the NF-e
+    // tab's, which moves here while this tab is active; the detail view of
+    // the items and the export are not part of this version.
     {
         const QString aba = QStringLiteral("S@T/NFC-e");
         GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Opções S@T/NFC-e"));
@@ -321,17 +325,12 @@ void TfrmDEdA_m::constroiFaixa() {
     {
         const QString aba = QStringLiteral("Mensagens");
         GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Filtro Mensagens"));
-        for (const char* nome : {"edtDtInicialM", "edtDtFinalM"}) {
-            QDateEdit* d = novoCampoData(QString::fromLatin1(nome));
-            d->setEnabled(false);
-            g->campo(nome[5] == 'I' ? QStringLiteral("Período") : QStringLiteral("a"), d);
-        }
+        g->campo(QStringLiteral("Período"), &mensagens_->dtInicial());
+        g->campo(QStringLiteral("a"), &mensagens_->dtFinal());
         g->coluna();
-        g->comando(novoComando(QStringLiteral("btnPesqM"), QStringLiteral("Pesquisar"), false));
-        g->comando(
-            novoComando(QStringLiteral("btnLimparFiltroM"), QStringLiteral("Redefinir"), false));
-        g->comando(novoComando(QStringLiteral("btnEliminaM"), QStringLiteral("Eliminar mensagens"),
-                               false));
+        g->comando(&mensagens_->btnPesquisar());
+        g->comando(&mensagens_->btnRedefinir());
+        g->comando(&mensagens_->btnEliminar());
         constroiFerramentas(aba);
     }
 

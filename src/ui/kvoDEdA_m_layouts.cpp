@@ -6,12 +6,22 @@
 #include "layout_grade.h"
 
 namespace fiscora {
+namespace {
+
+// The grids whose layout is kept (the S@T grid's is not); a grid this
+// version does not build is skipped.
+constexpr const char* kGradesComLayout[] = {"sfnete",  "sfnetne", "sfnetns", "sfnetnm",
+                                            "sfnetct", "sfnetm",  "sfnetl"};
+
+}  // namespace
 
 void TfrmDEdA_m::restauraLayouts() {
-    for (const auto& [nome, g] : grades_) {
+    for (const char* nome : kGradesComLayout) {
+        Grade* g = grade(nome);
+        if (g == nullptr) continue;
         std::string agrupamento;
         if (restauraLayoutGrade(*g->visao().header(), g->definicao(),
-                                dm_.pastaPrograma() / (nome + ".grd"), &agrupamento) &&
+                                dm_.pastaPrograma() / (std::string(nome) + ".grd"), &agrupamento) &&
             !agrupamento.empty()) {
             g->agrupa(g->definicao().indice(agrupamento));
         }
@@ -19,10 +29,12 @@ void TfrmDEdA_m::restauraLayouts() {
 }
 
 void TfrmDEdA_m::salvaLayouts() {
-    for (const auto& [nome, g] : grades_) {
+    for (const char* nome : kGradesComLayout) {
         // A folder that cannot be written costs the layout, not the close.
-        salvaLayoutGrade(*g->visao().header(), g->definicao(), g->campoAgrupado(),
-                         dm_.pastaPrograma() / (nome + ".grd"));
+        if (Grade* g = grade(nome)) {
+            salvaLayoutGrade(*g->visao().header(), g->definicao(), g->campoAgrupado(),
+                             dm_.pastaPrograma() / (std::string(nome) + ".grd"));
+        }
     }
 }
 

@@ -47,6 +47,15 @@ void TfrmDEdA_m::pesquisaCTe() {
     grade("sfnetct")->pesquisa(condicoesCTe(f));
 }
 
+void TfrmDEdA_m::pesquisaSAT() {
+    FiltroSAT f;
+    f.emitente = utf8(edtEmit->currentText());
+    f.destinatario = utf8(edtDest->currentText());
+    f.inicio = dataHoraDe(edtDtInicialN->date());
+    f.fim = dataHoraDe(edtDtFinalN->date());
+    grade(gradeSAT().nome)->pesquisa(condicoesSAT(f));
+}
+
 void TfrmDEdA_m::marcaSituacaoMercadoria(const std::string& situacao) {
     Grade* g = grade("sfnetne");
     const int focada = g == nullptr ? -1 : g->linhaFocada();

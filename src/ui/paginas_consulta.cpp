@@ -17,10 +17,20 @@ std::string maiusculas(std::string s) {
 }  // namespace
 
 Resultado PaginasConsulta::proxima(Conexao& conexao) const {
-    const Valor* ultima = nullptr;
-    const int chave = indice(consulta_.campoChave);
-    if (!linhas_.empty() && chave >= 0) ultima = &linhas_.back()[static_cast<std::size_t>(chave)];
-    return conexao.consulta(consulta_.sqlPagina(conexao.tipo(), ultima != nullptr),
+    // The last row's key, every part of it; none before the first page.
+    std::vector<Valor> ultima;
+    if (!linhas_.empty()) {
+        std::vector<int> colunas = {indice(consulta_.campoChave)};
+        for (const auto& p : consulta_.restoDaChave) colunas.push_back(indice(p.campo));
+        for (const int c : colunas) {
+            if (c < 0) {
+                ultima.clear();
+                break;
+            }
+            ultima.push_back(linhas_.back()[static_cast<std::size_t>(c)]);
+        }
+    }
+    return conexao.consulta(consulta_.sqlPagina(conexao.tipo(), !ultima.empty()),
                             consulta_.parametrosPagina(ultima, kTamanhoPagina));
 }
 

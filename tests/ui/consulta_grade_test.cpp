@@ -12,7 +12,8 @@ namespace {
 // sub-selects its select list carries, on every engine.
 TEST(ConsultaGrade, TotalsKeepOnlyTheFromClause) {
     for (const DefinicaoGrade* g :
-         {&gradeEntidades(), &gradeEntradas(), &gradeSaidas(), &gradeCTe(), &gradeRegistros()}) {
+         {&gradeEntidades(), &gradeEntradas(), &gradeSaidas(), &gradeCTe(), &gradeRegistros(),
+          &gradeMensagens(), &gradeSAT()}) {
         for (const TipoBanco tipo :
              {TipoBanco::Firebird, TipoBanco::SqlServer, TipoBanco::Oracle}) {
             ConsultaGrade c;
@@ -45,7 +46,7 @@ TEST(ConsultaGrade, PagesFollowTheKeyWithBoundLimits) {
               "SELECT * FROM snfetl\nWHERE (a = :a)\n  AND snfetl.id_log > :ch_ultima\n"
               "ORDER BY snfetl.id_log\nOFFSET 0 ROWS FETCH NEXT :qt_pagina ROWS ONLY");
     const Valor ultima = std::int64_t{41};
-    const Parametros p = c.parametrosPagina(&ultima, 200);
+    const Parametros p = c.parametrosPagina({ultima}, 200);
     ASSERT_EQ(p.size(), 3U);
     EXPECT_EQ(p[1].first, "ch_ultima");
     EXPECT_EQ(p[2], (std::pair<std::string, Valor>{"qt_pagina", std::int64_t{200}}));

@@ -206,8 +206,8 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         "btnItensNFe",
         "btnCFOP",
         "btnDACTe",
-        "btnPesqM",
-        "btnEliminaM",
+        "btnItensSAT",
+        "btnExportaSAT",
         "btnAnalisaXML",
         "btnBackup",
         "btnBackupFTP",
@@ -224,10 +224,10 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_FALSE(a->isEnabled()) << nome;
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(kIndisponivel)) << nome;
     }
-    for (const char* nome :
-         {"btnPesqT", "btnPesqN", "btnPesquisarCTe", "btnProcArq", "btnEliminaL", "btnParametros",
-          "btnSituacaoR", "btnToolsFiltro", "btnToolsAgrupar", "btnConsultarNFe",
-          "btnVisualizaNFeProtocolo", "btnVisualizaCTeProtocolo"}) {
+    for (const char* nome : {"btnPesqT", "btnPesqN", "btnPesquisarCTe", "btnProcArq", "btnEliminaL",
+                             "btnPesqM", "btnLimparFiltroM", "btnEliminaM", "btnParametros",
+                             "btnSituacaoR", "btnToolsFiltro", "btnToolsAgrupar", "btnConsultarNFe",
+                             "btnVisualizaNFeProtocolo", "btnVisualizaCTeProtocolo"}) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
         ASSERT_NE(a, nullptr) << nome;
         EXPECT_TRUE(a->isEnabled()) << nome;

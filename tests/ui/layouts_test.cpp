@@ -33,9 +33,11 @@ TEST(LayoutsGrade, TheWindowStoresEachGridsLayoutOnCloseAndRestoresItOnOpen) {
     cabecalho.setSectionHidden(emitente, true);
     amb.fecha();
 
-    for (const char* nome : {"sfnete", "sfnetne", "sfnetns", "sfnetct", "sfnetl"}) {
+    for (const char* nome : {"sfnete", "sfnetne", "sfnetns", "sfnetct", "sfnetm", "sfnetl"}) {
         EXPECT_TRUE(std::filesystem::exists(amb.pasta / (std::string(nome) + ".grd"))) << nome;
     }
+    // The S@T grid keeps no layout.
+    EXPECT_FALSE(std::filesystem::exists(amb.pasta / (gradeSAT().nome + ".grd")));
 
     amb.abre();
     QHeaderView& depois = *amb.janela->grade("sfnetne")->visao().header();
