@@ -20,6 +20,7 @@
 
 #include "app/verifica_inicio.h"
 #include "barra_rolante.h"
+#include "carregador_listas.h"
 #include "core/datas.h"
 #include "core/versao.h"
 #include "db/contadores.h"
@@ -104,6 +105,7 @@ TfrmDEdA_m::TfrmDEdA_m(TdmDEdA& dm, PromptJanela& prompt, QWidget* pai)
 
 TfrmDEdA_m::~TfrmDEdA_m() {
     tmrSNFeT_.stop();
+    if (carregadorListas_ != nullptr) carregadorListas_->para();
     // The message bar is ours: the catalogue must not draw on it once it is gone.
     dm_.mensagens.defineBarra(nullptr);
     dm_.ScrollMsg = nullptr;
@@ -448,22 +450,27 @@ void TfrmDEdA_m::atualizaInformacoes() {
 
 void TfrmDEdA_m::carregaPickLists() {
     if (!dm_.conexao || edtEmit == nullptr) return;
-    try {
-        const Resultado r = dm_.conexao->consulta(
-            "select distinct nr_cnpj CNPJ, nm_entidade NOME from snfete order by nm_entidade");
-        QStringList nomes;
-        for (const auto& l : r.linhas) nomes << qtexto(textoSimples(l.at(1)));
-        nomes.removeDuplicates();
-        for (QComboBox* lista : {edtEmit, edtDest, edtEmitCT, edtDestCT}) {
-            const QString atual = lista->currentText();
-            const QSignalBlocker bloqueio(lista);
-            lista->clear();
-            lista->addItems(nomes);
-            lista->setCurrentIndex(-1);
-            lista->setEditText(atual);
-        }
-    } catch (const std::exception& e) {
-        prompt_.erro(e.what());
+    if (carregadorListas_ == nullptr) carregadorListas_ = new CarregadorListas(this);
+    carregadorListas_->inicia(
+        [this] {
+            return dm_.conexao->consulta(
+                "select distinct nr_cnpj CNPJ, nm_entidade NOME from snfete order by nm_entidade");
+        },
+        [this](const QStringList& nomes) {
+            preenchePickLists(nomes);
+            faixa_->update();
+        },
+        [this](const std::string& erro) { prompt_.erro(erro); });
+}
+
+void TfrmDEdA_m::preenchePickLists(const QStringList& nomes) {
+    for (QComboBox* lista : {edtEmit, edtDest, edtEmitCT, edtDestCT}) {
+        const QString atual = lista->currentText();
+        const QSignalBlocker bloqueio(lista);
+        lista->clear();
+        lista->addItems(nomes);
+        lista->setCurrentIndex(-1);
+        lista->setEditText(atual);
     }
 }
 
@@ -585,6 +592,7 @@ void TfrmDEdA_m::closeEvent(QCloseEvent* evento) {
     salvaLayouts();
     if (trayIcon_ != nullptr) trayIcon_->hide();
     if (dm_.conexao) purgaLog(*dm_.conexao, dm_.config, hoje());
+    if (carregadorListas_ != nullptr) carregadorListas_->para();
     evento->accept();
 }
 

@@ -24,6 +24,7 @@ class QSystemTrayIcon;
 namespace fiscora {
 
 class BarraRolante;
+class CarregadorListas;
 class Faixa;
 class GrupoFaixa;
 class Grade;
@@ -121,7 +122,9 @@ private:
     void paginaMudou();
     void primeiraAtivacao();
     void mostraDocumento();
+    // configFilterFields: the issuer and recipient lists, loaded by a worker.
     void carregaPickLists();
+    void preenchePickLists(const QStringList& nomes);
     void ativaTrayIcon();
     void cicloAutomatico();
     void executaParametros();
@@ -156,6 +159,7 @@ private:
     GrupoFaixa* filtroNFe_ = nullptr;
     QLabel* informacoes_ = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
+    CarregadorListas* carregadorListas_ = nullptr;  // thrdNMQLV
     std::unique_ptr<TravaManifesto> trava_;
     QTimer tmrSNFeT_;
     QString esquemaCores_ = QStringLiteral("Blue");

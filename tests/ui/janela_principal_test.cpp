@@ -275,6 +275,8 @@ TEST_F(JanelaPrincipal, EachStoreShowsItsRowsAndFiltersAsTyped) {
 
 TEST_F(JanelaPrincipal, TheRibbonFiltersSearchWithTheirValuesBound) {
     Grade& g = abre(QStringLiteral("NF-e"), "sfnetne");
+    // The issuer list is filled by the pick-list loader once the tab shows.
+    ASSERT_TRUE(esperaAte([&] { return janela().edtEmit->count() > 0; }));
     janela().edtCdCampo->setCurrentText(QStringLiteral("NRO"));
     janela().edtVrCampo->setText(QStringLiteral("102"));
     janela().comando(QStringLiteral("btnPesqN"))->trigger();
