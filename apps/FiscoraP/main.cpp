@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
     if (!dm.modos.ProcManifesto) dm.Usuario = "MARVANE";
 
     fiscora::TfrmDEdA_p janela(dm, prompt);
+    // A stop that came while the window, being built, showed a message
+    // closed that message only: the window must not open after it.
+    if (parar) return 1;
     prompt.definePai(&janela);
     janelaAberta = &janela;
     janela.exec();

@@ -215,9 +215,13 @@ void ArquivoConfig::grava(const Configuracao& config) {
     gravaEmpresas(doc, c.Empresas);
 
     for (const auto& a : pendentes_) {
-        doc.grava(a.secao, a.chave,
-                  avulsaCodificada(a.secao, a.chave) ? segredoParaIni(Codifica(a.valor, chave_))
-                                                     : a.valor);
+        if (!a.valor) {
+            doc.apagaChave(a.secao, a.chave);
+        } else if (avulsaCodificada(a.secao, a.chave)) {
+            doc.grava(a.secao, a.chave, segredoParaIni(Codifica(*a.valor, chave_)));
+        } else {
+            doc.grava(a.secao, a.chave, *a.valor);
+        }
     }
     doc.salva(arquivo_);
     pendentes_.clear();
@@ -233,12 +237,20 @@ std::optional<std::string> ArquivoConfig::leAvulsa(std::string_view secao,
 }
 
 void ArquivoConfig::atribuiAvulsa(std::string secao, std::string chave, std::string valor) {
-    if (secaoRegravada(secao)) {
-        throw std::invalid_argument("A seção [" + secao +
-                                    "] é regravada inteira a cada gravação; a chave " + chave +
-                                    " não é uma das suas.");
+    enfileira({std::move(secao), std::move(chave), std::move(valor)});
+}
+
+void ArquivoConfig::apagaAvulsa(std::string secao, std::string chave) {
+    enfileira({std::move(secao), std::move(chave), std::nullopt});
+}
+
+void ArquivoConfig::enfileira(Avulsa avulsa) {
+    if (secaoRegravada(avulsa.secao)) {
+        throw std::invalid_argument("A seção [" + avulsa.secao +
+                                    "] é regravada inteira a cada gravação; a chave " +
+                                    avulsa.chave + " não é uma das suas.");
     }
-    pendentes_.push_back({std::move(secao), std::move(chave), std::move(valor)});
+    pendentes_.push_back(std::move(avulsa));
 }
 
 bool ArquivoConfig::avulsaCodificada(std::string_view secao, std::string_view chave) {

@@ -59,6 +59,9 @@ public:
     std::optional<std::string> leAvulsa(std::string_view secao, std::string_view chave) const;
     // Queued for the next grava(); only for sections that saves keep.
     void atribuiAvulsa(std::string secao, std::string chave, std::string valor);
+    // The key removed at the next grava(), the rest of its section kept as
+    // it is; only for sections that saves keep.
+    void apagaAvulsa(std::string secao, std::string chave);
 
     // Per-company certificate passwords (CNPJ + "_P") are stored encoded.
     static bool avulsaCodificada(std::string_view secao, std::string_view chave);
@@ -68,8 +71,10 @@ private:
     std::filesystem::path arquivo_;
     std::string chave_;
     struct Avulsa {
-        std::string secao, chave, valor;
+        std::string secao, chave;
+        std::optional<std::string> valor;  // none: the key is removed
     };
+    void enfileira(Avulsa avulsa);
     std::vector<Avulsa> pendentes_;
 };
 

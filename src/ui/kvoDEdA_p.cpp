@@ -158,6 +158,7 @@ TfrmDEdA_p::TfrmDEdA_p(TdmDEdA& dm, PromptJanela& prompt, QWidget* pai)
         if (e.senhaIlegivel) ilegiveis += "\n" + e.empresa.CNPJ + " - " + e.empresa.Razao;
     }
     empresas_->define(std::move(empresas));
+    empresasGravadas_ = config_.Empresas;
     original_ = estado();
     if (!ilegiveis.empty()) {
         prompt_.erro(
@@ -256,6 +257,7 @@ bool TfrmDEdA_p::grava() {
 
     try {
         ArquivoConfig& arquivo = dm_.arquivoConfig();
+        apagaCertificadosRemovidos(empresasGravadas_, empresas, arquivo);
         atribuiEmpresasCertificados(empresas, arquivo);
         arquivo.grava(c);
     } catch (const std::exception& e) {
@@ -263,6 +265,7 @@ bool TfrmDEdA_p::grava() {
         return false;
     }
     dm_.config = c;
+    empresasGravadas_ = c.Empresas;
     decidido_ = true;
     accept();
     return true;

@@ -65,6 +65,9 @@ private:
     ListaPastas* pastas_ = nullptr;
     PainelEmpresas* empresas_ = nullptr;
     std::vector<std::string> original_;
+    // The own companies as the file holds them: the keys of those removed
+    // from the list go at the next save.
+    std::vector<Empresa> empresasGravadas_;
     bool decidido_ = false;
 };
 

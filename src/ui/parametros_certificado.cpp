@@ -1,6 +1,9 @@
 #include "parametros_certificado.h"
 
+#include <algorithm>
+
 #include "core/datas.h"
+#include "core/nomes.h"
 #include "sefaz/tabela_certificados.h"
 #include "ui/parametros_cnpj.h"
 
@@ -8,6 +11,8 @@ namespace fiscora {
 namespace {
 
 constexpr const char* kSecao = "Certificados";
+// Certificate (serial number or file), validity, encoded password.
+constexpr const char* kSufixos[] = {"_C", "_D", "_P"};
 
 }  // namespace
 
@@ -38,6 +43,18 @@ void atribuiEmpresasCertificados(const std::vector<EmpresaCertificado>& empresas
         if (!e.senhaIlegivel || e.senhaAlterada) {
             arquivo.atribuiAvulsa(kSecao, cnpj + "_P", e.senha);
         }
+    }
+}
+
+void apagaCertificadosRemovidos(const std::vector<Empresa>& antes,
+                                const std::vector<EmpresaCertificado>& depois,
+                                ArquivoConfig& arquivo) {
+    for (const auto& e : antes) {
+        const bool ficou = std::any_of(depois.begin(), depois.end(), [&](const auto& d) {
+            return mesmoNome(d.empresa.CNPJ, e.CNPJ);
+        });
+        if (ficou || e.CNPJ.empty()) continue;
+        for (const char* sufixo : kSufixos) arquivo.apagaAvulsa(kSecao, e.CNPJ + sufixo);
     }
 }
 

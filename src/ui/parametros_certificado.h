@@ -40,6 +40,14 @@ std::vector<EmpresaCertificado> leEmpresasCertificados(const Configuracao& confi
 void atribuiEmpresasCertificados(const std::vector<EmpresaCertificado>& empresas,
                                  ArquivoConfig& arquivo);
 
+// Queues the removal of the per-company keys of every company of `antes`
+// (the list as the file holds it) that `depois` no longer has, a retyped
+// CNPJ included, so that no certificate or encoded password of a company
+// outside the list stays in the file. Other keys of the section are kept.
+void apagaCertificadosRemovidos(const std::vector<Empresa>& antes,
+                                const std::vector<EmpresaCertificado>& depois,
+                                ArquivoConfig& arquivo);
+
 struct LeituraEmpresa {
     CertificadoPkcs12 certificado;
     std::filesystem::path arquivo;    // where it was read from

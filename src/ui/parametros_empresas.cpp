@@ -18,6 +18,7 @@
 #include "core/campos_config.h"
 #include "core/datas.h"
 #include "sefaz/tabela_certificados.h"
+#include "ui/copia_certificado.h"
 #include "ui/parametros_cnpj.h"
 #include "ui/prompt_janela.h"
 #include "ui/texto_qt.h"
@@ -282,6 +283,28 @@ void PainelEmpresas::escolheArquivo() {
     }
 }
 
+// Named by serial number, the certificate is only found in the certificates
+// folder: a file picked elsewhere is copied there when the person agrees.
+void PainelEmpresas::trazParaPasta(EmpresaCertificado& empresa, LeituraEmpresa& leitura,
+                                   const std::filesystem::path& pasta) {
+    if (!prompt_.pergunta("O arquivo não está na pasta dos certificados (" + pasta.string() +
+                              "), onde o programa o procura pelo número de série.\n"
+                              "Copiá-lo para lá?",
+                          kTituloCertificado)) {
+        leitura.avisos.push_back(
+            "O arquivo não está na pasta dos certificados (" + pasta.string() +
+            "): copie-o para lá, pois é onde o programa o procura pelo número de série.");
+        return;
+    }
+    try {
+        const CopiaCertificado copia = copiaParaPastaCertificados(leitura.arquivo, pasta);
+        empresa.arquivoEscolhido = copia.arquivo;
+        leitura.arquivo = copia.arquivo;
+    } catch (const std::exception& erro) {
+        leitura.avisos.emplace_back(erro.what());
+    }
+}
+
 void PainelEmpresas::leCertificado() {
     EmpresaCertificado* e = atual();
     if (e == nullptr) return;
@@ -293,9 +316,7 @@ void PainelEmpresas::leCertificado() {
             const auto pasta = pastaCertificados();
             std::error_code ec;
             if (!std::filesystem::equivalent(leitura.arquivo.parent_path(), pasta, ec)) {
-                leitura.avisos.push_back(
-                    "O arquivo não está na pasta dos certificados (" + pasta.string() +
-                    "): copie-o para lá, pois é onde o programa o procura pelo número de série.");
+                trazParaPasta(*e, leitura, pasta);
             }
             edtCertificado_->setText(qtexto(leitura.certificado.serial));
         }

@@ -54,6 +54,8 @@ private:
     void alterou();
     void atualizaRotuloCertificado();
     void escolheArquivo();
+    void trazParaPasta(EmpresaCertificado& empresa, LeituraEmpresa& leitura,
+                       const std::filesystem::path& pasta);
     int libSSL() const;
     std::filesystem::path pastaCertificados() const;
     EmpresaCertificado* atual();

@@ -76,7 +76,7 @@ protected:
         prompt.defineExecutor([this](QDialog& d) {
             if (auto* box = qobject_cast<QMessageBox*>(&d)) {
                 caixas.push_back({box->windowTitle(), box->text()});
-                return static_cast<int>(QMessageBox::Yes);
+                return static_cast<int>(resposta);
             }
             if (auto* arquivo = qobject_cast<QFileDialog*>(&d)) {
                 arquivo->selectFile(qtexto(escolhido.string()));
@@ -126,6 +126,7 @@ protected:
     std::unique_ptr<TdmDEdA> dm;
     std::vector<CaixaVista> caixas;
     std::filesystem::path escolhido;
+    QMessageBox::StandardButton resposta = QMessageBox::Yes;  // to every question
     PromptJanela prompt;
     std::unique_ptr<TfrmDEdA_p> janela;
 };
@@ -234,17 +235,94 @@ TEST_F(EmpresasParametros, BySerialNumberTheCertificateIsFoundInTheCertificatesF
 TEST_F(EmpresasParametros, APickedFileGivesTheSerialNumberAndAWarningWhenOutsideTheFolder) {
     const auto& pki = pkiTeste();
     abre("[Certificados]\nLibSSL=2\nPastaCertificados=" + (pasta / "certificados").string() + "\n");
+    resposta = QMessageBox::No;  // not copied into the folder
     incluiEmpresa("11222333000181", "Empresa");
     digita("edtSenhaCertificado", pki.cliente.senha);
     escolhido = pki.cliente.pfx;
     clica("btnCertificadoArquivo");
     clica("btnLerCertificado");
     EXPECT_TRUE(mesmoSerial(utf8(widget<QLineEdit>("edtCertificado")->text()), pki.cliente.serial));
-    ASSERT_EQ(caixas.size(), 1U);
-    EXPECT_TRUE(caixas[0].texto.contains(QStringLiteral("pasta dos certificados")));
+    ASSERT_EQ(caixas.size(), 2U);  // the offer to copy, then the warning
+    EXPECT_TRUE(caixas[1].texto.contains(QStringLiteral("pasta dos certificados")));
     ASSERT_TRUE(janela->grava());
     EXPECT_TRUE(mesmoSerial(bruto("Certificados", "11222333000181_C"), pki.cliente.serial));
 }
+
+// What the certificates folder already holds under the picked file's name.
+enum class JaNaPasta { Nada, OutroArquivo, OMesmo };
+
+struct CasoCopia {
+    const char* nome;
+    QMessageBox::StandardButton resposta;
+    JaNaPasta jaNaPasta;
+    int numeroCopia;  // where the folder lookup finds it: 0 nowhere, 1 same name, n "nome (n)"
+};
+
+class CopiaParaPasta : public EmpresasParametros,
+                       public ::testing::WithParamInterface<CasoCopia> {};
+
+TEST_P(CopiaParaPasta, AFilePickedOutsideTheFolderIsCopiedThereOnlyWhenTheUserAgrees) {
+    namespace fs = std::filesystem;
+    const CasoCopia& caso = GetParam();
+    const auto& pki = pkiTeste();
+    const fs::path pastaCerts = pasta / "certificados";
+    const fs::path nome = pki.cliente.pfx.filename();
+    const std::string original = pasta.le(pki.cliente.pfx);
+    const std::string outro = "outro certificado, de outra empresa";
+    if (caso.jaNaPasta == JaNaPasta::OutroArquivo) pasta.escreve(pastaCerts / nome, outro);
+    if (caso.jaNaPasta == JaNaPasta::OMesmo) pasta.escreve(pastaCerts / nome, original);
+    abre("[Certificados]\nLibSSL=2\nPastaCertificados=" + pastaCerts.string() + "\n");
+    resposta = caso.resposta;
+    incluiEmpresa("11222333000181", "Empresa");
+    digita("edtSenhaCertificado", pki.cliente.senha);
+    escolhido = pki.cliente.pfx;
+    clica("btnCertificadoArquivo");
+    clica("btnLerCertificado");
+
+    ASSERT_FALSE(caixas.empty());
+    EXPECT_TRUE(caixas[0].texto.contains(QStringLiteral("Copiá-lo para lá?")));
+    // Declined, the warning of old follows; accepted, nothing is left to warn about.
+    EXPECT_EQ(caixas.size(), caso.resposta == QMessageBox::Yes ? 1U : 2U);
+    EXPECT_TRUE(mesmoSerial(utf8(widget<QLineEdit>("edtCertificado")->text()), pki.cliente.serial));
+    EXPECT_EQ(pasta.le(pki.cliente.pfx), original);
+    if (caso.jaNaPasta == JaNaPasta::OutroArquivo) {
+        EXPECT_EQ(pasta.le(pastaCerts / nome), outro);
+    }
+
+    const auto achado = procuraPkcs12PorSerial(pastaCerts, pki.cliente.serial, pki.cliente.senha);
+    if (caso.numeroCopia == 0) {
+        EXPECT_FALSE(achado.has_value());
+        return;
+    }
+    const fs::path copia = caso.numeroCopia == 1 ? pastaCerts / nome
+                                                 : pastaCerts / (nome.stem().string() + " (" +
+                                                                 std::to_string(caso.numeroCopia) +
+                                                                 ")" + nome.extension().string());
+    ASSERT_TRUE(achado.has_value());
+    EXPECT_EQ(achado->arquivo, copia);
+    EXPECT_EQ(pasta.le(copia), original);
+    if (caso.jaNaPasta != JaNaPasta::OMesmo) {
+        EXPECT_EQ(fs::status(copia).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // From now on the file is read where it lies: no second offer.
+    caixas.clear();
+    clica("btnLerCertificado");
+    EXPECT_TRUE(caixas.empty()) << caixas.front().texto.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CopiaParaPasta,
+                         ::testing::Values(CasoCopia{"AcceptedIntoAFolderNotYetCreated",
+                                                     QMessageBox::Yes, JaNaPasta::Nada, 1},
+                                           CasoCopia{"Declined", QMessageBox::No, JaNaPasta::Nada,
+                                                     0},
+                                           CasoCopia{"AcceptedBesideAnotherFileOfTheSameName",
+                                                     QMessageBox::Yes, JaNaPasta::OutroArquivo, 2},
+                                           CasoCopia{"DeclinedBesideAnotherFileOfTheSameName",
+                                                     QMessageBox::No, JaNaPasta::OutroArquivo, 0},
+                                           CasoCopia{"AcceptedWithTheSameFileAlreadyThere",
+                                                     QMessageBox::Yes, JaNaPasta::OMesmo, 1}),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
 
 struct CasoLista {
     const char* nome;
@@ -299,6 +377,37 @@ TEST_F(EmpresasParametros, RemovingACompanyShortensTheList) {
     const Configuracao c = arquivo().ler(ModosExecucao{});
     EXPECT_EQ(c.Empresas, (std::vector<Empresa>{{"11444777000161", "Dois"}}));
     EXPECT_EQ(bruto("Empresas", "CNPJ1"), "<ausente>");
+}
+
+TEST_F(EmpresasParametros, RemovingACompanyTakesItsCertificateKeysOutOfTheFile) {
+    const auto& pki = pkiTeste();
+    abre(
+        "[Certificados]\n; certificados conferidos em 2024\nLibSSL=9\nOutraChave=fica\n"
+        "[Manifesto]\n11222333000181_UltNSU=42\n");
+    incluiEmpresa("11222333000181", "Um");
+    defineCertificado(pki.cliente);
+    clica("btnLerCertificado");
+    incluiEmpresa("11444777000161", "Dois");
+    defineCertificado(pki.clienteLegado);
+    ASSERT_TRUE(janela->grava());
+    ASSERT_EQ(bruto("Certificados", "11222333000181_C"), pki.cliente.pfx.string());
+    ASSERT_NE(bruto("Certificados", "11222333000181_P"), "<ausente>");
+
+    janela = std::make_unique<TfrmDEdA_p>(*dm, prompt);
+    janela->empresas().tabela()->setCurrentCell(0, 0);
+    clica("btnEmpresaExcluir");
+    ASSERT_TRUE(janela->grava());
+
+    for (const char* sufixo : {"_C", "_D", "_P"}) {
+        EXPECT_EQ(bruto("Certificados", std::string("11222333000181") + sufixo), "<ausente>")
+            << sufixo;
+    }
+    EXPECT_EQ(bruto("Certificados", "11444777000161_C"), pki.clienteLegado.pfx.string());
+    EXPECT_EQ(arquivo().leAvulsa("Certificados", "11444777000161_P"), pki.clienteLegado.senha);
+    EXPECT_EQ(bruto("Certificados", "LibSSL"), "9");
+    EXPECT_EQ(bruto("Certificados", "OutraChave"), "fica");
+    EXPECT_EQ(bruto("Manifesto", "11222333000181_UltNSU"), "42");
+    EXPECT_NE(pasta.le("kvoDEdA.ini").find("; certificados conferidos em 2024"), std::string::npos);
 }
 
 }  // namespace
