@@ -1,5 +1,6 @@
 #include "grade.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -232,6 +233,16 @@ std::vector<int> Grade::linhasSelecionadas() const {
         if (std::find(linhas.begin(), linhas.end(), linha) == linhas.end()) linhas.push_back(linha);
     }
     return linhas;
+}
+
+void Grade::acrescentaMenu(const std::vector<QAction*>& acoes, bool separados) {
+    if (separados && !visao_->actions().isEmpty()) {
+        auto* separador = new QAction(visao_);
+        separador->setSeparator(true);
+        visao_->addAction(separador);
+    }
+    for (QAction* a : acoes) visao_->addAction(a);
+    visao_->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void Grade::focaLinha(int linha) {

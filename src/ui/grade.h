@@ -21,6 +21,7 @@
 #include "modelo_consulta.h"
 #include "visao_grade.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 
@@ -75,6 +76,13 @@ public:
     ModeloGrupos& grupos() { return *grupos_; }
     // The header's menu for a column ("Agrupar por esta coluna", ...).
     std::unique_ptr<QMenu> menuCabecalho(int coluna);
+
+    // The view's right-click menu: the commands after those it already
+    // holds, behind a separator when `separados`. They stay the caller's
+    // (the ribbon's, say, so that both read and act alike). A right click
+    // on a row outside the selection selects and focuses that row first
+    // (the view's extended selection); within it, the selection stays.
+    void acrescentaMenu(const std::vector<QAction*>& acoes, bool separados = false);
 
     // The second level under each row, and the view's menu items that
     // expand ("Expandir todos") and collapse ("Recolher todos") every row.

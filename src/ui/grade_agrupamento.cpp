@@ -100,9 +100,7 @@ void Grade::defineDetalhe(DetalheGrade detalhe) {
     auto* recolher = new QAction(QStringLiteral("Recolher todos"), visao_);
     recolher->setObjectName(QStringLiteral("mnuRecolherTodos"));
     connect(recolher, &QAction::triggered, this, &Grade::recolheTodos);
-    visao_->addAction(expandir);
-    visao_->addAction(recolher);
-    visao_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    acrescentaMenu({expandir, recolher});
 }
 
 void Grade::expandeTodos() {

@@ -195,10 +195,16 @@ void TfrmDEdA_m::constroiFaixa() {
             situacoes.push_back(a);
         }
         op->menu(QStringLiteral("Situação mercadoria"), situacoes);
-        op->menu(QStringLiteral("Manifestação (MD-e)"),
-                 indisponiveis({"Ciência da emissão", "Confirmação da operação",
-                                "Desconhecimento da operação", "Operação não realizada"},
-                               "btnManifestaNFe"));
+        const std::vector<QAction*> manifestacoes =
+            indisponiveis({"Ciência da emissão", "Confirmação da operação",
+                           "Desconhecimento da operação", "Operação não realizada"},
+                          "btnManifestaNFe");
+        op->menu(QStringLiteral("Manifestação (MD-e)"), manifestacoes);
+        // The entry grid's menu holds the same commands as "Operações".
+        if (Grade* entradas = grade("sfnetne")) {
+            entradas->acrescentaMenu(situacoes);
+            entradas->acrescentaMenu(manifestacoes, true);
+        }
 
         GrupoFaixa* opc = faixa_->grupo(aba, QStringLiteral("Opções NF-e"));
         opc->comando(novoComando(QStringLiteral("btnDANFe"), QStringLiteral("DANFe"), false));

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/kvoDEdA_d.h"
@@ -38,8 +39,11 @@ struct CaixaVista {
 
 class InstalacaoJanela {
 public:
-    // `processamento` is added to that section of the settings.
-    explicit InstalacaoJanela(const std::string& processamento = "", bool empresaPropria = true) {
+    // `processamento` is added to that section of the settings, `sefaz` to
+    // the section SEFAZ; `secoes` are whole sections more.
+    explicit InstalacaoJanela(const std::string& processamento = "", bool empresaPropria = true,
+                              std::string sefaz = "", std::string secoes = "")
+        : iniSefaz_(std::move(sefaz)), iniSecoes_(std::move(secoes)) {
         Conexao::criaBancoFirebird((pasta / "FISCORA.FDB").string(), "SYSDBA", "");
         defineIni(processamento, empresaPropria);
         prompt.defineExecutor([this](QDialog& d) {
@@ -56,13 +60,14 @@ public:
     // Rewrites the settings file; the next `abre` reads it.
     void defineIni(const std::string& processamento, bool empresaPropria = true) {
         std::string texto = "[Processamento]\nDirTemp=" + (pasta / "tmp").string() + "\n" +
-                            processamento +
-                            "\n[SEFAZ]\nUF=SP\n[DB]\nDatabase=" + (pasta / "FISCORA.FDB").string() +
+                            processamento + "\n[SEFAZ]\nUF=SP\n" + iniSefaz_ +
+                            "\n[DB]\nDatabase=" + (pasta / "FISCORA.FDB").string() +
                             "\nUser=SYSDBA\n";
         if (empresaPropria) {
             texto +=
                 std::string("[Empresas]\nCNPJ0=") + kEmpresaPropria + "\nRazao0=Empresa Propria\n";
         }
+        texto += iniSecoes_;
         preparaInstalacao(pasta, texto);
     }
 
@@ -111,6 +116,10 @@ public:
     QMessageBox::StandardButton resposta = QMessageBox::Yes;
     std::function<int(QDialog&)> aoDialogo;
     gerador::GeradorDocumentos gerador{11};
+
+private:
+    std::string iniSefaz_;
+    std::string iniSecoes_;
 };
 
 }  // namespace fiscora::teste

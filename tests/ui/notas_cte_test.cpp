@@ -157,7 +157,7 @@ TEST_F(NotasCTe, TheGridsMenuExpandsAndCollapsesEveryRow) {
     for (QAction* a : g.visao().actions()) itens << a->text();
     EXPECT_EQ(itens, QStringList({"Expandir todos", "Recolher todos"}));
     EXPECT_EQ(g.visao().contextMenuPolicy(), Qt::ActionsContextMenu);
-    EXPECT_TRUE(amb->janela->grade("sfnetne")->visao().actions().isEmpty());
+    EXPECT_TRUE(amb->janela->grade("sfnetns")->visao().actions().isEmpty());
 
     g.visao().actions().at(0)->trigger();
     QApplication::processEvents();
