@@ -29,6 +29,7 @@
 #include "faixa.h"
 #include "formatos.h"
 #include "grade.h"
+#include "indicadores_teclado.h"
 #include "kvoDEdA_lc.h"
 #include "kvoDEdA_s.h"
 #include "notas_cte.h"
@@ -98,6 +99,7 @@ TfrmDEdA_m::TfrmDEdA_m(TdmDEdA& dm, PromptJanela& prompt, QWidget* pai)
     lblUsuario = new QLabel;
     lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
     statusBar()->addPermanentWidget(lblUsuario);
+    statusBar()->addPermanentWidget(new IndicadoresTeclado(statusBar()));
 
     tmrSNFeT_.setSingleShot(true);
     connect(&tmrSNFeT_, &QTimer::timeout, this, &TfrmDEdA_m::cicloAutomatico);
