@@ -21,6 +21,7 @@
 
 #include "db/registro_eventos.h"
 #include "janela_teste.h"
+#include "support/registros_log_teste.h"
 #include "ui/caixa_agrupamento.h"
 #include "ui/faixa.h"
 #include "ui/formatos.h"
@@ -219,22 +220,7 @@ TEST_F(GradeAgrupada, TheRibbonFiltersAndTheFilterRowNarrowTheGroups) {
 // reads its rows a page at a time, each page after the last key read.
 TEST_F(GradeAgrupada, ALongGroupIsReadAPageAtATime) {
     const DataHora dia{2018, 3, 4, 0, 0, 0};
-    emTransacao(amb->conexao(), [&] {
-        for (int i = 0; i < 453; ++i) {
-            amb->conexao().executa(sqlGravaLog(amb->conexao().tipo()),
-                                   {{"dt_log", dia},
-                                    {"hr_log", DataHora{1899, 12, 30, 8, 0, 0}},
-                                    {"ds_log", "registro " + std::to_string(i)},
-                                    {"nr_chave", std::string()},
-                                    {"tp_log", std::string(i < 3 ? "E" : "A")},
-                                    {"tp_nota", std::string("E")},
-                                    {"nm_entidade", std::string()},
-                                    {"nr_nota", std::int64_t{i}},
-                                    {"ds_serie", std::string()},
-                                    {"dt_emissao", Nulo{}},
-                                    {"ds_arquivo", std::string()}});
-        }
-    });
+    teste::gravaRegistrosLog(amb->conexao(), dia, 453, 3);
     janela().faixa().selecionaAba(QStringLiteral("Registros"));
     PaginaRegistros& log = *janela().paginaRegistros();
     log.dtInicial().setDate(QDate(2018, 3, 4));

@@ -30,6 +30,7 @@
 #include "gerador_documentos.h"
 #include "support/pasta_temporaria.h"
 #include "support/prompt_gravado.h"
+#include "support/registros_log_teste.h"
 #include "ui/barra_rolante.h"
 #include "ui/faixa.h"
 #include "ui/formatos.h"
@@ -444,25 +445,7 @@ TEST_F(JanelaPrincipal, TheLogPageDeletesOnlyTheChosenPeriodAfterAsking) {
 
 // A long log opens with one page and reads the rest as the view asks.
 TEST_F(JanelaPrincipal, GridsReadTheirRowsOnePageAtATime) {
-    bool gerou = false;
-    teste::PromptGravado semJanela;
-    emTransacao(conexao(), [&] {
-        for (int i = 0; i < 450; ++i) {
-            conexao().executa(sqlGravaLog(conexao().tipo()),
-                              {{"dt_log", DataHora{2019, 5, 1, 0, 0, 0}},
-                               {"hr_log", DataHora{1899, 12, 30, 8, 0, 0}},
-                               {"ds_log", "registro " + std::to_string(i)},
-                               {"nr_chave", std::string()},
-                               {"tp_log", std::string("A")},
-                               {"tp_nota", std::string("E")},
-                               {"nm_entidade", std::string()},
-                               {"nr_nota", std::int64_t{i}},
-                               {"ds_serie", std::string()},
-                               {"dt_emissao", Nulo{}},
-                               {"ds_arquivo", std::string()}});
-        }
-    });
-    (void)gerou;
+    teste::gravaRegistrosLog(conexao(), DataHora{2019, 5, 1, 0, 0, 0}, 450);
     janela().faixa().selecionaAba(QStringLiteral("Registros"));
     PaginaRegistros& log = *janela().paginaRegistros();
     log.dtInicial().setDate(QDate(2019, 5, 1));
