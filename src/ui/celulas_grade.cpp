@@ -1,8 +1,10 @@
 #include "celulas_grade.h"
 
 #include <QBrush>
+#include <limits>
 #include <string>
 
+#include "consulta_grade.h"
 #include "formatos.h"
 #include "intake/exclusao_nota.h"
 #include "texto_qt.h"
@@ -16,15 +18,11 @@ std::optional<DataHora> dataDe(const Valor& v) {
 }
 
 int inteiroOu(const Valor& v, int semValor) {
-    if (const auto* n = std::get_if<std::int64_t>(&v)) return static_cast<int>(*n);
-    if (const auto* d = std::get_if<Decimal>(&v)) {
-        try {
-            return std::stoi(d->texto);
-        } catch (...) {
-            return semValor;
-        }
+    const auto n = inteiroDoValor(v);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) {
+        return semValor;
     }
-    return semValor;
+    return static_cast<int>(*n);
 }
 
 }  // namespace

@@ -129,16 +129,20 @@ Decimal decimalDaSoma(const Valor& soma) {
     return Decimal{"0"};
 }
 
-std::int64_t contagemDe(const Valor& contagem) {
-    if (const auto* n = std::get_if<std::int64_t>(&contagem)) return *n;
-    if (const auto* d = std::get_if<Decimal>(&contagem)) {
+std::optional<std::int64_t> inteiroDoValor(const Valor& valor) {
+    if (const auto* n = std::get_if<std::int64_t>(&valor)) return *n;
+    if (const auto* d = std::get_if<Decimal>(&valor)) {
         try {
             return std::stoll(d->texto);
         } catch (...) {
-            return 0;
+            return std::nullopt;
         }
     }
-    return 0;
+    return std::nullopt;
+}
+
+std::int64_t contagemDe(const Valor& contagem) {
+    return inteiroDoValor(contagem).value_or(0);
 }
 
 std::string ConsultaGrade::sqlTotais() const {

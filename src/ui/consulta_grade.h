@@ -5,6 +5,8 @@
 // one aggregate for the row count and the footer sum, and one more for the
 // groups of a grouped grid. No Qt here.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +72,11 @@ struct ConsultaGrade {
 // A SUM as the engines return it (an exact decimal, an integer, or NULL over
 // no rows) as an exact decimal.
 Decimal decimalDaSoma(const Valor& soma);
-// A COUNT as the engines return it (an integer, or an exact decimal).
+// An integer column as the engines return it (an integer, or an exact
+// decimal such as Oracle's NUMBER, read up to its first non-digit); nothing
+// for NULL, other kinds or text that does not start with a number.
+std::optional<std::int64_t> inteiroDoValor(const Valor& valor);
+// A COUNT as the engines return it; 0 when it cannot be read.
 std::int64_t contagemDe(const Valor& contagem);
 
 }  // namespace fiscora

@@ -12,12 +12,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 #include <QToolButton>
-#include <chrono>
-#include <functional>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "db/registro_eventos.h"
 #include "janela_teste.h"
@@ -61,14 +59,6 @@ std::int64_t emDecimos(const std::string& decimal) {
 std::string deDecimos(std::int64_t v) {
     std::string fracao = std::to_string(v % 10000);
     return std::to_string(v / 10000) + "." + std::string(4 - fracao.size(), '0') + fracao;
-}
-
-bool esperaAte(const std::function<bool()>& pronto) {
-    for (int i = 0; i < 500 && !pronto(); ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pronto();
 }
 
 class GradeAgrupada : public ::testing::Test {
@@ -141,7 +131,7 @@ protected:
         const QModelIndex i = m.index(grupo, 0);
         EXPECT_EQ(m.rowCount(i), 0) << "read before the group was expanded";
         g.visao().expand(i);
-        EXPECT_TRUE(esperaAte([&] { return m.rowCount(i) == m.quantidade(grupo); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m.rowCount(i) == m.quantidade(grupo); }));
         std::set<std::uint32_t> notas;
         for (int linha = 0; linha < m.rowCount(i); ++linha) {
             notas.insert(

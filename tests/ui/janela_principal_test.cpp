@@ -17,11 +17,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <set>
-#include <thread>
 
 #include "app/kvoDEdA_d.h"
 #include "app/trava_manifesto.h"
@@ -50,16 +47,6 @@ using teste::PastaTemporaria;
 constexpr const char* kPropria = "11222333000181";
 constexpr const char* kFornecedor = "22333444000155";
 constexpr const char* kCliente = "33444555000166";
-
-// Runs the event loop until `pronto` holds (the filter row searches once
-// the typing pauses); gives up after a generous while.
-bool esperaAte(const std::function<bool()>& pronto) {
-    for (int i = 0; i < 500 && !pronto(); ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pronto();
-}
 
 struct Caixa {
     QString titulo;
@@ -168,7 +155,7 @@ protected:
         ASSERT_TRUE(editor->isVisible());
         editor->clear();
         QTest::keyClicks(editor, texto);
-        EXPECT_TRUE(esperaAte([&] { return g.modelo().rowCount() == linhasEsperadas; }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return g.modelo().rowCount() == linhasEsperadas; }))
             << campo << " '" << texto.toStdString() << "': " << g.modelo().rowCount();
     }
 
@@ -277,7 +264,7 @@ TEST_F(JanelaPrincipal, EachStoreShowsItsRowsAndFiltersAsTyped) {
 TEST_F(JanelaPrincipal, TheRibbonFiltersSearchWithTheirValuesBound) {
     Grade& g = abre(QStringLiteral("NF-e"), "sfnetne");
     // The issuer list is filled by the pick-list loader once the tab shows.
-    ASSERT_TRUE(esperaAte([&] { return janela().edtEmit->count() > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return janela().edtEmit->count() > 0; }));
     janela().edtCdCampo->setCurrentText(QStringLiteral("NRO"));
     janela().edtVrCampo->setText(QStringLiteral("102"));
     janela().comando(QStringLiteral("btnPesqN"))->trigger();

@@ -8,9 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <chrono>
-#include <functional>
-#include <thread>
+#include <QTest>
 
 #include "janela_teste.h"
 #include "ui/faixa.h"
@@ -20,14 +18,6 @@ namespace fiscora {
 namespace {
 
 constexpr const char* kChaveCurta = "3512345";
-
-bool esperaAte(const std::function<bool()>& pronto) {
-    for (int i = 0; i < 500 && !pronto(); ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pronto();
-}
 
 class NotasCTe : public ::testing::Test {
 protected:
@@ -135,7 +125,7 @@ TEST_F(NotasCTe, EachCTeExpandsIntoTheNotesItCarries) {
         EXPECT_TRUE(g.modelo().hasChildren(cte));
         EXPECT_EQ(g.modelo().rowCount(cte), 0) << "read before the row was expanded";
         g.visao().expand(cte);
-        ASSERT_TRUE(esperaAte([&] { return !g.modelo().canFetchMore(cte); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !g.modelo().canFetchMore(cte); }));
         std::vector<std::string> esperado;
         if (!caso.notas.empty()) esperado.push_back(titulos.join(QLatin1Char('|')).toStdString());
         for (const QStringList& nota : caso.notas) {
