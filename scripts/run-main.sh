@@ -34,9 +34,8 @@ build/tools/gerador/GeraDocumentos --saida "$destino/entrada" --nfe 40 --itens 1
     --eventos --destinatario "$empresa"
 
 cons settings check
-# Files are offered in name order, so an event file ("<key>-110111-...")
-# comes before its note ("<key>-procNFe.xml") and finds no note yet; the
-# second run files those events (and finds the notes already on file).
-cons process
+# One run files everything: an event file ("<key>-110111-...") comes before
+# its note ("<key>-procNFe.xml") in name order and is offered again once the
+# folder's notes are filed.
 cons process
 cons db info

@@ -37,8 +37,6 @@ cons settings set Empresas Razao0 "EMPRESA DEMONSTRACAO LTDA"
 cons settings set Saidas Diretorio "$destino/entrada"
 "$build/tools/gerador/GeraDocumentos" --saida "$destino/entrada" --nfe 40 --itens 3 --cte 5 \
     --eventos --destinatario "$empresa" >/dev/null
-# Twice: an event file comes before its note in name order (see run-main.sh).
-cons process >/dev/null
 cons process >/dev/null
 
 mkdir -p docs

@@ -19,6 +19,18 @@ void Contagem::registra(const ResultadoOferta& r) {
     }
 }
 
+void Contagem::registra(const SituacaoArquivo& s) {
+    if (s.falhou) {
+        ++falhas;
+    } else if (s.jaExistia) {
+        ++existentes;
+    } else if (s.naoReconhecido) {
+        ++naoReconhecidos;
+    } else {
+        ++importados;
+    }
+}
+
 std::string Contagem::resumo() const {
     return fmt::format(
         "{} arquivo(s): {} processado(s), {} já existente(s), {} não reconhecido(s), "
@@ -39,8 +51,12 @@ IntakeCons::IntakeCons(Contexto& ctx)
     }
 }
 
+Oferta IntakeCons::oferta() {
+    return ofertaPadrao(ambiente_, banco_.dm->consultaSefaz());
+}
+
 Oferta IntakeCons::oferta(Contagem& contagem) {
-    Oferta base = ofertaPadrao(ambiente_, banco_.dm->consultaSefaz());
+    Oferta base = oferta();
     return [base, &contagem](const std::filesystem::path& arquivo) {
         try {
             const ResultadoOferta r = base(arquivo);

@@ -8,6 +8,7 @@
 #include "core/prompt_console.h"
 #include "intake/ambiente_intake.h"
 #include "intake/oferta.h"
+#include "intake/trata_arquivo.h"
 
 namespace fiscora::cons {
 
@@ -18,6 +19,9 @@ struct Contagem {
     int falhas = 0;
 
     void registra(const ResultadoOferta& r);
+    // A folder run's final word on one file (its offer may have been made
+    // more than once).
+    void registra(const SituacaoArquivo& s);
     std::string resumo() const;
 };
 
@@ -29,6 +33,9 @@ public:
     TdmDEdA& dm() { return *banco_.dm; }
     // The importers, counting every outcome into `contagem`.
     Oferta oferta(Contagem& contagem);
+    // The importers alone, for the folder run, which reports each file's
+    // final outcome itself.
+    Oferta oferta();
 
 private:
     BancoAberto banco_;

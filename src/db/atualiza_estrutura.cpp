@@ -10,6 +10,7 @@
 #include "db/ddl_consultas.h"
 #include "db/esquema.h"
 #include "db/existencia.h"
+#include "db/registro_eventos.h"
 
 namespace fiscora {
 namespace {
@@ -88,6 +89,63 @@ void executaIgnorandoErros(Conexao& conexao, const std::vector<std::string>& com
     }
 }
 
+// The value repeated most often in the index's columns is a document filed
+// twice before the index existed; the program never removes a document by
+// itself, so the index waits until someone deletes the extra copies.
+std::string avisoRepetidos(const Tabela& tabela, const Indice& indice, std::int64_t repetidos) {
+    std::string colunas;
+    for (const auto coluna : indice.colunas) {
+        if (!colunas.empty()) colunas += ", ";
+        colunas += coluna;
+    }
+    return "Índice único " + std::string(indice.nome) + " (" + colunas + ") não criado: " +
+           std::to_string(repetidos) + " valor(es) repetido(s) em " + std::string(tabela.nome) +
+           ". Até que as repetições sejam excluídas e a estrutura atualizada de novo, o mesmo "
+           "documento pode ser arquivado mais de uma vez.";
+}
+
+std::int64_t contaRepetidos(Conexao& conexao, const Tabela& tabela, const Indice& indice) {
+    return emTransacao(conexao,
+                       [&] { return conexao.inteiro(sqlContaRepetidos(tabela, indice)); });
+}
+
+// The unique indexes that tables created before them lack (a new table has
+// them from its creation).
+void criaIndicesUnicos(Conexao& conexao, RelatorioEstrutura& relatorio) {
+    for (const Tabela& tabela : tabelasEsquema()) {
+        for (const Indice& indice : tabela.indices) {
+            if (!indice.unico || ExisteIndice(conexao, indice.nome)) continue;
+            const std::string comando = comandoCriaIndice(conexao.tipo(), tabela.nome, indice);
+            try {
+                emTransacao(conexao, [&] {
+                    executaCada(conexao, comandosChavesEmBranco(tabela, indice));
+                });
+                if (const auto repetidos = contaRepetidos(conexao, tabela, indice); repetidos > 0) {
+                    relatorio.avisos.push_back(avisoRepetidos(tabela, indice, repetidos));
+                    continue;
+                }
+                const bool criou = criaSeFalta(
+                    conexao, [&] { return ExisteIndice(conexao, indice.nome); },
+                    [&] { conexao.executa(comando); });
+                if (criou) relatorio.criados.push_back("índice " + std::string(indice.nome));
+            } catch (const std::exception& e) {
+                // Another program may have filed a second copy between the
+                // count and the creation.
+                std::int64_t repetidos = 0;
+                try {
+                    repetidos = contaRepetidos(conexao, tabela, indice);
+                } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): the error below says it
+                }
+                if (repetidos > 0) {
+                    relatorio.avisos.push_back(avisoRepetidos(tabela, indice, repetidos));
+                } else {
+                    relatorio.erros.push_back(comando + ": " + e.what());
+                }
+            }
+        }
+    }
+}
+
 void apagaLayoutsDeGrade(const std::filesystem::path& pasta) {
     for (const std::string_view arquivo : arquivosLayoutGrade()) {
         std::error_code ec;
@@ -136,6 +194,7 @@ void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio) {
     criaGeradores(conexao, relatorio);
     criaTabelas(conexao, relatorio);
     executaIgnorandoErros(conexao, comandosFinais(conexao.tipo()));
+    criaIndicesUnicos(conexao, relatorio);
 }
 
 void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio) {
@@ -187,6 +246,13 @@ RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
             ctx.prompt.erro(texto);
         }
         AtualizaCampos(ctx.conexao, relatorio);
+        for (const std::string& aviso : relatorio.avisos) {
+            EntradaLog entrada;
+            entrada.tipoLog = "P";
+            entrada.mensagem = aviso;
+            bool gravou = false;
+            GravaLog(ctx.conexao, ctx.prompt, entrada, gravou);
+        }
         if (ctx.conexao.tipo() == TipoBanco::Firebird) concedeAcessoFirebird(ctx.conexao);
         apagaLayoutsDeGrade(ctx.pastaPrograma);
         ctx.config.Opcoes.VERSTRUT = static_cast<double>(ctx.versao.numero);

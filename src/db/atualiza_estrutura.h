@@ -45,6 +45,9 @@ struct RelatorioEstrutura {
     std::vector<std::string> criados;      // "tabela SNFeTM", "gerador gn_...", "índice ..."
     std::vector<std::string> adicionados;  // "SNFETNE.ST_NFE INTEGER"
     std::vector<std::string> erros;
+    // What was left undone without stopping the start: a unique index that
+    // rows already on file keep from being created. Each becomes a log row.
+    std::vector<std::string> avisos;
 };
 
 struct ContextoEstrutura {

@@ -43,10 +43,6 @@ soci::firebird_session_backend& backendFirebird(soci::session& sessao) {
     return *static_cast<soci::firebird_session_backend*>(sessao.get_backend());
 }
 
-[[noreturn]] void relanca(const soci::soci_error& erro) {
-    throw ErroBanco(erro.get_error_message());
-}
-
 bool temQuebraOuNulo(std::string_view texto) {
     return texto.find_first_of(std::string_view("\0\r\n", 3)) != texto.npos;
 }
@@ -125,7 +121,7 @@ void Conexao::Interno::confirmaFirebird(Conexao& conexao) {
     try {
         conexao.sessao_->commit();
     } catch (const soci::soci_error& e) {
-        relanca(e);
+        banco::relancaErro(conexao.tipo(), e);
     }
 }
 
@@ -168,7 +164,7 @@ std::unique_ptr<Conexao> Conexao::abre(const ParametrosConexao& parametros) {
         conexao->interno_->preparados = banco::criaPreparados(*conexao->sessao_, parametros.tipo,
                                                               guarda ? kComandosPreparados : 0);
     } catch (const soci::soci_error& e) {
-        relanca(e);
+        banco::relancaErro(parametros.tipo, e);
     }
     return conexao;
 }
@@ -235,7 +231,7 @@ void Conexao::inicia() {
                 break;
         }
     } catch (const soci::soci_error& e) {
-        relanca(e);
+        banco::relancaErro(tipo(), e);
     }
     emTransacao_ = true;
 }
@@ -249,7 +245,7 @@ void Conexao::confirma() {
         if (tipo() != TipoBanco::SqlServer) sessao_->commit();
     } catch (const soci::soci_error& e) {
         desfaz();
-        relanca(e);
+        banco::relancaErro(tipo(), e);
     }
 }
 
@@ -283,7 +279,7 @@ banco::SaidaComando Conexao::Interno::roda(Conexao& conexao, std::string_view sq
         return saida;
     } catch (const soci::soci_error& e) {
         if (avulso) desfazFirebird(conexao);
-        relanca(e);
+        banco::relancaErro(conexao.tipo(), e);
     } catch (...) {
         if (avulso) desfazFirebird(conexao);
         throw;

@@ -32,6 +32,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A unique key (primary or alternate) already holds the value: the row is
+// on file, committed by this or another connection.
+class ErroDuplicidade : public ErroBanco {
+public:
+    using ErroBanco::ErroBanco;
+};
+
+// Another connection's work in progress stood in the way: a deadlock, a lock
+// held past the wait, a row changed since it was read. Nothing is known about
+// the outcome of that work; the same statement may succeed, or meet a
+// duplicate, once it commits or rolls back.
+class ErroConflito : public ErroBanco {
+public:
+    using ErroBanco::ErroBanco;
+};
+
 using Parametros = std::vector<std::pair<std::string, Valor>>;  // name without ':'
 
 struct Resultado {

@@ -81,6 +81,10 @@ struct SaidaComando {
 SaidaComando rodaComando(Preparados& preparados, std::string_view sql, const Parametros& parametros,
                          std::size_t limite);
 
+// Throws the engine's failure as ErroDuplicidade, ErroConflito or ErroBanco,
+// with the engine's own text.
+[[noreturn]] void relancaErro(TipoBanco tipo, const soci::soci_error& erro);
+
 // The engine's own words from a Firebird status vector.
 std::string textoStatus(const ISC_STATUS* status);
 

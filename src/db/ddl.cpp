@@ -39,6 +39,13 @@ std::string comandoIndice(std::string_view nome, std::string_view tabela,
     return fmt::format("CREATE INDEX {} ON {} {}", nome, tabela, listaColunas(colunas));
 }
 
+// "c1 IS NOT NULL AND c2 IS NOT NULL"
+std::string semNulos(const std::vector<std::string_view>& colunas) {
+    std::vector<std::string> condicoes;
+    for (const auto coluna : colunas) condicoes.push_back(fmt::format("{} IS NOT NULL", coluna));
+    return fmt::format("{}", fmt::join(condicoes, " AND "));
+}
+
 }  // namespace
 
 TiposBanco DefineTipos(TipoBanco tipo) {
@@ -118,9 +125,35 @@ std::vector<std::string> comandosTabela(TipoBanco tipo, const Tabela& tabela) {
                                        listaColunas(tabela.chave.colunas)));
     }
     for (const Indice& indice : tabela.indices) {
-        comandos.push_back(comandoIndice(indice.nome, tabela.nome, indice.colunas));
+        comandos.push_back(comandoCriaIndice(tipo, tabela.nome, indice));
     }
     return comandos;
+}
+
+std::string comandoCriaIndice(TipoBanco tipo, std::string_view tabela, const Indice& indice) {
+    if (!indice.unico) return comandoIndice(indice.nome, tabela, indice.colunas);
+    std::string comando = fmt::format("CREATE UNIQUE INDEX {} ON {} {}", indice.nome, tabela,
+                                      listaColunas(indice.colunas));
+    // Firebird and Oracle leave NULLs out of a unique index by themselves;
+    // SQL Server counts NULL as one value and needs the filter.
+    if (tipo == TipoBanco::SqlServer) comando += " WHERE " + semNulos(indice.colunas);
+    return comando;
+}
+
+std::vector<std::string> comandosChavesEmBranco(const Tabela& tabela, const Indice& indice) {
+    std::vector<std::string> comandos;
+    for (const auto coluna : indice.colunas) {
+        comandos.push_back(fmt::format("UPDATE {} SET {} = NULL WHERE {} = ''", tabela.nome,
+                                       coluna, coluna));
+    }
+    return comandos;
+}
+
+std::string sqlContaRepetidos(const Tabela& tabela, const Indice& indice) {
+    const std::string colunas = fmt::format("{}", fmt::join(indice.colunas, ", "));
+    return fmt::format(
+        "SELECT COUNT(*) FROM (SELECT {} FROM {} WHERE {} GROUP BY {} HAVING COUNT(*) > 1) r",
+        colunas, tabela.nome, semNulos(indice.colunas), colunas);
 }
 
 std::vector<std::string> comandosFinais(TipoBanco tipo) {

@@ -58,6 +58,19 @@ std::string comandoCriaTabela(TipoBanco tipo, const Tabela& tabela);
 // (unless declared inside), then each index.
 std::vector<std::string> comandosTabela(TipoBanco tipo, const Tabela& tabela);
 
+// CREATE INDEX, or CREATE UNIQUE INDEX for a unique one (on SQL Server
+// filtered to rows without NULLs, as the other engines keep them).
+std::string comandoCriaIndice(TipoBanco tipo, std::string_view tabela, const Indice& indice);
+
+// Before a unique index is created on an older table: blank values become
+// NULL, since a blank identifies nothing and several of them would keep the
+// index from being created (Oracle already stores '' as NULL).
+std::vector<std::string> comandosChavesEmBranco(const Tabela& tabela, const Indice& indice);
+
+// How many values of the index's columns more than one row holds (NULLs
+// left out): a unique index can be created only when it is 0.
+std::string sqlContaRepetidos(const Tabela& tabela, const Indice& indice);
+
 // Run after the tables, each on its own with errors ignored: the indexes
 // older schemas lack, the widenings (Firebird syntax, so they fail
 // harmlessly elsewhere) and the issue-date indexes.

@@ -46,6 +46,20 @@ std::string_view sqlExisteColuna(TipoBanco tipo) {
     throw std::invalid_argument("tipo de banco desconhecido");
 }
 
+std::string_view sqlExisteIndice(TipoBanco tipo) {
+    switch (tipo) {
+        case TipoBanco::Firebird:
+            return "SELECT COUNT(*) FROM rdb$indices WHERE TRIM(rdb$index_name) = :nome";
+        // SQL Server keeps names as written; its usual collation compares
+        // them without regard to case.
+        case TipoBanco::SqlServer:
+            return "SELECT COUNT(*) FROM sys.indexes WHERE name = :nome";
+        case TipoBanco::Oracle:
+            return "SELECT COUNT(*) FROM user_indexes WHERE index_name = :nome";
+    }
+    throw std::invalid_argument("tipo de banco desconhecido");
+}
+
 std::string_view sqlTabelasSnfet() {
     return "select trim(rdb$relation_name) as TABELA from rdb$relations"
            " where rdb$relation_name like 'SNFET%'";

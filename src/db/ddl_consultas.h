@@ -20,6 +20,8 @@ std::string_view sqlExisteTabela(TipoBanco tipo);
 std::optional<std::string_view> sqlExisteGerador(TipoBanco tipo);
 // Parameters :tabela and :coluna.
 std::string_view sqlExisteColuna(TipoBanco tipo);
+// Parameter :nome.
+std::string_view sqlExisteIndice(TipoBanco tipo);
 // Firebird only: the program's tables (column TABELA), for the grants.
 std::string_view sqlTabelasSnfet();
 

@@ -88,7 +88,9 @@ Tabela notasEntrada() {
             .estrangeiras = {{"SNFeTE_SNFeTNE_D", {"NR_CNPJD"}, "SNFeTE"},
                              {"SNFeTE_SNFeTNE_E", {"NR_CNPJE"}, "SNFeTE"},
                              {"R_SNFeTM_SNFeTN", {"DT_MSG", "HR_MSG", "SQ_MSG"}, "SNFeTM"}},
-            .indices = {{"XIE1SNFeTNE", {"NR_CHAVE"}}, {"XIE2SNFeTNE", {"NR_PLACA"}}},
+            .indices = {{"XIE1SNFeTNE", {"NR_CHAVE"}},
+                        {"XIE2SNFeTNE", {"NR_PLACA"}},
+                        {"XAK1SNFeTNE", {"NR_CHAVE"}, true}},
             .chaveNaCriacao = false,
             .gerador = "gn_snfetne_id_nota"};
 }
@@ -104,7 +106,9 @@ Tabela notasSaida() {
             .chave = {"XPKSNFeTNS", {"ID_NOTA"}},
             .estrangeiras = {{"R_SNFeTE_SNFeTNS_D", {"NR_CNPJD"}, "SNFeTE"},
                              {"R_SNFeTE_SNFeTNS_E", {"NR_CNPJE"}, "SNFeTE"}},
-            .indices = {{"XIE1SNFeTNS", {"NR_CHAVE"}}, {"XIE2SNFeTNS", {"NR_PLACA"}}},
+            .indices = {{"XIE1SNFeTNS", {"NR_CHAVE"}},
+                        {"XIE2SNFeTNS", {"NR_PLACA"}},
+                        {"XAK1SNFeTNS", {"NR_CHAVE"}, true}},
             .chaveNaCriacao = false,
             .gerador = "gn_snfetns_id_nota"};
 }
@@ -176,7 +180,7 @@ Tabela conhecimentos() {
                              {"R_SNFeTE_SCTeTCT_EX", {"NR_CNPJEX"}, "SNFeTE"},
                              {"R_SNFeTE_SCTeTCT_RC", {"NR_CNPJRC"}, "SNFeTE"},
                              {"R_SNFeTE_SCTeTCT_T", {"NR_CNPJT"}, "SNFeTE"}},
-            .indices = {},
+            .indices = {{"XAK1SNFeTCT", {"NR_CHAVE"}, true}},
             .chaveNaCriacao = false,
             .gerador = "gn_snfetct_id_ct"};
 }

@@ -73,6 +73,9 @@ struct ChaveEstrangeira {
 struct Indice {
     std::string_view nome;
     std::vector<std::string_view> colunas;
+    // Refuses a second row with the same values; rows whose (single) column
+    // is NULL are left out on every engine, so key-less rows never collide.
+    bool unico = false;
 };
 
 struct Tabela {

@@ -32,6 +32,10 @@ bool ExisteColuna(Conexao& conexao, std::string_view tabela, std::string_view co
                  {{"tabela", maiusculas(tabela)}, {"coluna", maiusculas(coluna)}}) > 0;
 }
 
+bool ExisteIndice(Conexao& conexao, std::string_view nome) {
+    return conta(conexao, sqlExisteIndice(conexao.tipo()), {{"nome", maiusculas(nome)}}) > 0;
+}
+
 void ConcedeAcesso(Conexao& conexao, std::string_view tabela) {
     try {
         emTransacao(conexao, [&] { conexao.executa(comandoConcedeAcesso(tabela)); });

@@ -12,6 +12,7 @@ bool ExisteTabela(Conexao& conexao, std::string_view nome);
 // Always false on SQL Server, which has identity columns instead.
 bool ExisteGerador(Conexao& conexao, std::string_view nome);
 bool ExisteColuna(Conexao& conexao, std::string_view tabela, std::string_view coluna);
+bool ExisteIndice(Conexao& conexao, std::string_view nome);
 
 // Grants every right on the table to every user; a failure is rolled back
 // and ignored (the grant is a convenience for multi-user servers).

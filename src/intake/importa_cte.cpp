@@ -156,13 +156,14 @@ bool importaUmCTe(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, const CTe& cte
 
     const Partes partes = gravaPartes(ambiente, cte);
 
-    if (cteNoArquivo(ambiente.conexao, partes.emitente, *numero, serie)) {
+    auto jaArquivado = [&] {
         jaExiste = true;
         if (ambiente.modos.ProcAuto || ambiente.modos.ProcManifesto) {
             registro.grava(registro.deEmail("CTe já existente.", false));
         }
         return false;
-    }
+    };
+    if (cteNoArquivo(ambiente.conexao, partes.emitente, *numero, serie)) return jaArquivado();
 
     ProtocoloConsulta protocolo;
     protocolo.numero = cte.nProt;
@@ -192,7 +193,9 @@ bool importaUmCTe(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, const CTe& cte
     cabecalho.respostaConsulta = protocolo.resposta;
     cabecalho.status = inteiro(protocolo.status).value_or(999);
     cabecalho.mensagem = deEmail ? ambiente.mensagem : nullptr;
-    gravaCTe(ambiente.conexao, cabecalho, bytes, cte.chavesNFe);
+    // Another program (another workstation) may have filed it since the
+    // look-up; the store's unique key refuses the second copy.
+    if (!gravaCTe(ambiente.conexao, cabecalho, bytes, cte.chavesNFe)) return jaArquivado();
     return true;
 }
 
@@ -225,6 +228,8 @@ bool importaCTe(AmbienteIntake& ambiente, ConsultaSefaz* sefaz,
             if (importaUmCTe(ambiente, sefaz, cte, bytes, deEmail, jaExiste, registro)) {
                 importou = true;
             }
+        } catch (const ErroConflito&) {
+            throw;  // another program's filing in progress: the caller offers the file again
         } catch (const std::exception& erro) {
             // The failing step has undone its own work on the way out.
             registro.grava(registro.deEmail(erro.what(), true));

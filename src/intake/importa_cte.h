@@ -16,9 +16,12 @@ namespace fiscora {
 // Files every CT-e of the file (a CTe, cteProc, CTeOS, cteOSProc or enviCTe)
 // and returns whether at least one was filed. `direcao` only names the note
 // type of the log rows (its first character; empty becomes "C"). Sets
-// `jaExiste` when a CT-e of the file was already on file. Each document is
-// filed in one transaction of its own; a failure of one document is logged
-// and the next one is handled. A file that is not a CT-e returns false
+// `jaExiste` when a CT-e of the file was already on file, also when another
+// program filed it a moment ago (the store's unique key refused this copy).
+// Each document is filed in one transaction of its own; a failure of one
+// document is logged and the next one is handled, except ErroConflito
+// (another program's filing in the way), which propagates for the caller to
+// offer the file again. A file that is not a CT-e returns false
 // without a log row; one that cannot be read is logged. From mail, `arquivo`
 // is the bare name of a file in Processamento.DirTemp and the log rows name
 // the sender and subject of `ambiente.mensagem`. `sefaz` may be null (see

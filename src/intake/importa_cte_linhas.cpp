@@ -16,7 +16,9 @@ Valor textoOuNulo(const std::string& texto) {
 
 Parametros colunasCabecalho(const CabecalhoCTe& c) {
     Parametros colunas{
-        {"nr_chave", c.chave},
+        // A blank key would collide with every other blank one in the
+        // store's unique key; NULL is no key at all.
+        {"nr_chave", textoOuNulo(c.chave)},
         {"nr_ct", c.numero},
         {"ds_serie", c.serie},
         {"dt_emissao", c.emissao ? Valor{*c.emissao} : Valor{Nulo{}}},
@@ -85,11 +87,17 @@ bool cteNoArquivo(Conexao& conexao, const std::string& cnpjEmitente, std::int64_
     return !r.linhas.empty();
 }
 
-std::int64_t gravaCTe(Conexao& conexao, const CabecalhoCTe& cabecalho, const std::string& bytes,
-                      const std::vector<std::string>& chavesNFe) {
-    return emTransacao(conexao, [&] {
-        const std::int64_t idCT = insereComIdentificador(
-            conexao, "snfetct", "id_ct", "gn_snfetct_id_ct", colunasCabecalho(cabecalho));
+std::optional<std::int64_t> gravaCTe(Conexao& conexao, const CabecalhoCTe& cabecalho,
+                                     const std::string& bytes,
+                                     const std::vector<std::string>& chavesNFe) {
+    return emTransacao(conexao, [&]() -> std::optional<std::int64_t> {
+        std::int64_t idCT = 0;
+        try {
+            idCT = insereComIdentificador(conexao, "snfetct", "id_ct", "gn_snfetct_id_ct",
+                                          colunasCabecalho(cabecalho));
+        } catch (const ErroDuplicidade&) {
+            return std::nullopt;
+        }
         // A CT-e without its file is of no use to anyone: refuse the whole
         // document rather than keep the header alone.
         if (bytes.empty()) throw std::runtime_error("XML não pôde ser importado.");

@@ -35,8 +35,9 @@ bool cteNoArquivo(Conexao& conexao, const std::string& cnpjEmitente, std::int64_
 
 // Inserts the header, the file's bytes and one row per carried NF-e key, and
 // commits them together; on any failure rolls back and rethrows. Returns the
-// new ID_CT.
-std::int64_t gravaCTe(Conexao& conexao, const CabecalhoCTe& cabecalho, const std::string& bytes,
+// new ID_CT, or nothing when the store already holds a CT-e with the key
+// (another program filed it since the caller looked) and nothing was written.
+std::optional<std::int64_t> gravaCTe(Conexao& conexao, const CabecalhoCTe& cabecalho, const std::string& bytes,
                       const std::vector<std::string>& chavesNFe);
 
 }  // namespace fiscora

@@ -157,4 +157,13 @@ bool importaCCeEntrada(AmbienteIntake& ambiente, const std::filesystem::path& ar
     return importaEvento(kCCeEntrada, ambiente, arquivo, direcao, deEmail);
 }
 
+bool eventoDeNota(AmbienteIntake& ambiente, const std::filesystem::path& arquivo, bool deEmail) {
+    const std::filesystem::path caminho =
+        deEmail ? std::filesystem::path(ambiente.config.Processamento.DirTemp) / arquivo.filename()
+                : arquivo;
+    // Entry and exit importers take the same kinds.
+    return leEventoDoArquivo(caminho, kCancelamentoSaida).has_value() ||
+           leEventoDoArquivo(caminho, kCCeSaida).has_value();
+}
+
 }  // namespace fiscora

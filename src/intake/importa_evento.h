@@ -30,4 +30,10 @@ bool importaCCeSaida(AmbienteIntake& ambiente, const std::filesystem::path& arqu
 bool importaCCeEntrada(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
                        std::string& direcao, bool deEmail);
 
+// Whether the file's first event is of a kind these importers take (an NF-e
+// cancellation or CC-e), whether or not its note is on file: a file that
+// none of them took for want of its note may be taken once the note is
+// filed. Reads the file only.
+bool eventoDeNota(AmbienteIntake& ambiente, const std::filesystem::path& arquivo, bool deEmail);
+
 }  // namespace fiscora

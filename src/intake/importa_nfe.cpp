@@ -135,6 +135,10 @@ bool importaNFe(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
             if (direcao == "S" || direcao == "ES") {
                 if (arquivaNoLado(documento, LadoNota::Saida, jaExiste)) importou = true;
             }
+        } catch (const ErroConflito&) {
+            // Another program's filing in progress: not a fault of the
+            // document, and the file is worth offering again.
+            throw;
         } catch (const std::exception& e) {
             // The failing step has undone its own work on the way out; what
             // the document filed before it stays, as it would alone.

@@ -19,8 +19,11 @@ namespace fiscora {
 // outcome), "ES" and anything else stay. A file from mail is a bare name in
 // Processamento.DirTemp. Returns true when a note was filed or the missing
 // file of a note on file was stored; `jaExiste` is set when the note was on
-// file. Every refusal and failure of a document leaves an event-log row;
-// a file that is not an NF-e leaves nothing. `sefaz` is the protocol
+// file, also when another program filed it a moment ago (the store's unique
+// key refused this copy). Every refusal and failure of a document leaves an
+// event-log row; a file that is not an NF-e leaves nothing. ErroConflito
+// (another program's filing in the way) propagates, the failing step's
+// work undone, for the caller to offer the file again. `sefaz` is the protocol
 // consultation used when SEFAZ.Verificar is on (null: not available).
 bool importaNFe(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
                 std::string& direcao, bool deEmail, bool& jaExiste, ConsultaSefaz* sefaz = nullptr);

@@ -2,6 +2,7 @@
 // and items in one transaction) or the completion of a note already on file.
 
 #include <charconv>
+#include <optional>
 #include <stdexcept>
 
 #include "core/datas.h"
@@ -80,7 +81,9 @@ Parametros cabecalho(const Documento& d, LadoNota lado, const ProtocoloConsulta&
     const bool placaCabe = nfe.placa.size() <= 10;
 
     Parametros p{
-        {"nr_chave", nfe.chave},
+        // A blank key would collide with every other blank one in the
+        // store's unique key; NULL is no key at all.
+        {"nr_chave", textoOuNulo(nfe.chave)},
         {"nr_nota", numeroDe(nfe.nNF)},
         {"ds_serie", nfe.serie},
         {"dt_emissao", emissao},
@@ -108,7 +111,13 @@ Parametros cabecalho(const Documento& d, LadoNota lado, const ProtocoloConsulta&
     return p;
 }
 
-bool arquivaNova(const Documento& d, LadoNota lado) {
+enum class Arquivamento {
+    Arquivada,
+    Recusada,     // the consultation refused it (logged)
+    JaArquivada,  // the store already holds a note with its key
+};
+
+Arquivamento arquivaNova(const Documento& d, LadoNota lado) {
     const NFe& nfe = d.nfe;
     AmbienteIntake& ambiente = d.ambiente;
     Conexao& conexao = ambiente.conexao;
@@ -123,25 +132,43 @@ bool arquivaNova(const Documento& d, LadoNota lado) {
     if (!pode) {
         registra(d, protocolo.mensagem,
                  lado == LadoNota::Entrada ? FormaOrigem::SemBarra : FormaOrigem::ComBarra);
-        return false;
+        return Arquivamento::Recusada;
     }
 
-    emTransacao(conexao, [&] {
+    const bool arquivou = emTransacao(conexao, [&] {
+        // The header goes first: when the store refuses it, nothing of the
+        // note has been written.
+        std::int64_t id = 0;
+        try {
+            id = insereComIdentificador(conexao, t.cabecalho, "id_nota", t.gerador,
+                                        cabecalho(d, lado, protocolo));
+        } catch (const ErroDuplicidade&) {
+            return false;
+        }
         if (protocolo.status == "101" || protocolo.status == "151") {
             conexao.executa("UPDATE snfetnm SET st_nfe = 3 WHERE nr_chave = :chave",
                             {{"chave", nfe.chave}});
         }
-        const std::int64_t id = insereComIdentificador(conexao, t.cabecalho, "id_nota", t.gerador,
-                                                       cabecalho(d, lado, protocolo));
         conexao.executa(
             std::string("INSERT INTO ") + t.arquivo + " (id_nota, df_xml) VALUES (:id, :xml)",
             {{"id", id}, {"xml", Binario{d.bytes}}});
         confereArquivoGravado(d, t, id, nfe.chave);
         gravaItensNFe(conexao, nfe, lado, id);
+        return true;
     });
+    if (!arquivou) return Arquivamento::JaArquivada;
     marcaManifestoProcessado(conexao, nfe.chave, ambiente.config.Processamento.ManifestoDownloadP,
                              true);
-    return true;
+    return Arquivamento::Arquivada;
+}
+
+// In automatic and manifest runs a note found on file is worth a log row.
+void registraJaExistente(const Documento& d, LadoNota lado) {
+    const AmbienteIntake& ambiente = d.ambiente;
+    if (ambiente.modos.ProcAuto || ambiente.modos.ProcManifesto) {
+        registra(d, "NFe já existente.",
+                 lado == LadoNota::Entrada ? FormaOrigem::SemBarra : FormaOrigem::ComBarra);
+    }
 }
 
 // A note on file may lack its file (listed before it was downloaded) or its
@@ -176,30 +203,51 @@ bool completaExistente(const Documento& d, LadoNota lado, std::int64_t id, bool&
     marcaManifestoProcessado(conexao, d.nfe.chave, ambiente.config.Processamento.ManifestoDownloadP,
                              true);
     jaExiste = true;
-    if (ambiente.modos.ProcAuto || ambiente.modos.ProcManifesto) {
-        registra(d, "NFe já existente.",
-                 lado == LadoNota::Entrada ? FormaOrigem::SemBarra : FormaOrigem::ComBarra);
-    }
+    registraJaExistente(d, lado);
     return gravouArquivo;
+}
+
+struct NotaNoArquivo {
+    std::int64_t id = 0;
+    std::int64_t status = 0;
+};
+
+// A note is the issuer's number and series, whatever its key says.
+std::optional<NotaNoArquivo> procuraNota(const Documento& d, LadoNota lado) {
+    const Resultado r = d.ambiente.conexao.consulta(
+        std::string("SELECT nr_nota, st_nfe, id_nota FROM ") + tabelas(lado).cabecalho +
+            " WHERE nr_cnpje = :cnpj AND nr_nota = :nota AND ds_serie = :serie",
+        {{"cnpj", d.cnpjEmitente}, {"nota", numeroDe(d.nfe.nNF)}, {"serie", d.nfe.serie}});
+    if (r.linhas.empty()) return std::nullopt;
+    return NotaNoArquivo{inteiroDe(r.linhas.front()[2]), inteiroDe(r.linhas.front()[1])};
 }
 
 }  // namespace
 
 bool arquivaNoLado(const Documento& d, LadoNota lado, bool& jaExiste) {
-    Conexao& conexao = d.ambiente.conexao;
-    const TabelasLado t = tabelas(lado);
-    // A note is the issuer's number and series, whatever its key says.
-    const Resultado r = conexao.consulta(
-        std::string("SELECT nr_nota, st_nfe, id_nota FROM ") + t.cabecalho +
-            " WHERE nr_cnpje = :cnpj AND nr_nota = :nota AND ds_serie = :serie",
-        {{"cnpj", d.cnpjEmitente}, {"nota", numeroDe(d.nfe.nNF)}, {"serie", d.nfe.serie}});
+    const std::optional<NotaNoArquivo> nota = procuraNota(d, lado);
+    // ST_NFE 1 marks a note to be taken again from a new file.
+    if (nota && nota->status != 1) return completaExistente(d, lado, nota->id, jaExiste);
 
-    if (r.linhas.empty() || inteiroDe(r.linhas.front()[1]) == 1) {
-        // ST_NFE 1 marks a note to be taken again from a new file.
-        if (!r.linhas.empty()) excluiNota(conexao, lado, inteiroDe(r.linhas.front()[2]));
-        return arquivaNova(d, lado);
+    if (nota) excluiNota(d.ambiente.conexao, lado, nota->id);
+    switch (arquivaNova(d, lado)) {
+        case Arquivamento::Arquivada:
+            return true;
+        case Arquivamento::Recusada:
+            return false;
+        case Arquivamento::JaArquivada:
+            break;
     }
-    return completaExistente(d, lado, inteiroDe(r.linhas.front()[2]), jaExiste);
+    // Another program filed the note between the look-up and the insert
+    // (several workstations on one database): from here on it is a note on
+    // file like any other.
+    if (const auto arquivada = procuraNota(d, lado); arquivada && arquivada->status != 1) {
+        return completaExistente(d, lado, arquivada->id, jaExiste);
+    }
+    // Its key is on file under another number or series.
+    jaExiste = true;
+    registraJaExistente(d, lado);
+    return false;
 }
 
 }  // namespace fiscora::importacao_nfe

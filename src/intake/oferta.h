@@ -18,6 +18,9 @@ struct ResultadoOferta {
     bool importado = false;  // an importer filed the document
     bool jaExistia = false;  // the NF-e or CT-e was already on file
     TipoDocumento tipo = TipoDocumento::Arquivo;
+    // Nobody took it, and it is an NF-e event whose note is not on file: the
+    // note may come later in the same run.
+    bool aguardaNota = false;
 };
 
 // How the folder run reaches the importers; the production one is

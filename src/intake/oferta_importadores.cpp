@@ -54,6 +54,7 @@ ResultadoOferta ofereceAosImportadores(AmbienteIntake& ambiente, ConsultaSefaz* 
     if (algumToma(kCartasCorrecao, ambiente, arquivo, direcao, deEmail)) {
         return tomou(TipoDocumento::CCe);
     }
+    if (!resultado.jaExistia) resultado.aguardaNota = eventoDeNota(ambiente, arquivo, deEmail);
     return resultado;
 }
 

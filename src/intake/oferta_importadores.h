@@ -4,7 +4,8 @@
 // document already on file; then, unless an existing document was reported,
 // the cancellations (exit, entry); then, while nothing took the file, the
 // correction letters (exit, entry). The direction code that the NF-e import
-// settles is handed on to the later importers.
+// settles is handed on to the later importers. A file nobody took is marked
+// when it is an event still waiting for its note.
 
 #include <filesystem>
 
@@ -16,8 +17,9 @@ namespace fiscora {
 
 // `sefaz` may be null (no consultation service; see consultaProtocolo). From
 // mail, `arquivo` is the bare name of a file in Processamento.DirTemp. Errors
-// the importers let through (database failures while storing an event)
-// propagate to the caller, which journals and logs them.
+// the importers let through (database failures while storing an event,
+// ErroConflito when another program's filing is in the way) propagate to
+// the caller, which journals and logs them or offers the file again.
 ResultadoOferta ofereceAosImportadores(AmbienteIntake& ambiente, ConsultaSefaz* sefaz,
                                        const std::filesystem::path& arquivo, bool deEmail);
 

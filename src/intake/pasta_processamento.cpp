@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/datas.h"
@@ -22,6 +24,11 @@ namespace {
 
 // Every importer is offered the file as a folder import.
 constexpr const char* direcao = "M";
+
+// How often the held-back files are offered again. Another program's group
+// stays uncommitted for about a second, and a wait for its locks ends after
+// the connection's lock timeout, so a few passes see it through.
+constexpr int kPassagens = 3;
 
 constexpr const char* mensagemNaoReconhecido =
     "Arquivo não reconhecido como Documento Fiscal ou não faz referencia á nenhum documento já "
@@ -78,6 +85,12 @@ std::vector<fs::path> arquivosXml(const fs::path& pasta) {
         return maiusculas(p.filename().string()) == "SCONF.XML";
     });
     return arquivos;
+}
+
+// A folder strictly inside `raiz` (never `raiz` itself).
+bool abaixoDe(const fs::path& pasta, const fs::path& raiz) {
+    const fs::path relativa = pasta.lexically_relative(raiz);
+    return !relativa.empty() && relativa != "." && *relativa.begin() != "..";
 }
 
 // The importers find the folder's read-ahead through the environment while
@@ -137,12 +150,17 @@ bool ProcessamentoPasta::processaPasta(const std::string& pastaRaiz, bool limpar
 
     raiz_ = fs::path(pasta).lexically_normal();
     if (!raiz_.has_filename() && raiz_.has_parent_path()) raiz_ = raiz_.parent_path();
+    adiados_.clear();
     bool concluido = true;
     if (ambiente_.config.Saidas.ProcSubPastas) {
         percorreSubpastas(raiz_);
     } else {
         concluido = processaArquivos(raiz_);
     }
+    // A stopped run leaves the held-back files where they are, untouched,
+    // like the files it never reached.
+    if (!parar_.load()) retomaAdiados();
+    adiados_.clear();
 
     const bool parado = parar_.load();
     if (parado) {
@@ -212,7 +230,9 @@ bool ProcessamentoPasta::processaArquivos(const fs::path& pasta) {
         }
 
         const auto& arquivo = arquivos[static_cast<std::size_t>(i)];
-        ofereceArquivo(arquivo, lote);
+        if (const auto adiamento = ofereceArquivo(arquivo, lote, true)) {
+            adiados_.push_back({arquivo, *adiamento});
+        }
         if (lote.cheio()) fechaLote(lote);
 
         andamento_.posicao = i + 1;
@@ -232,7 +252,64 @@ bool ProcessamentoPasta::processaArquivos(const fs::path& pasta) {
     return concluido;
 }
 
-void ProcessamentoPasta::ofereceArquivo(const fs::path& arquivo, LoteArquivos& lote) {
+void ProcessamentoPasta::retomaAdiados() {
+    if (adiados_.empty()) return;
+    std::vector<Adiado> pendentes = std::exchange(adiados_, {});
+    const std::vector<Adiado> todos = pendentes;
+    LoteArquivos lote(ambiente_.conexao, limitesLote_);
+    for (int passagem = 1; !pendentes.empty() && !parar_.load(); ++passagem) {
+        const bool ultima = passagem == kPassagens;
+        // Documents first: the events may refer to them.
+        std::stable_partition(pendentes.begin(), pendentes.end(),
+                              [](const Adiado& a) { return a.motivo == Adiamento::Conflito; });
+        std::vector<Adiado> seguintes;
+        for (const Adiado& adiado : pendentes) {
+            atualiza();
+            if (parar_.load()) break;
+            // An event waits another pass only while a document held back
+            // before it (its note, perhaps) is still waiting.
+            const bool podeAdiar =
+                !ultima && (adiado.motivo == Adiamento::Conflito || !seguintes.empty());
+            if (const auto adiamento = ofereceArquivo(adiado.arquivo, lote, podeAdiar)) {
+                seguintes.push_back({adiado.arquivo, *adiamento});
+            }
+            if (lote.cheio()) fechaLote(lote);
+        }
+        // Committed before the next pass, so that another program waiting
+        // for these rows can go on.
+        fechaLote(lote);
+        pendentes = std::move(seguintes);
+    }
+    removePastasEsvaziadas(todos);
+}
+
+// The walk removes a subfolder left empty after its files were handled; one
+// that still held files waiting for the end of the run is removed now that
+// they are handled, and so is a parent that held only it.
+void ProcessamentoPasta::removePastasEsvaziadas(const std::vector<Adiado>& adiados) {
+    if (!ambiente_.config.Saidas.ProcSubPastas || !ambiente_.config.Processamento.DelDirVazio) {
+        return;
+    }
+    std::vector<fs::path> pastas;
+    for (const Adiado& a : adiados) pastas.push_back(a.arquivo.parent_path().lexically_normal());
+    // Deepest first.
+    std::sort(pastas.begin(), pastas.end(), [](const fs::path& a, const fs::path& b) {
+        return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+    });
+    for (fs::path pasta : pastas) {
+        while (abaixoDe(pasta, raiz_)) {
+            std::error_code ec;
+            if (fs::exists(pasta, ec)) {
+                removePasta(pasta, true);
+                if (fs::exists(pasta, ec)) break;
+            }
+            pasta = pasta.parent_path();
+        }
+    }
+}
+
+std::optional<ProcessamentoPasta::Adiamento> ProcessamentoPasta::ofereceArquivo(
+    const fs::path& arquivo, LoteArquivos& lote, bool podeAdiar) {
     SituacaoArquivo situacao;
     const char* rotulo = rotuloTipo(TipoDocumento::Arquivo);
     ambiente_.isGerouLog = false;
@@ -247,6 +324,11 @@ void ProcessamentoPasta::ofereceArquivo(const fs::path& arquivo, LoteArquivos& l
             throw std::runtime_error("Arquivo não encontrado: " + arquivo.string());
         }
         const ResultadoOferta resultado = oferta_(arquivo);
+        // Nothing is said or done about the file until its note had its
+        // chance to be filed.
+        if (podeAdiar && resultado.aguardaNota && !ambiente_.isGerouLog) {
+            return Adiamento::AguardaNota;
+        }
         unidade.confirma();
         situacao.jaExistia = resultado.jaExistia;
         if (resultado.importado) {
@@ -266,6 +348,18 @@ void ProcessamentoPasta::ofereceArquivo(const fs::path& arquivo, LoteArquivos& l
             }
             if (!ambiente_.isGerouLog) registra(arquivo, mensagemNaoReconhecido, "0");
         }
+    } catch (const ErroConflito& erro) {
+        // Another program (another workstation) is filing the same document
+        // or changing the same note right now; once it commits, this file
+        // finds the document on file.
+        if (podeAdiar) return Adiamento::Conflito;
+        // Still in the way after every pass: the file stays where it is,
+        // neither moved nor deleted, and the next run offers it again.
+        situacao.falhou = true;
+        journal_.adiciona(linhaArquivo("IGNORADO     - ", rotulo, arquivo), CorJornal::Vermelho);
+        registra(arquivo, "Exception >> " + semQuebras(erro.what()), "");
+        concluiArquivo(arquivo, situacao);
+        return std::nullopt;
     } catch (const std::exception& erro) {
         situacao.falhou = true;
         journal_.adiciona(linhaArquivo("IGNORADO     - ", rotulo, arquivo), CorJornal::Vermelho);
@@ -280,7 +374,13 @@ void ProcessamentoPasta::ofereceArquivo(const fs::path& arquivo, LoteArquivos& l
     // desktop has it.
     lote.aposConfirmar(arquivo, [this, arquivo, situacao] {
         trataArquivo(ambiente_.config, raiz_, arquivo, situacao);
+        concluiArquivo(arquivo, situacao);
     });
+    return std::nullopt;
+}
+
+void ProcessamentoPasta::concluiArquivo(const fs::path& arquivo, const SituacaoArquivo& situacao) {
+    if (eventos_.aoConcluirArquivo) eventos_.aoConcluirArquivo(arquivo, situacao);
 }
 
 void ProcessamentoPasta::fechaLote(LoteArquivos& lote) {
@@ -293,6 +393,9 @@ void ProcessamentoPasta::fechaLote(LoteArquivos& lote) {
                                            arquivo),
                               CorJornal::Vermelho);
             registra(arquivo, "Exception >> " + semQuebras(erro.what()), "");
+            SituacaoArquivo situacao;
+            situacao.falhou = true;
+            concluiArquivo(arquivo, situacao);
         }
     }
 }

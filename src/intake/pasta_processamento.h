@@ -4,14 +4,20 @@
 // the importers in name order, journals the outcome of each file, writes the
 // log rows of files nobody took or that failed, and then moves, copies or
 // deletes each file as the settings say, once the group of files it was
-// filed with is committed. No window code: the front end
-// shows the journal and `AndamentoPasta`, and sets the stop flag.
+// filed with is committed. Two kinds of file are held back and offered again
+// when the folder root's files have all been offered: an event whose note is
+// not on file yet (SEFAZ's names put "<key>-110111-procEventoNFe.xml" before
+// "<key>-procNFe.xml"), and a file whose filing met another program's work
+// in progress. No window code: the front end shows the journal and
+// `AndamentoPasta`, and sets the stop flag.
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/journal.h"
 #include "intake/ambiente_intake.h"
@@ -53,6 +59,11 @@ struct EventosPasta {
     std::function<void()> verificaCancelamentos;
     // After each folder root, for a front end that shows counters.
     std::function<void()> aoConcluirRaiz;
+    // Once per file, when its outcome is final: after its group was
+    // committed and the file moved or deleted, when its group's commit
+    // failed (failed), or when it is left in place for the next run because
+    // other programs' work kept standing in its way (failed).
+    std::function<void(const std::filesystem::path&, const SituacaoArquivo&)> aoConcluirArquivo;
 };
 
 class ProcessamentoPasta {
@@ -70,20 +81,31 @@ public:
     // stops after a folder root that was stopped. Returns false then.
     bool processaTodas(bool automatico);
 
-    // Depth first: subfolders (names without a dot, never "zip") before the
-    // folder itself.
-    void percorreSubpastas(const std::filesystem::path& pasta);
-
-    // One folder: unpack, list, offer and post-process its files. Returns
-    // false when the stop flag ended it.
-    bool processaArquivos(const std::filesystem::path& pasta);
-
     const AndamentoPasta& andamento() const { return andamento_; }
     void defineLimites(const LimitesDescompactacao& limites) { limites_ = limites; }
     void defineLimitesLote(const LimitesLote& limites) { limitesLote_ = limites; }
 
 private:
-    void ofereceArquivo(const std::filesystem::path& arquivo, LoteArquivos& lote);
+    enum class Adiamento { AguardaNota, Conflito };
+    struct Adiado {
+        std::filesystem::path arquivo;
+        Adiamento motivo;
+    };
+
+    // Depth first: subfolders (names without a dot, never "zip") before the
+    // folder itself.
+    void percorreSubpastas(const std::filesystem::path& pasta);
+    // One folder: unpack, list, offer and post-process its files. Returns
+    // false when the stop flag ended it.
+    bool processaArquivos(const std::filesystem::path& pasta);
+    // Offers one file; returns why it is held back, or nothing when its
+    // outcome is settled (journalled, and its post-processing queued).
+    std::optional<Adiamento> ofereceArquivo(const std::filesystem::path& arquivo,
+                                            LoteArquivos& lote, bool podeAdiar);
+    // The held-back files of the folder root, offered again.
+    void retomaAdiados();
+    void removePastasEsvaziadas(const std::vector<Adiado>& adiados);
+    void concluiArquivo(const std::filesystem::path& arquivo, const SituacaoArquivo& situacao);
     void fechaLote(LoteArquivos& lote);
     void registra(const std::filesystem::path& arquivo, std::string mensagem, std::string chave);
     void atualiza();
@@ -98,6 +120,7 @@ private:
     LimitesLote limitesLote_;
     AndamentoPasta andamento_;
     std::filesystem::path raiz_;
+    std::vector<Adiado> adiados_;
     bool automatico_ = false;
 };
 

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -300,6 +303,154 @@ TEST_F(FiscoraCons, ProcessFilesGeneratedDocumentsAndImportOffersOne) {
     const Saida estranho = cons({"import", (pasta / "entrada" / "leia-me.xml").string()});
     EXPECT_EQ(estranho.status, 1);
     EXPECT_THAT(estranho.out, HasSubstr("IGNORADO"));
+}
+
+// NF-e with their CC-e and, for every second one, their cancellation, under
+// SEFAZ's own names (an event sorts before its note). `prefixo` gives each
+// note's group of files a leading name of its own.
+struct LoteGerado {
+    int notas = 0, cartas = 0, cancelamentos = 0, conhecimentos = 0;
+};
+
+LoteGerado geraLote(const std::filesystem::path& pasta, int notas, int conhecimentos,
+                    const std::string& destinatario,
+                    const std::function<std::string(int grupo)>& prefixo) {
+    gerador::GeradorDocumentos gerador(11);
+    LoteGerado lote;
+    std::vector<std::string> chaves;
+    auto grava = [&](int grupo, const std::string& nome, const std::string& xml) {
+        std::filesystem::create_directories(pasta);
+        std::ofstream(pasta / (prefixo(grupo) + nome), std::ios::binary) << xml;
+    };
+    for (int i = 0; i < notas; ++i) {
+        gerador::OpcoesNFe opcoes;
+        opcoes.itens = 2;
+        opcoes.destinatario = destinatario;
+        const auto nfe = gerador.geraNFe(opcoes);
+        grava(i, nfe.chave + "-procNFe.xml", nfe.xml);
+        gerador::OpcoesEvento evento;
+        evento.chaveNFe = nfe.chave;
+        evento.protocoloNFe = nfe.protocolo;
+        grava(i, nfe.chave + "-110110-procEventoNFe.xml", gerador.geraCartaCorrecao(evento).xml);
+        ++lote.cartas;
+        if (i % 2 == 1) {
+            grava(i, nfe.chave + "-110111-procEventoNFe.xml", gerador.geraCancelamento(evento).xml);
+            ++lote.cancelamentos;
+        }
+        chaves.push_back(nfe.chave);
+        ++lote.notas;
+    }
+    for (int i = 0; i < conhecimentos; ++i) {
+        gerador::OpcoesCTe opcoes;
+        opcoes.chavesNFe = {chaves[static_cast<std::size_t>(i) % chaves.size()]};
+        const auto cte = gerador.geraCTe(opcoes);
+        grava(notas + i, cte.chave + "-procCTe.xml", cte.xml);
+        ++lote.conhecimentos;
+    }
+    return lote;
+}
+
+TEST_F(FiscoraCons, ProcessFilesEventsBeforeTheirNotesInOneRunBeforeMovingAnything) {
+    ASSERT_EQ(cons({"init"}).status, 0);
+    const std::string empresa = "11222333000181";
+    ASSERT_EQ(cons({"settings", "set", "Empresas", "CNPJ0", empresa}).status, 0);
+    ASSERT_EQ(cons({"settings", "set", "Processamento", "DirMove", (pasta / "movidos").string()})
+                  .status,
+              0);
+    const LoteGerado lote =
+        geraLote(pasta / "entrada", 6, 2, empresa, [](int) { return std::string(); });
+    const int arquivos = lote.notas + lote.cartas + lote.cancelamentos + lote.conhecimentos;
+
+    const Saida run = cons({"process", (pasta / "entrada").string()});
+
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr(std::to_string(arquivos) + " arquivo(s): " +
+                                   std::to_string(arquivos) +
+                                   " processado(s), 0 já existente(s), 0 não reconhecido(s), "
+                                   "0 com erro."));
+    EXPECT_THAT(run.out, Not(HasSubstr("IGNORADO")));
+    EXPECT_TRUE(std::filesystem::is_empty(pasta / "entrada"));
+    auto conexao =
+        Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+    EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetnef WHERE df_xmlcce IS NOT NULL"),
+              lote.cartas);
+    EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetne WHERE st_nfe = 101"),
+              lote.cancelamentos);
+}
+
+// Several workstations on one server database: two programs run the folder
+// at the same moment, over one folder and over two folders holding the same
+// documents in opposite name order. Each document must be filed once, and
+// every one of them must be filed.
+TEST_F(FiscoraCons, TwoWorkstationsFileEveryDocumentOnceWhateverTheirOrder) {
+    const char* servidor = std::getenv("FISCORA_FB_SERVER");
+    const char* senha = std::getenv("FISCORA_FB_PASSWORD");
+    if (servidor == nullptr || senha == nullptr)
+        GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
+    const std::string empresa = "11222333000181";
+    constexpr int kNotas = 60;
+    constexpr int kConhecimentos = 10;
+    const int grupos = kNotas + kConhecimentos;
+
+    struct Caso {
+        const char* nome;
+        std::function<std::string(int)> ida, volta;
+        bool mesmaPasta;
+    };
+    auto posicao = [](int n) {
+        char texto[8];
+        std::snprintf(texto, sizeof texto, "%04d-", n);
+        return std::string(texto);
+    };
+    const Caso casos[] = {
+        {"mesma pasta", [](int) { return std::string(); }, nullptr, true},
+        {"ordens opostas", posicao, [&](int grupo) { return posicao(grupos - grupo); }, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        PastaTemporaria estacaoA;
+        PastaTemporaria estacaoB;
+        const std::string arquivo = (estacaoA / "compartilhado.fdb").string();
+        Conexao::criaBancoFirebird(arquivo, "SYSDBA", senha);
+        const std::string database = std::string(servidor) + ":" + arquivo;
+        for (const PastaTemporaria* estacao : {&estacaoA, &estacaoB}) {
+            teste::preparaInstalacao(*estacao, "[DB]\nDatabase=" + database + "\nUser=SYSDBA\n");
+            ASSERT_EQ(consEm(*estacao, {"settings", "set", "DB", "Password", senha}, "s").status, 0);
+            ASSERT_EQ(consEm(*estacao, {"settings", "set", "Empresas", "CNPJ0", empresa}, "s").status,
+                      0);
+        }
+        ASSERT_EQ(consEm(estacaoA, {"db", "upgrade"}, "upgrade").status, 0);
+
+        const auto pastaA = estacaoA / "entrada";
+        const auto pastaB = caso.mesmaPasta ? pastaA : estacaoB / "entrada";
+        const LoteGerado lote = geraLote(pastaA, kNotas, kConhecimentos, empresa, caso.ida);
+        if (!caso.mesmaPasta) geraLote(pastaB, kNotas, kConhecimentos, empresa, caso.volta);
+
+        Saida a;
+        Saida b;
+        std::thread primeira([&] { a = consEm(estacaoA, {"process", pastaA.string()}, "a"); });
+        std::thread segunda([&] { b = consEm(estacaoB, {"process", pastaB.string()}, "b"); });
+        primeira.join();
+        segunda.join();
+        EXPECT_EQ(a.status, 0) << a.out << a.err;
+        EXPECT_EQ(b.status, 0) << b.out << b.err;
+
+        auto conexao = Conexao::abre(ConfiguraConexao(0, database, "SYSDBA", senha));
+        for (const char* tabela : {"snfetne", "snfetns", "snfetct"}) {
+            SCOPED_TRACE(tabela);
+            EXPECT_EQ(conexao->inteiro(std::string("SELECT COUNT(*) FROM (SELECT nr_chave FROM ") +
+                                       tabela + " GROUP BY nr_chave HAVING COUNT(*) > 1) r"),
+                      0);
+        }
+        EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetne"), lote.notas);
+        EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetnef"), lote.notas);
+        EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetnei"), 2 * lote.notas);
+        EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetct"), lote.conhecimentos);
+        EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetnef WHERE df_xmlcce IS NOT NULL"),
+                  lote.cartas);
+        EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetne WHERE st_nfe = 101"),
+                  lote.cancelamentos);
+    }
 }
 
 TEST_F(FiscoraCons, ClearErrorsForWrongCalls) {

@@ -179,6 +179,58 @@ TEST_F(AtualizaEstruturaTest, AnOlderSchemaGainsTheLaterColumnsAtTheEndInOrder) 
     EXPECT_EQ(std::vector<std::string>(itens.begin() + 11, itens.end()), esperadas);
 }
 
+// A database of an older version: the tables without their unique keys on
+// the access key, one of them holding a document filed twice.
+TEST_F(AtualizaEstruturaTest, RepeatedKeysKeepOnlyTheirTableWithoutTheUniqueKeyAndAreLogged) {
+    ASSERT_TRUE(atualiza(10, kDia).executou);
+    banco.executa({
+        "DROP INDEX XAK1SNFeTNE",
+        "DROP INDEX XAK1SNFeTNS",
+        "DROP INDEX XAK1SNFeTCT",
+        "INSERT INTO snfetne (id_nota, nr_chave) VALUES (1, 'K1')",
+        "INSERT INTO snfetne (id_nota, nr_chave) VALUES (2, 'K1')",
+        "INSERT INTO snfetne (id_nota, nr_chave) VALUES (3, 'K2')",
+        // Blank and missing keys identify nothing and must not count.
+        "INSERT INTO snfetns (id_nota, nr_chave) VALUES (1, '')",
+        "INSERT INTO snfetns (id_nota, nr_chave) VALUES (2, '')",
+        "INSERT INTO snfetns (id_nota, nr_chave) VALUES (3, NULL)",
+        "INSERT INTO snfetns (id_nota, nr_chave) VALUES (4, NULL)",
+        "INSERT INTO snfetns (id_nota, nr_chave) VALUES (5, 'K1')",
+        "INSERT INTO snfetct (id_ct, nr_chave) VALUES (1, 'K1')",
+    });
+    Conexao& c = banco.conexao();
+
+    const auto r = atualiza(11, kDia);
+
+    EXPECT_TRUE(r.executou);
+    EXPECT_THAT(r.erros, ::testing::IsEmpty());
+    EXPECT_THAT(prompt.erros, ::testing::IsEmpty());
+    EXPECT_EQ(config.Opcoes.VERSTRUT, 11);
+    EXPECT_FALSE(ExisteIndice(c, "XAK1SNFeTNE"));
+    EXPECT_TRUE(ExisteIndice(c, "XAK1SNFeTNS"));
+    EXPECT_TRUE(ExisteIndice(c, "XAK1SNFeTCT"));
+    EXPECT_THAT(r.criados, ::testing::ElementsAre("índice XAK1SNFeTNS", "índice XAK1SNFeTCT"));
+    ASSERT_EQ(r.avisos.size(), 1u);
+    EXPECT_THAT(r.avisos[0], ::testing::HasSubstr("XAK1SNFeTNE (NR_CHAVE) não criado: 1 valor(es) "
+                                                  "repetido(s) em SNFeTNE"));
+    const Resultado log =
+        c.consulta("SELECT tp_log, ds_log FROM snfetl WHERE ds_log LIKE '%XAK1SNFeTNE%'");
+    ASSERT_EQ(log.linhas.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(log.linhas[0][0]), "P");
+
+    // Nothing on file was removed; the blank keys became NULL.
+    EXPECT_EQ(c.inteiro("SELECT COUNT(*) FROM snfetne"), 3);
+    EXPECT_EQ(c.inteiro("SELECT COUNT(*) FROM snfetns WHERE nr_chave IS NULL"), 4);
+
+    // Where the key exists, a second copy is refused; rows without a key
+    // are not copies of one another.
+    EXPECT_THROW(c.executa("INSERT INTO snfetns (id_nota, nr_chave) VALUES (6, 'K1')"),
+                 ErroDuplicidade);
+    EXPECT_THROW(c.executa("INSERT INTO snfetct (id_ct, nr_chave) VALUES (2, 'K1')"),
+                 ErroDuplicidade);
+    EXPECT_NO_THROW(c.executa("INSERT INTO snfetns (id_nota, nr_chave) VALUES (7, NULL)"));
+}
+
 TEST_F(AtualizaEstruturaTest, AnEmptyDatabaseSettingStopsBeforeAnyWork) {
     config.DB.Database.clear();
     EXPECT_THROW(atualiza(10, kDia), ErroBancoNaoConfigurado);

@@ -147,6 +147,7 @@ ALTER TABLE SNFeTNE
 ADD CONSTRAINT XPKSNFeTNE PRIMARY KEY (ID_NOTA);
 CREATE INDEX XIE1SNFeTNE ON SNFeTNE (NR_CHAVE);
 CREATE INDEX XIE2SNFeTNE ON SNFeTNE (NR_PLACA);
+CREATE UNIQUE INDEX XAK1SNFeTNE ON SNFeTNE (NR_CHAVE);
 )"},
                       CasoScript{kMs, "SNFeTNE", R"(CREATE TABLE SNFeTNE (
   ID_NOTA INTEGER IDENTITY,
@@ -179,6 +180,7 @@ ALTER TABLE SNFeTNE
 ADD CONSTRAINT XPKSNFeTNE PRIMARY KEY (ID_NOTA);
 CREATE INDEX XIE1SNFeTNE ON SNFeTNE (NR_CHAVE);
 CREATE INDEX XIE2SNFeTNE ON SNFeTNE (NR_PLACA);
+CREATE UNIQUE INDEX XAK1SNFeTNE ON SNFeTNE (NR_CHAVE) WHERE NR_CHAVE IS NOT NULL;
 )"},
                       CasoScript{kOra, "SNFeTNE", R"(CREATE TABLE SNFeTNE (
   ID_NOTA NUMERIC(9) NOT NULL,
@@ -211,6 +213,7 @@ ALTER TABLE SNFeTNE
 ADD CONSTRAINT XPKSNFeTNE PRIMARY KEY (ID_NOTA);
 CREATE INDEX XIE1SNFeTNE ON SNFeTNE (NR_CHAVE);
 CREATE INDEX XIE2SNFeTNE ON SNFeTNE (NR_PLACA);
+CREATE UNIQUE INDEX XAK1SNFeTNE ON SNFeTNE (NR_CHAVE);
 )"},
                       CasoScript{kFb, "SNFETNMQLV", R"(CREATE TABLE SNFETNMQLV (
   ID_NOTA INTEGER NOT NULL,
@@ -408,6 +411,9 @@ TEST(Ddl, CatalogQueriesBindTheNames) {
         EXPECT_NE(coluna.find("= :coluna"), std::string_view::npos);
         EXPECT_EQ(coluna.find('\''), std::string_view::npos);
         EXPECT_EQ(coluna.rfind("SELECT COUNT(*)", 0), 0u);
+        std::string_view indice = sqlExisteIndice(tipo);
+        EXPECT_NE(indice.find("= :nome"), std::string_view::npos);
+        EXPECT_EQ(indice.find('\''), std::string_view::npos);
         if (auto gerador = sqlExisteGerador(tipo)) {
             EXPECT_NE(gerador->find("= :nome"), std::string_view::npos);
             EXPECT_EQ(gerador->find('\''), std::string_view::npos);

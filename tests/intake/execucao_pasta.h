@@ -4,6 +4,10 @@
 //   "<nfe"    imported NF-e        "<cte"  imported CT-e
 //   "<existe" NF-e already on file "<erro" the importer throws
 //   "<log"    the importer writes a log row of its own and files nothing
+//   "<evento" a CC-e, taken once a "<nfe" file was offered, until then an
+//             event waiting for its note
+//   "<conflito" another program's work in the way (ErroConflito) for the
+//             first `conflitos` offers of such files, then an imported NF-e
 //   anything else: nobody takes the file.
 
 #include <atomic>
@@ -49,7 +53,24 @@ protected:
         const std::string conteudo{std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>()};
         auto contem = [&](const char* marca) { return conteudo.find(marca) != std::string::npos; };
-        if (contem("<nfe")) return {true, false, TipoDocumento::NFe};
+        if (contem("<conflito")) {
+            if (conflitos > 0) {
+                --conflitos;
+                throw ErroConflito("deadlock");
+            }
+            notaOferecida = true;
+            return {true, false, TipoDocumento::NFe};
+        }
+        if (contem("<nfe")) {
+            notaOferecida = true;
+            return {true, false, TipoDocumento::NFe};
+        }
+        if (contem("<evento")) {
+            if (notaOferecida) return {true, false, TipoDocumento::CCe};
+            ResultadoOferta aguarda;
+            aguarda.aguardaNota = true;
+            return aguarda;
+        }
         if (contem("<cte")) return {true, false, TipoDocumento::CTe};
         if (contem("<existe")) return {false, true, TipoDocumento::Arquivo};
         if (contem("<erro")) throw std::runtime_error("XML inválido\r\nna linha 3");
@@ -99,6 +120,8 @@ protected:
     std::atomic<bool> parar{false};
     EventosPasta eventos;
     std::vector<std::string> oferecidos;
+    bool notaOferecida = false;
+    int conflitos = 0;
     std::function<void(const std::filesystem::path&)> aoOferecer;
     std::unique_ptr<ProcessamentoPasta> processamento;
 };

@@ -207,6 +207,22 @@ TEST_F(ImportaCTeTest, ReimportacaoJaExisteERegistraSoEmModoAutomatico) {
     EXPECT_EQ(conta("snfetctf"), 1);
 }
 
+// Outro programa (outra estação no mesmo banco) arquivou a mesma chave
+// depois da consulta por emitente, número e série: a chave única da tabela
+// recusa a segunda cópia, e nada dela fica.
+TEST_F(ImportaCTeTest, ChaveJaArquivadaSobOutroNumeroNaoEArquivadaDeNovo) {
+    const auto gerado = gerador.geraCTe(opcoes(0));
+    conexao().executa("INSERT INTO snfetct (id_ct, nr_ct, nr_chave) VALUES (77, 999999, :c)",
+                      {{"c", gerado.chave}});
+    modos.ProcAuto = true;
+
+    EXPECT_FALSE(importa(gerado.xml));
+    EXPECT_TRUE(jaExiste);
+    EXPECT_EQ(conta("snfetct"), 1);
+    EXPECT_EQ(conta("snfetctf") + conta("snfetctn"), 0);
+    EXPECT_EQ(logs(), std::vector<std::string>{"CTe já existente."});
+}
+
 TEST_F(ImportaCTeTest, ConsultaAoSefaz) {
     config.SEFAZ.Verificar = true;
     const std::string retorno =

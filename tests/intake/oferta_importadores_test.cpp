@@ -84,11 +84,19 @@ TEST_F(OfertaImportadoresTest, CadaArquivoVaiAoSeuImportador) {
     }
     {
         SCOPED_TRACE("XML que não é documento fiscal");
-        esperaResultado(oferece("outro.xml", "<?xml version=\"1.0\"?><pedido><id>1</id></pedido>"),
-                        false, false, TipoDocumento::Arquivo);
+        const auto outro =
+            oferece("outro.xml", "<?xml version=\"1.0\"?><pedido><id>1</id></pedido>");
+        esperaResultado(outro, false, false, TipoDocumento::Arquivo);
+        EXPECT_FALSE(outro.aguardaNota);
+    }
+    {
+        // Its note may still come: the folder run offers it again.
         SCOPED_TRACE("evento de nota fora do arquivo");
-        esperaResultado(oferece("orfao.xml", evento(true, gerador.geraNFe().chave)), false, false,
-                        TipoDocumento::Arquivo);
+        for (const bool cancelamento : {true, false}) {
+            const auto orfao = oferece("orfao.xml", evento(cancelamento, gerador.geraNFe().chave));
+            esperaResultado(orfao, false, false, TipoDocumento::Arquivo);
+            EXPECT_TRUE(orfao.aguardaNota);
+        }
     }
     EXPECT_FALSE(gerouLog);
 }

@@ -18,7 +18,12 @@ int comandoProcess(Contexto& ctx, const std::vector<std::string>& args) {
     eventos.verificaCancelamentos = [&intake] {
         verificaCancelamentos(intake.ambiente(), intake.dm().consultaSefaz());
     };
-    ProcessamentoPasta run(intake.ambiente(), journal, intake.oferta(contagem), parar, eventos);
+    // Counted when final: a file may be offered again later in the run.
+    eventos.aoConcluirArquivo = [&contagem](const std::filesystem::path&,
+                                            const SituacaoArquivo& situacao) {
+        contagem.registra(situacao);
+    };
+    ProcessamentoPasta run(intake.ambiente(), journal, intake.oferta(), parar, eventos);
 
     bool completo = true;
     if (args.empty()) {
