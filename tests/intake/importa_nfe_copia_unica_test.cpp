@@ -17,18 +17,18 @@ TEST_F(ImportaNFeCopiaUnicaTest, ANoteFiledByAnotherProgramAfterTheLookUpIsNotFi
     // identifier) just before this import's header reaches the table: after
     // the look-up found nothing, before the insert.
     conexao().executa(R"(CREATE TRIGGER outro_programa FOR snfetns BEFORE INSERT AS
-DECLARE VARIABLE id_outro INTEGER;
-DECLARE VARIABLE marca VARCHAR(1);
+DECLARE VARIABLE marca INTEGER;
 BEGIN
   IF (RDB$GET_CONTEXT('USER_SESSION', 'COPIOU') IS NULL) THEN
   BEGIN
     marca = RDB$SET_CONTEXT('USER_SESSION', 'COPIOU', '1');
     IN AUTONOMOUS TRANSACTION DO
     BEGIN
-      id_outro = GEN_ID(gn_snfetns_id_nota, 1);
       INSERT INTO snfetns (id_nota, nr_nota, ds_serie, nr_cnpje, nr_cnpjd, nr_chave, st_nfe)
-        VALUES (id_outro, NEW.nr_nota, NEW.ds_serie, NEW.nr_cnpje, NEW.nr_cnpjd, NEW.nr_chave, 100);
-      INSERT INTO snfetnsf (id_nota, df_xml) VALUES (id_outro, 'do outro programa');
+        VALUES (GEN_ID(gn_snfetns_id_nota, 1), NEW.nr_nota, NEW.ds_serie, NEW.nr_cnpje,
+                NEW.nr_cnpjd, NEW.nr_chave, 100);
+      INSERT INTO snfetnsf (id_nota, df_xml)
+        VALUES (GEN_ID(gn_snfetns_id_nota, 0), 'do outro programa');
     END
   END
 END)");
