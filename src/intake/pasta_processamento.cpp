@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,10 +26,11 @@ namespace {
 // Every importer is offered the file as a folder import.
 constexpr const char* direcao = "M";
 
-// How often the held-back files are offered again. Another program's group
-// stays uncommitted for about a second, and a wait for its locks ends after
-// the connection's lock timeout, so a few passes see it through.
-constexpr int kPassagens = 3;
+// How often the held-back files are offered again. A file that met another
+// program's work waits, before each new pass, as long as that program keeps
+// a group of files uncommitted (the same limits as ours, by default a
+// second), so that a few passes see it through.
+constexpr int kPassagens = 5;
 
 constexpr const char* mensagemNaoReconhecido =
     "Arquivo não reconhecido como Documento Fiscal ou não faz referencia á nenhum documento já "
@@ -260,8 +262,15 @@ void ProcessamentoPasta::retomaAdiados() {
     for (int passagem = 1; !pendentes.empty() && !parar_.load(); ++passagem) {
         const bool ultima = passagem == kPassagens;
         // Documents first: the events may refer to them.
-        std::stable_partition(pendentes.begin(), pendentes.end(),
-                              [](const Adiado& a) { return a.motivo == Adiamento::Conflito; });
+        const auto fimConflitos =
+            std::stable_partition(pendentes.begin(), pendentes.end(),
+                                  [](const Adiado& a) { return a.motivo == Adiamento::Conflito; });
+        // The other program is most likely filing the same few documents
+        // at the end of its own run: give its group the time to commit.
+        if (passagem > 1 && fimConflitos != pendentes.begin()) {
+            atualiza();
+            std::this_thread::sleep_for(limitesLote_.duracao);
+        }
         std::vector<Adiado> seguintes;
         for (const Adiado& adiado : pendentes) {
             atualiza();
@@ -273,7 +282,8 @@ void ProcessamentoPasta::retomaAdiados() {
             if (const auto adiamento = ofereceArquivo(adiado.arquivo, lote, podeAdiar)) {
                 seguintes.push_back({adiado.arquivo, *adiamento});
             }
-            if (lote.cheio()) fechaLote(lote);
+            // What another program also wants is held no longer than needed.
+            if (adiado.motivo == Adiamento::Conflito || lote.cheio()) fechaLote(lote);
         }
         // Committed before the next pass, so that another program waiting
         // for these rows can go on.

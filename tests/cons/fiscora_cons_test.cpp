@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -398,9 +398,8 @@ TEST_F(FiscoraCons, TwoWorkstationsFileEveryDocumentOnceWhateverTheirOrder) {
         bool mesmaPasta;
     };
     auto posicao = [](int n) {
-        char texto[8];
-        std::snprintf(texto, sizeof texto, "%04d-", n);
-        return std::string(texto);
+        std::string texto = std::to_string(n);
+        return std::string(4 - std::min<std::size_t>(4, texto.size()), '0') + texto + "-";
     };
     const Caso casos[] = {
         {"mesma pasta", [](int) { return std::string(); }, nullptr, true},

@@ -106,10 +106,12 @@ TEST_F(AdiadosTest, AFileStillInTheWayAfterEveryPassStaysForTheNextRun) {
     config.Processamento.DelArqErro = true;
     config.Processamento.DirMove = (pasta / "mover").string();
     conflitos = 100;
+    run().defineLimitesLote({500, std::chrono::milliseconds(1)});
 
     run().processaPasta(raiz.string(), true, true);
 
-    EXPECT_EQ(oferecidos, (std::vector<std::string>{"a.xml", "a.xml", "a.xml", "a.xml"}));
+    // Once in the folder's pass, then in each pass over the held-back files.
+    EXPECT_EQ(oferecidos, std::vector<std::string>(6, "a.xml"));
     EXPECT_EQ(journal.linhas.at(4),
               (LinhaJornal{"IGNORADO     - Arquivo      : [ a.xml ]", CorJornal::Vermelho, false}));
     EXPECT_EQ(registros(),
@@ -124,6 +126,7 @@ TEST_F(AdiadosTest, AnEventWaitsWhileItsNoteIsHeldBackByAnotherProgram) {
     pasta.escreve("entrada/K-110110-procEventoNFe.xml", "<evento/>");
     pasta.escreve("entrada/K-procNFe.xml", "<conflito/>");
     conflitos = 2;
+    run().defineLimitesLote({500, std::chrono::milliseconds(1)});
 
     run().processaPasta(raiz.string(), true, true);
 
