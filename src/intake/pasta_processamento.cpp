@@ -232,7 +232,7 @@ bool ProcessamentoPasta::processaArquivos(const fs::path& pasta) {
         }
 
         const auto& arquivo = arquivos[static_cast<std::size_t>(i)];
-        if (const auto adiamento = ofereceArquivo(arquivo, lote, true)) {
+        if (const auto adiamento = ofereceArquivo(arquivo, lote, Adiavel{})) {
             adiados_.push_back({arquivo, *adiamento});
         }
         if (lote.cheio()) fechaLote(lote);
@@ -275,11 +275,11 @@ void ProcessamentoPasta::retomaAdiados() {
         for (const Adiado& adiado : pendentes) {
             atualiza();
             if (parar_.load()) break;
-            // An event waits another pass only while a document held back
-            // before it (its note, perhaps) is still waiting.
-            const bool podeAdiar =
-                !ultima && (adiado.motivo == Adiamento::Conflito || !seguintes.empty());
-            if (const auto adiamento = ofereceArquivo(adiado.arquivo, lote, podeAdiar)) {
+            // An event waits for its note another pass only while a
+            // document held back before it (its note, perhaps) is still
+            // waiting.
+            const Adiavel adiavel{!ultima && !seguintes.empty(), !ultima};
+            if (const auto adiamento = ofereceArquivo(adiado.arquivo, lote, adiavel)) {
                 seguintes.push_back({adiado.arquivo, *adiamento});
             }
             // What another program also wants is held no longer than needed.
@@ -319,7 +319,7 @@ void ProcessamentoPasta::removePastasEsvaziadas(const std::vector<Adiado>& adiad
 }
 
 std::optional<ProcessamentoPasta::Adiamento> ProcessamentoPasta::ofereceArquivo(
-    const fs::path& arquivo, LoteArquivos& lote, bool podeAdiar) {
+    const fs::path& arquivo, LoteArquivos& lote, Adiavel adiavel) {
     SituacaoArquivo situacao;
     const char* rotulo = rotuloTipo(TipoDocumento::Arquivo);
     ambiente_.isGerouLog = false;
@@ -336,7 +336,7 @@ std::optional<ProcessamentoPasta::Adiamento> ProcessamentoPasta::ofereceArquivo(
         const ResultadoOferta resultado = oferta_(arquivo);
         // Nothing is said or done about the file until its note had its
         // chance to be filed.
-        if (podeAdiar && resultado.aguardaNota && !ambiente_.isGerouLog) {
+        if (adiavel.aguardaNota && resultado.aguardaNota && !ambiente_.isGerouLog) {
             return Adiamento::AguardaNota;
         }
         unidade.confirma();
@@ -362,7 +362,7 @@ std::optional<ProcessamentoPasta::Adiamento> ProcessamentoPasta::ofereceArquivo(
         // Another program (another workstation) is filing the same document
         // or changing the same note right now; once it commits, this file
         // finds the document on file.
-        if (podeAdiar) return Adiamento::Conflito;
+        if (adiavel.conflito) return Adiamento::Conflito;
         // Still in the way after every pass: the file stays where it is,
         // neither moved nor deleted, and the next run offers it again.
         situacao.falhou = true;

@@ -98,10 +98,15 @@ private:
     // One folder: unpack, list, offer and post-process its files. Returns
     // false when the stop flag ended it.
     bool processaArquivos(const std::filesystem::path& pasta);
+    // Which reasons may still hold a file back when it is offered.
+    struct Adiavel {
+        bool aguardaNota = true;
+        bool conflito = true;
+    };
     // Offers one file; returns why it is held back, or nothing when its
     // outcome is settled (journalled, and its post-processing queued).
     std::optional<Adiamento> ofereceArquivo(const std::filesystem::path& arquivo,
-                                            LoteArquivos& lote, bool podeAdiar);
+                                            LoteArquivos& lote, Adiavel adiavel);
     // The held-back files of the folder root, offered again.
     void retomaAdiados();
     void removePastasEsvaziadas(const std::vector<Adiado>& adiados);

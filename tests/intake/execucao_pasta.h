@@ -4,8 +4,9 @@
 //   "<nfe"    imported NF-e        "<cte"  imported CT-e
 //   "<existe" NF-e already on file "<erro" the importer throws
 //   "<log"    the importer writes a log row of its own and files nothing
-//   "<evento" a CC-e, taken once a "<nfe" file was offered, until then an
-//             event waiting for its note
+//   "<evento" a CC-e, taken once a "<nfe" file was offered (after
+//             `conflitosEvento` offers that meet another program's work),
+//             until then an event waiting for its note
 //   "<conflito" another program's work in the way (ErroConflito) for the
 //             first `conflitos` offers of such files, then an imported NF-e
 //   anything else: nobody takes the file.
@@ -66,6 +67,10 @@ protected:
             return {true, false, TipoDocumento::NFe};
         }
         if (contem("<evento")) {
+            if (notaOferecida && conflitosEvento > 0) {
+                --conflitosEvento;
+                throw ErroConflito("update conflicts with concurrent update");
+            }
             if (notaOferecida) return {true, false, TipoDocumento::CCe};
             ResultadoOferta aguarda;
             aguarda.aguardaNota = true;
@@ -122,6 +127,7 @@ protected:
     std::vector<std::string> oferecidos;
     bool notaOferecida = false;
     int conflitos = 0;
+    int conflitosEvento = 0;
     std::function<void(const std::filesystem::path&)> aoOferecer;
     std::unique_ptr<ProcessamentoPasta> processamento;
 };

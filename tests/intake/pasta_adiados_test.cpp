@@ -143,6 +143,24 @@ TEST_F(AdiadosTest, AnEventWaitsWhileItsNoteIsHeldBackByAnotherProgram) {
     EXPECT_TRUE(registros().empty());
 }
 
+// Both programs store the same event at the end of their runs.
+TEST_F(AdiadosTest, AnEventThatMeetsAnotherProgramsWorkWhenOfferedAgainWaitsAnotherPass) {
+    pasta.escreve("entrada/K-110110-procEventoNFe.xml", "<evento/>");
+    pasta.escreve("entrada/K-procNFe.xml", "<nfe/>");
+    conflitosEvento = 2;
+    run().defineLimitesLote({500, std::chrono::milliseconds(1)});
+
+    run().processaPasta(raiz.string(), true, true);
+
+    EXPECT_EQ(oferecidos.size(), 5u);
+    EXPECT_EQ(linhasArquivos(), (std::vector<std::string>{
+                                    "PROCESSADO   - NF-e         : [ K-procNFe.xml ]",
+                                    " ",
+                                    "PROCESSADO   - CC-e         : [ K-110110-procEventoNFe.xml ]",
+                                }));
+    EXPECT_TRUE(registros().empty());
+}
+
 TEST_F(AdiadosTest, AStoppedRunLeavesTheHeldBackFilesUntouched) {
     pasta.escreve("entrada/a.xml", "<evento/>");
     pasta.escreve("entrada/b.xml", "<nfe/>");
