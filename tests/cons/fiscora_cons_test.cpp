@@ -305,9 +305,22 @@ TEST_F(FiscoraCons, ProcessFilesGeneratedDocumentsAndImportOffersOne) {
     EXPECT_THAT(estranho.out, HasSubstr("IGNORADO"));
 }
 
+// The name of a party group ("emit", "dest") of a document.
+std::string comNome(std::string xml, const std::string& grupo, const std::string& nome) {
+    const auto inicio = xml.find("<" + grupo + ">");
+    const auto abre = xml.find("<xNome>", inicio);
+    const auto fecha = xml.find("</xNome>", abre);
+    if (inicio == std::string::npos || abre == std::string::npos || fecha == std::string::npos) {
+        return xml;
+    }
+    return xml.replace(abre + 7, fecha - abre - 7, nome);
+}
+
 // NF-e with their CC-e and, for every second one, their cancellation, under
 // SEFAZ's own names (an event sorts before its note). `prefixo` gives each
-// note's group of files a leading name of its own.
+// note's group of files a leading name of its own. The notes come from one
+// supplier, as a folder of incoming notes usually does: its entity row is
+// written once and no later note waits for it.
 struct LoteGerado {
     int notas = 0, cartas = 0, cancelamentos = 0, conhecimentos = 0;
 };
@@ -325,9 +338,12 @@ LoteGerado geraLote(const std::filesystem::path& pasta, int notas, int conhecime
     for (int i = 0; i < notas; ++i) {
         gerador::OpcoesNFe opcoes;
         opcoes.itens = 2;
+        opcoes.cnpjEmitente = "44555666000199";
         opcoes.destinatario = destinatario;
         const auto nfe = gerador.geraNFe(opcoes);
-        grava(i, nfe.chave + "-procNFe.xml", nfe.xml);
+        grava(i, nfe.chave + "-procNFe.xml",
+              comNome(comNome(nfe.xml, "emit", "FORNECEDOR FIXO LTDA"), "dest",
+                      "EMPRESA DEMONSTRACAO LTDA"));
         gerador::OpcoesEvento evento;
         evento.chaveNFe = nfe.chave;
         evento.protocoloNFe = nfe.protocolo;
@@ -388,7 +404,7 @@ TEST_F(FiscoraCons, TwoWorkstationsFileEveryDocumentOnceWhateverTheirOrder) {
     if (servidor == nullptr || senha == nullptr)
         GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
     const std::string empresa = "11222333000181";
-    constexpr int kNotas = 60;
+    constexpr int kNotas = 120;
     constexpr int kConhecimentos = 10;
     const int grupos = kNotas + kConhecimentos;
 
@@ -418,7 +434,9 @@ TEST_F(FiscoraCons, TwoWorkstationsFileEveryDocumentOnceWhateverTheirOrder) {
             ASSERT_EQ(consEm(*estacao, {"settings", "set", "Empresas", "CNPJ0", empresa}, "s").status,
                       0);
         }
+        // Neither program spends its first seconds on the schema.
         ASSERT_EQ(consEm(estacaoA, {"db", "upgrade"}, "upgrade").status, 0);
+        ASSERT_EQ(consEm(estacaoB, {"db", "upgrade"}, "upgrade").status, 0);
 
         const auto pastaA = estacaoA / "entrada";
         const auto pastaB = caso.mesmaPasta ? pastaA : estacaoB / "entrada";
