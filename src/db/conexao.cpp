@@ -12,6 +12,7 @@
 #include "core/nomes.h"
 #include "db/conexao_descricao.h"
 #include "db/conexao_interno.h"
+#include "db/motor_embutido.h"
 
 namespace fiscora {
 namespace {
@@ -144,6 +145,7 @@ Conexao::Conexao(ParametrosConexao parametros)
     : parametros_(std::move(parametros)), interno_(std::make_unique<Interno>()) {}
 
 std::unique_ptr<Conexao> Conexao::abre(const ParametrosConexao& parametros) {
+    if (parametros.tipo == TipoBanco::Firebird) usaMotorDaInstalacao();
     if (parametros.tipo == TipoBanco::Firebird) exigeLocalidadeUtf8(parametros.banco);
     if (parametros.tipo == TipoBanco::Firebird && parametros.host.empty()) {
         std::error_code erro;
@@ -188,6 +190,7 @@ void Conexao::criaBancoFirebird(const std::string& caminho, const std::string& u
     if (std::filesystem::exists(caminho, erro)) {
         throw ErroBanco("O banco de dados " + caminho + " já existe.");
     }
+    usaMotorDaInstalacao();
     std::string sql = "CREATE DATABASE " + literalSql(caminho);
     if (!usuario.empty()) sql += " USER " + literalSql(usuario);
     if (!senha.empty()) sql += " PASSWORD " + literalSql(senha);

@@ -254,6 +254,50 @@ TEST_F(FiscoraCons, TwoUpgradesOfOneServerDatabaseAtOnce) {
     }
 }
 
+// The programs of one machine open the embedded file at the same time: the
+// desktop keeps it open (here this test's own connection) while two folder
+// runs file into it and a third program reads it.
+TEST_F(FiscoraCons, SeveralProgramsShareTheEmbeddedDatabaseFile) {
+    ASSERT_EQ(cons({"init"}).status, 0);
+    const std::string empresa = "11222333000181";
+    ASSERT_EQ(cons({"settings", "set", "Empresas", "CNPJ0", empresa}).status, 0);
+    gerador::GeradorDocumentos gerador(11);
+    constexpr int kPorPasta = 30;
+    for (const char* pastaEntrada : {"entrada-a", "entrada-b"}) {
+        for (int i = 0; i < kPorPasta; ++i) {
+            gerador::OpcoesNFe opcoes;
+            opcoes.destinatario = empresa;
+            const auto nfe = gerador.geraNFe(opcoes);
+            pasta.escreve(std::filesystem::path(pastaEntrada) / (nfe.chave + "-procNFe.xml"),
+                          nfe.xml);
+        }
+    }
+    auto aberta =
+        Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+    ASSERT_EQ(aberta->inteiro("SELECT COUNT(*) FROM snfetne"), 0);
+
+    Saida a;
+    Saida b;
+    Saida info;
+    std::thread primeira([&] {
+        a = consEm(pasta, {"process", (pasta / "entrada-a").string()}, "a");
+    });
+    std::thread segunda([&] {
+        b = consEm(pasta, {"process", (pasta / "entrada-b").string()}, "b");
+    });
+    std::thread leitor([&] { info = consEm(pasta, {"db", "info"}, "info"); });
+    primeira.join();
+    segunda.join();
+    leitor.join();
+    for (const Saida* s : {&a, &b}) {
+        EXPECT_EQ(s->status, 0) << s->out << s->err;
+        EXPECT_THAT(s->out, HasSubstr(std::to_string(kPorPasta) + " processado(s)"));
+    }
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_THAT(info.out, HasSubstr("Banco: Firebird (embutido)"));
+    EXPECT_EQ(aberta->inteiro("SELECT COUNT(*) FROM snfetne"), 2 * kPorPasta);
+}
+
 TEST_F(FiscoraCons, ProcessFilesGeneratedDocumentsAndImportOffersOne) {
     ASSERT_EQ(cons({"init"}).status, 0);
     const std::string empresa = "11222333000181";
