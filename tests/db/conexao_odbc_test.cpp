@@ -36,8 +36,10 @@ std::string bytesDeTeste(std::size_t tamanho, std::uint32_t semente) {
     return bytes;
 }
 
-std::int64_t contagem(Conexao& conexao, const std::string& tabela) {
-    return conexao.inteiro("SELECT COUNT(*) FROM " + tabela);
+// Rows counted on this side: SQLite's driver types an expression such as
+// COUNT(*) as text.
+std::size_t contagem(Conexao& conexao, const std::string& tabela) {
+    return conexao.consulta("SELECT * FROM " + tabela).linhas.size();
 }
 
 // ---- transactions ----
@@ -65,7 +67,7 @@ protected:
         }
     }
 
-    void esperaGravadas(Conexao& leitora, std::int64_t notas, std::int64_t itens) {
+    void esperaGravadas(Conexao& leitora, std::size_t notas, std::size_t itens) {
         EXPECT_EQ(contagem(leitora, "nota"), notas);
         EXPECT_EQ(contagem(leitora, "arquivo"), notas);
         EXPECT_EQ(contagem(leitora, "item"), itens);
@@ -85,7 +87,7 @@ TEST_P(TransacoesOdbcTest, OQueAUnidadeGravaSoApareceParaOutraConexaoQuandoConfi
     auto outra = banco->abre();
     UnidadeTrabalho unidade(conexao());
     gravaNota(1, {1});
-    EXPECT_EQ(contagem(conexao(), "item"), 1);  // its own work it sees
+    EXPECT_EQ(contagem(conexao(), "item"), 1u);  // its own work it sees
     esperaGravadas(*outra, 0, 0);
     unidade.confirma();
     esperaGravadas(*outra, 1, 1);
@@ -105,10 +107,10 @@ TEST_P(TransacoesOdbcTest, ForaDeUmaUnidadeCadaComandoFicaGravadoNaHora) {
     // connection must be back in auto-commit each time.
     auto outra = banco->abre();
     conexao().executa("INSERT INTO nota (id) VALUES (1)");
-    EXPECT_EQ(contagem(*outra, "nota"), 1);
+    EXPECT_EQ(contagem(*outra, "nota"), 1u);
     emTransacao(conexao(), [&] { conexao().executa("INSERT INTO nota (id) VALUES (2)"); });
     conexao().executa("INSERT INTO nota (id) VALUES (3)");
-    EXPECT_EQ(contagem(*outra, "nota"), 3);
+    EXPECT_EQ(contagem(*outra, "nota"), 3u);
     {
         UnidadeTrabalho desfeita(conexao());
         conexao().executa("INSERT INTO nota (id) VALUES (4)");
@@ -125,7 +127,7 @@ TEST_P(TransacoesOdbcTest, FecharComTransacaoAbertaNaoGravaNada) {
         propria->inicia();
         propria->executa("INSERT INTO nota (id) VALUES (1)");
     }
-    EXPECT_EQ(contagem(conexao(), "nota"), 0);
+    EXPECT_EQ(contagem(conexao(), "nota"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialetos, TransacoesOdbcTest,
