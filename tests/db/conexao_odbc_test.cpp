@@ -267,6 +267,15 @@ TEST_P(ValoresOdbcTest, BinarioDeCentenasDeKbVaiEVoltaByteAByte) {
     EXPECT_TRUE(binario(2) == Valor(outro));
 }
 
+TEST_P(ValoresOdbcTest, InteiroLeAPrimeiraLinhaEZeroSemLinha) {
+    for (std::int64_t k = 1; k <= 3; ++k) {
+        conexao().executa("INSERT INTO t (k, i) VALUES (:k, :i)", {{"k", k}, {"i", k * 10}});
+    }
+    EXPECT_EQ(conexao().inteiro("SELECT i FROM t ORDER BY k DESC"), 30);
+    EXPECT_EQ(conexao().inteiro("SELECT i FROM t WHERE k > 5"), 0);
+    EXPECT_EQ(conexao().inteiro("SELECT i FROM t ORDER BY k"), 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialetos, ValoresOdbcTest,
                          ::testing::Values(TipoBanco::SqlServer, TipoBanco::Oracle), nomeDialeto);
 
