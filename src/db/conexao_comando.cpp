@@ -220,10 +220,11 @@ void poeValorOdbc(Suporte& s, Vinculo vinculo, const std::string& nome, const Va
     }
 }
 
+// The bytes are bound where the caller holds them, which outlives the run;
+// every run binds its own value again.
 void poeBinarioOdbc(soci::statement& st, int posicao, Suporte& s, const Valor& valor) {
     const auto* binario = std::get_if<Binario>(&valor);
-    if (binario) s.texto = binario->bytes;
-    vinculaBinarioOdbc(st, posicao, binario ? &s.texto : nullptr, s.tamanhoOdbc);
+    vinculaBinarioOdbc(st, posicao, binario ? &binario->bytes : nullptr, s.tamanhoOdbc);
 }
 
 // The statement text with every placeholder renamed to a unique name, so
