@@ -11,8 +11,9 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libxmlsec1-dev zlib1g-dev
   qt6-base-dev
   # database engines and drivers: embedded Firebird, the Firebird server the
-  # host:path tests use, FreeTDS ODBC for SQL Server
-  firebird3.0-server-core firebird3.0-utils firebird3.0-server tdsodbc
+  # host:path tests use, FreeTDS ODBC for SQL Server, SQLite's ODBC driver
+  # (the engine the ODBC tests run on, no server needed)
+  firebird3.0-server-core firebird3.0-utils firebird3.0-server tdsodbc libsqliteodbc
   # tests
   libgtest-dev libgmock-dev
   # the tests' own HTTPS server and their certificates

@@ -76,9 +76,8 @@ std::string literalSql(std::string_view texto) {
     return literal + "'";
 }
 
-std::unique_ptr<soci::session> abreSessao(const ParametrosConexao& p) {
-    const std::string texto = textoConexao(p);
-    if (p.tipo == TipoBanco::Firebird) {
+std::unique_ptr<soci::session> abreSessao(TipoBanco tipo, const std::string& texto) {
+    if (tipo == TipoBanco::Firebird) {
         return std::make_unique<soci::session>(soci::firebird, texto);
     }
     soci::connection_parameters parametros(soci::odbc, texto);
@@ -153,9 +152,23 @@ std::unique_ptr<Conexao> Conexao::abre(const ParametrosConexao& parametros) {
             throw ErroBanco("O banco de dados " + parametros.banco + " não existe.");
         }
     }
+    return abreCom(parametros, textoConexao(parametros));
+}
+
+std::unique_ptr<Conexao> Conexao::abreOdbc(TipoBanco dialeto, const std::string& textoOdbc) {
+    if (dialeto == TipoBanco::Firebird) {
+        throw ErroBanco("O Firebird não é aberto por ODBC.");
+    }
+    ParametrosConexao parametros;
+    parametros.tipo = dialeto;
+    return abreCom(parametros, textoOdbc);
+}
+
+std::unique_ptr<Conexao> Conexao::abreCom(const ParametrosConexao& parametros,
+                                          const std::string& texto) {
     std::unique_ptr<Conexao> conexao(new Conexao(parametros));
     try {
-        conexao->sessao_ = abreSessao(parametros);
+        conexao->sessao_ = abreSessao(parametros.tipo, texto);
         if (parametros.tipo == TipoBanco::Firebird) {
             // SOCI starts a snapshot transaction to hand out its handle's
             // address; it is dropped before anything runs in it.
@@ -226,16 +239,13 @@ soci::session& Conexao::sessao() {
 void Conexao::inicia() {
     if (emTransacao_) return;
     try {
-        switch (tipo()) {
-            case TipoBanco::Firebird:
-                Interno::iniciaFirebird(*this);
-                break;
-            case TipoBanco::Oracle:
-                sessao_->begin();
-                break;
-            case TipoBanco::SqlServer:
-                // Auto-commit: every statement stands on its own.
-                break;
+        if (tipo() == TipoBanco::Firebird) {
+            Interno::iniciaFirebird(*this);
+        } else {
+            // ODBC: auto-commit off until the commit or rollback, which turn
+            // it back on, so statements outside a unit of work still commit
+            // on their own.
+            sessao_->begin();
         }
     } catch (const soci::soci_error& e) {
         relanca(e);
@@ -249,7 +259,7 @@ void Conexao::confirma() {
     ++geracao_;
     marcas_ = 0;
     try {
-        if (tipo() != TipoBanco::SqlServer) sessao_->commit();
+        sessao_->commit();
     } catch (const soci::soci_error& e) {
         desfaz();
         relanca(e);
@@ -264,7 +274,6 @@ void Conexao::desfaz() {
         Interno::desfazFirebird(*this);
         return;
     }
-    if (tipo() == TipoBanco::SqlServer) return;
     try {
         sessao_->rollback();
     } catch (...) {
