@@ -50,13 +50,15 @@ bool algumProgressoVisivel() {
     return false;
 }
 
+// The first window to appear is the upgrade's (later ones belong to the
+// work that follows the start, such as the first search).
 void esperaAtualizacaoNaJanela(const ProgressoVisto& visto) {
-    ASSERT_EQ(visto.vistas.size(), 1U);
+    ASSERT_FALSE(visto.vistas.empty());
     EXPECT_EQ(visto.vistas[0].titulo, QStringLiteral("Aguarde..."));
     EXPECT_EQ(visto.vistas[0].mensagem,
               QStringLiteral("Atualizando estrutura do banco de dados..."));
     EXPECT_FALSE(visto.vistas[0].barra);
-    // Closed and freed at the end of the upgrade.
+    // Closed and freed at the end of the upgrade (and nothing after it left open).
     EXPECT_FALSE(algumProgressoVisivel());
 }
 
