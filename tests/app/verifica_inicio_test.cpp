@@ -166,8 +166,8 @@ TEST(ConectaBanco, SettingsThatCannotRecordTheUpgradeLeaveTheConnectionOpen) {
     std::unique_ptr<Conexao> conexao;
     ASSERT_NO_THROW(conexao = conectaBanco(dm, prompt));
     ASSERT_NE(conexao, nullptr);
-    EXPECT_EQ(emTransacao(*conexao, [&] { return conexao->inteiro("SELECT COUNT(*) FROM snfetne"); }),
-              0);
+    EXPECT_EQ(
+        emTransacao(*conexao, [&] { return conexao->inteiro("SELECT COUNT(*) FROM snfetne"); }), 0);
     EXPECT_GT(dm.config.Opcoes.VERSTRUT, 0);
     esperaVersaoNaoGravada(prompt, instalacao / "kvoDEdA.ini");
 }

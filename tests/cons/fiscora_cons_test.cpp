@@ -171,7 +171,8 @@ TEST_F(FiscoraCons, InitCopiesTheSchemasThatCameWithTheProgram) {
     const Saida s = cons({"init"});
     ASSERT_EQ(s.status, 0) << s.err;
     for (const char* familia : kFamilias) {
-        const auto oficiais = arquivosXsd(std::filesystem::path(FISCORA_SCHEMAS_OFICIAIS) / familia);
+        const auto oficiais =
+            arquivosXsd(std::filesystem::path(FISCORA_SCHEMAS_OFICIAIS) / familia);
         ASSERT_FALSE(oficiais.empty()) << familia;
         EXPECT_EQ(arquivosXsd(pasta / familia / "schemas"), oficiais) << familia;
         EXPECT_THAT(s.out, HasSubstr(std::to_string(oficiais.size()) + " schemas de " + familia +
@@ -200,7 +201,8 @@ TEST_F(FiscoraCons, InitInTheProgramsOwnFolderFindsItsSchemasInstalledThere) {
     const Saida s = executa(instalada / "FiscoraCons", {"init"}, "instalada");
     ASSERT_EQ(s.status, 0) << s.out << s.err;
     for (const char* familia : kFamilias) {
-        const auto oficiais = arquivosXsd(std::filesystem::path(FISCORA_SCHEMAS_OFICIAIS) / familia);
+        const auto oficiais =
+            arquivosXsd(std::filesystem::path(FISCORA_SCHEMAS_OFICIAIS) / familia);
         EXPECT_EQ(arquivosXsd(instalada / familia / "schemas"), oficiais) << familia;
         EXPECT_THAT(s.out, HasSubstr(std::to_string(oficiais.size()) + " schemas de " + familia +
                                      " já estão na pasta.\n"));

@@ -202,9 +202,9 @@ TEST_F(AtualizaEstruturaTest, ASettingsFileThatCannotBeWrittenLeavesTheSchemaInP
     // parents is a regular file.
     const auto semPasta = banco.pasta().escreve("arquivo", "") / "instalacao";
     ArquivoConfig somenteLeitura{semPasta, std::string(kChavePadrao)};
-    ContextoEstrutura ctx{
-        banco.conexao(), config,    somenteLeitura, semPasta,         ModosExecucao{},
-        {10, kDia},      progresso, prompt,         semPasta / "sem-quilvar"};
+    ContextoEstrutura ctx{banco.conexao(), config,          somenteLeitura,
+                          semPasta,        ModosExecucao{}, {10, kDia},
+                          progresso,       prompt,          semPasta / "sem-quilvar"};
 
     RelatorioEstrutura r;
     ASSERT_NO_THROW(r = AtualizaEstrutura(ctx));
@@ -214,10 +214,10 @@ TEST_F(AtualizaEstruturaTest, ASettingsFileThatCannotBeWrittenLeavesTheSchemaInP
     // Applied for this run; the message says why the next start does it again.
     EXPECT_EQ(config.Opcoes.VERSTRUT, 10);
     ASSERT_EQ(r.erros.size(), 1U);
-    EXPECT_THAT(r.erros[0], ::testing::StartsWith(
-                                "A estrutura do banco de dados foi atualizada, mas a versão "
-                                "aplicada não pôde ser gravada em " +
-                                (semPasta / "kvoDEdA.ini").string()));
+    EXPECT_THAT(r.erros[0],
+                ::testing::StartsWith("A estrutura do banco de dados foi atualizada, mas a versão "
+                                      "aplicada não pôde ser gravada em " +
+                                      (semPasta / "kvoDEdA.ini").string()));
     EXPECT_THAT(r.erros[0], ::testing::HasSubstr("\nNão foi possível criar o temporário"));
     EXPECT_EQ(prompt.erros, r.erros);
 }

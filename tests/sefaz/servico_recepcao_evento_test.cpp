@@ -142,8 +142,8 @@ TEST_F(RecepcaoEvento, CienciaAssinadaEVerificadaPeloServidor) {
     // What is kept: procEventoNFe, valid for its schema.
     const std::string proc = montaProcEventoNFe(evento, r.xmlRetEvento);
     EXPECT_EQ(DocumentoXml::analisa(proc).raiz().texto("retEvento/infEvento/nProt"), r.nProt);
-    EXPECT_TRUE(validaMensagemSchema(proc, pastaSchemasOficiais() / "NFe",
-                                     "procConfRecebtoNFe_v1.00.xsd"));
+    EXPECT_TRUE(
+        validaMensagemSchema(proc, pastaSchemasOficiais() / "NFe", "procConfRecebtoNFe_v1.00.xsd"));
 }
 
 TEST_F(RecepcaoEvento, EventoAlteradoDepoisDeAssinadoERecusado) {

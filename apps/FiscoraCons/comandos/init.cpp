@@ -48,7 +48,8 @@ bool preparaSchemas(Contexto& ctx, const std::optional<fs::path>& escolhida) {
     bool completo = true;
     for (const char* familia : kFamilias) {
         const fs::path destino = ctx.pasta / familia / "schemas";
-        const fs::path origem = escolhida ? *escolhida / familia : ctx.programa / familia / "schemas";
+        const fs::path origem =
+            escolhida ? *escolhida / familia : ctx.programa / familia / "schemas";
         if (!fs::is_directory(origem)) {
             if (escolhida) {
                 throw std::runtime_error("a pasta de schemas " + origem.string() + " não existe.");
