@@ -109,6 +109,16 @@ void concedeAcessoFirebird(Conexao& conexao) {
 ErroBancoNaoConfigurado::ErroBancoNaoConfigurado()
     : std::runtime_error("Nenhum banco de dados configurado (seção [DB], chave Database).") {}
 
+std::string mensagemVersaoNaoGravada(const std::filesystem::path& arquivo,
+                                     const std::string& motivo) {
+    return "A estrutura do banco de dados foi atualizada, mas a versão aplicada não pôde ser "
+           "gravada em " +
+           arquivo.string() +
+           "; a atualização será feita de novo a cada início até que o arquivo possa ser "
+           "gravado.\n" +
+           motivo;
+}
+
 std::int64_t numeroDaVersao(std::string_view versaoTresPartes) {
     std::string digitos;
     for (const char c : versaoTresPartes) {
@@ -162,7 +172,7 @@ RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
     if (ctx.config.DB.Database.empty()) throw ErroBancoNaoConfigurado();
 
     RelatorioEstrutura relatorio;
-    bool forcar = false;
+    bool forcar = ctx.bancoNovo;
     const auto ultima =
         leData(ctx.config.Opcoes.ULTSTRUT.empty() ? "01/01/1900" : ctx.config.Opcoes.ULTSTRUT);
     // An unreadable date counts as the oldest one: the upgrade runs once more.
@@ -190,7 +200,16 @@ RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
         if (ctx.conexao.tipo() == TipoBanco::Firebird) concedeAcessoFirebird(ctx.conexao);
         apagaLayoutsDeGrade(ctx.pastaPrograma);
         ctx.config.Opcoes.VERSTRUT = static_cast<double>(ctx.versao.numero);
-        ctx.arquivo.grava(ctx.config);
+        // The schema is in place whether or not the settings can record it
+        // (a read-only installation folder): the start goes on, and the
+        // person learns why the upgrade will run again next time.
+        try {
+            ctx.arquivo.grava(ctx.config);
+        } catch (const std::exception& e) {
+            const std::string texto = mensagemVersaoNaoGravada(ctx.arquivo.arquivo(), e.what());
+            relatorio.erros.push_back(texto);
+            ctx.prompt.erro(texto);
+        }
         CopiaSchemas(ctx.config, ctx.pastaPrograma, ctx.modos, true, ctx.pastaQuilvar);
     } catch (...) {
         ctx.progresso.Ocultar();

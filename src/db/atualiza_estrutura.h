@@ -57,9 +57,17 @@ struct ContextoEstrutura {
     Progress& progresso;  // a private indicator, shown forced for the whole upgrade
     Prompt& prompt;
     std::filesystem::path pastaQuilvar = kPastaQuilvar;
+    // A database just created holds none of the schema, whatever version the
+    // settings record: the upgrade runs.
+    bool bancoNovo = false;
 };
 
 RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx);
+
+// What the upgrade reports when the settings file cannot record the version
+// it applied; `motivo` is the writer's own text.
+std::string mensagemVersaoNaoGravada(const std::filesystem::path& arquivo,
+                                     const std::string& motivo);
 
 // The pieces of the upgrade, for the tools that need one alone.
 void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio);  // throws on failure

@@ -132,6 +132,7 @@ Grade* TfrmDEdA_m::gradeAtual() const {
 }
 
 bool TfrmDEdA_m::inicia() {
+    progressoEmJanela(dm_, this);
     if (!VerificaInicio(dm_, prompt_, barra_)) {
         podeExibir_ = false;
         return false;
@@ -150,8 +151,6 @@ bool TfrmDEdA_m::inicia() {
             return false;
         }
     }
-    dm_.novoProgresso = [this] { return std::make_unique<TfrmDEdA_s>(dm_.isShown, this); };
-
     constroiPaginas();
     constroiFaixa();
     atualizaComandosSefaz();

@@ -179,6 +179,49 @@ TEST_F(AtualizaEstruturaTest, AnOlderSchemaGainsTheLaterColumnsAtTheEndInOrder) 
     EXPECT_EQ(std::vector<std::string>(itens.begin() + 11, itens.end()), esperadas);
 }
 
+TEST_F(AtualizaEstruturaTest, ANewDatabaseGetsTheSchemaWhateverVersionTheSettingsRecord) {
+    // Settings of an installation already at this version, over a database
+    // file that was just created in place of the one they described.
+    config.Opcoes.VERSTRUT = 10;
+    config.Opcoes.ULTSTRUT = "13/12/2026";
+    ASSERT_FALSE(atualiza(10, kDia).executou);
+
+    ContextoEstrutura ctx{
+        banco.conexao(), config,    arquivo, banco.pasta().caminho(),      ModosExecucao{},
+        {10, kDia},      progresso, prompt,  banco.pasta() / "sem-quilvar"};
+    ctx.bancoNovo = true;
+    const auto r = AtualizaEstrutura(ctx);
+
+    EXPECT_TRUE(r.executou);
+    EXPECT_THAT(r.erros, ::testing::IsEmpty());
+    for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(ExisteTabela(banco.conexao(), t.nome));
+}
+
+TEST_F(AtualizaEstruturaTest, ASettingsFileThatCannotBeWrittenLeavesTheSchemaInPlaceAndSaysWhy) {
+    // A folder that nobody, root included, can create a file in: one of its
+    // parents is a regular file.
+    const auto semPasta = banco.pasta().escreve("arquivo", "") / "instalacao";
+    ArquivoConfig somenteLeitura{semPasta, std::string(kChavePadrao)};
+    ContextoEstrutura ctx{banco.conexao(), config,          somenteLeitura,
+                          semPasta,        ModosExecucao{}, {10, kDia},
+                          progresso,       prompt,          semPasta / "sem-quilvar"};
+
+    RelatorioEstrutura r;
+    ASSERT_NO_THROW(r = AtualizaEstrutura(ctx));
+
+    EXPECT_TRUE(r.executou);
+    for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(ExisteTabela(banco.conexao(), t.nome));
+    // Applied for this run; the message says why the next start does it again.
+    EXPECT_EQ(config.Opcoes.VERSTRUT, 10);
+    ASSERT_EQ(r.erros.size(), 1U);
+    EXPECT_THAT(r.erros[0],
+                ::testing::StartsWith("A estrutura do banco de dados foi atualizada, mas a versão "
+                                      "aplicada não pôde ser gravada em " +
+                                      (semPasta / "kvoDEdA.ini").string()));
+    EXPECT_THAT(r.erros[0], ::testing::HasSubstr("\nNão foi possível criar o temporário"));
+    EXPECT_EQ(prompt.erros, r.erros);
+}
+
 TEST_F(AtualizaEstruturaTest, AnEmptyDatabaseSettingStopsBeforeAnyWork) {
     config.DB.Database.clear();
     EXPECT_THROW(atualiza(10, kDia), ErroBancoNaoConfigurado);
