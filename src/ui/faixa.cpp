@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "comandos_faixa.h"
+
 namespace fiscora {
 
 GrupoFaixa::GrupoFaixa(const QString& titulo, QWidget* pai) : QFrame(pai), titulo_(titulo) {
@@ -22,8 +24,8 @@ GrupoFaixa::GrupoFaixa(const QString& titulo, QWidget* pai) : QFrame(pai), titul
     linhas_->setSpacing(4);
     fora->addLayout(linhas_, 1);
     auto* legenda = new QLabel(titulo);
+    legenda->setObjectName(QStringLiteral("legendaGrupo"));
     legenda->setAlignment(Qt::AlignHCenter);
-    legenda->setEnabled(false);
     fora->addWidget(legenda);
 }
 
@@ -38,10 +40,31 @@ void GrupoFaixa::coluna() {
 
 QToolButton* GrupoFaixa::comando(QAction* acao) {
     auto* botao = new QToolButton;
+    // Qt drops a trailing "..." from the text a button shows ("Selecionar...").
+    if (acao->text().endsWith(QLatin1String("..."))) acao->setIconText(acao->text());
+    const AparenciaComando* aparencia = aparenciaDe(acao->objectName());
+    if (aparencia != nullptr) acao->setIcon(iconeFaixa(aparencia->icone));
+    const bool grande = aparencia != nullptr && aparencia->tamanho == TamanhoComando::Grande;
     botao->setDefaultAction(acao);
-    botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
     botao->setAutoRaise(true);
     botao->setObjectName(QStringLiteral("btn_") + acao->objectName());
+    if (grande) {
+        // A large command stands alone in its column, its caption under the icon.
+        botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        botao->setIconSize(QSize(kIconeGrande, kIconeGrande));
+        botao->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+        if (colunaAtual_ != nullptr && colunaAtual_->layout()->count() <= 1) {
+            linhas_->removeWidget(colunaAtual_);
+            delete colunaAtual_;
+        }
+        colunaAtual_ = nullptr;
+        colunaBotoes_ = nullptr;
+        linhas_->addWidget(botao);
+        return botao;
+    }
+    botao->setToolButtonStyle(aparencia != nullptr ? Qt::ToolButtonTextBesideIcon
+                                                   : Qt::ToolButtonTextOnly);
+    botao->setIconSize(QSize(kIconePequeno, kIconePequeno));
     botao->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     QWidget* coluna = colunaAtual_;
     if (coluna == nullptr) {
@@ -64,7 +87,10 @@ QToolButton* GrupoFaixa::comando(QAction* acao) {
 
 QToolButton* GrupoFaixa::menu(const QString& rotulo, const std::vector<QAction*>& acoes) {
     auto* menu = new QMenu(rotulo, this);
-    for (QAction* a : acoes) menu->addAction(a);
+    for (QAction* a : acoes) {
+        aplicaIcone(*a);
+        menu->addAction(a);
+    }
     auto* acao = menu->menuAction();
     acao->setObjectName(rotulo);
     QToolButton* botao = comando(acao);
