@@ -72,8 +72,7 @@ void gravaNFeEntrada(Conexao& conexao, std::int64_t id, const std::string& chave
 // inconclusive status such as 656 is an answer, stored nowhere, as asked)
 // or the key was refused as too old (which said so itself).
 std::string falhaDaConsulta(const ProtocoloConsulta& protocolo) {
-    return protocolo.mensagem.rfind(kErroNaConsulta, 0) == 0 ? protocolo.mensagem
-                                                             : std::string();
+    return protocolo.mensagem.rfind(kErroNaConsulta, 0) == 0 ? protocolo.mensagem : std::string();
 }
 
 }  // namespace

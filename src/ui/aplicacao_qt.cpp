@@ -16,8 +16,7 @@ bool instalaTraducoesQt(QCoreApplication& aplicacao) {
     // The texts are Brazilian whatever the machine's language is.
     auto* traducao = new QTranslator(&aplicacao);
     if (!traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                        QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete traducao;
         return false;
     }

@@ -93,7 +93,8 @@ std::string ConsultaGrade::sqlPagina(TipoBanco tipo, bool depoisDaChave, bool or
     if (ordem) {
         sql += ordem->expressao + (ordem->decrescente ? " DESC" : "");
         // SQL Server puts NULL first ascending and last descending by itself.
-        if (tipo != TipoBanco::SqlServer) sql += ordem->decrescente ? " NULLS LAST" : " NULLS FIRST";
+        if (tipo != TipoBanco::SqlServer)
+            sql += ordem->decrescente ? " NULLS LAST" : " NULLS FIRST";
         sql += ", ";
     }
     sql += chave;

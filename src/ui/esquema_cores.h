@@ -15,11 +15,11 @@ struct EsquemaCores {
     const char* nome;  // as CORLNFGE holds it
     QColor abas;       // the tab strip
     QColor textoAbas;
-    QColor painel;  // the groups' panel and the selected tab
-    QColor texto;   // captions and buttons on the panel
-    QColor legenda;  // the caption under each group
-    QColor borda;    // around each group
-    QColor realce;   // a button under the mouse
+    QColor painel;       // the groups' panel and the selected tab
+    QColor texto;        // captions and buttons on the panel
+    QColor legenda;      // the caption under each group
+    QColor borda;        // around each group
+    QColor realce;       // a button under the mouse
     QColor pressionado;  // pressed, checked, or with its menu open
     QColor textoPressionado;
     QColor desabilitado;  // the text of a disabled command

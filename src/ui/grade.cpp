@@ -28,7 +28,8 @@ const QString kPromptFiltro = QStringLiteral("Clique aqui para definir um filtro
 QString textoDeMedida(const ColunaGrade& c) {
     if (c.campo == "NR_CHAVE") return QString(44, QLatin1Char('0'));
     if (c.tipo == TipoColunaGrade::Cnpj) return QString(15, QLatin1Char('0'));
-    if (c.campo.rfind("NM_", 0) == 0) return QStringLiteral("DISTRIBUIDORA DE EXEMPLO COMERCIAL LTDA");
+    if (c.campo.rfind("NM_", 0) == 0)
+        return QStringLiteral("DISTRIBUIDORA DE EXEMPLO COMERCIAL LTDA");
     return {};
 }
 
@@ -88,9 +89,8 @@ Grade::Grade(Conexao& conexao, const DefinicaoGrade& definicao, QWidget* pai)
         const int coluna = static_cast<int>(i);
         const ColunaGrade& c = definicao.colunas[i];
         cabecalho_->setSectionHidden(coluna, c.oculta);
-        const int largura =
-            std::max(medidasCabecalho.horizontalAdvance(qtexto(c.titulo)) + 28,
-                     medidasCelulas.horizontalAdvance(textoDeMedida(c)) + 12);
+        const int largura = std::max(medidasCabecalho.horizontalAdvance(qtexto(c.titulo)) + 28,
+                                     medidasCelulas.horizontalAdvance(textoDeMedida(c)) + 12);
         if (largura > cabecalho_->sectionSize(coluna)) cabecalho_->resizeSection(coluna, largura);
     }
     cabecalho_->setSectionsClickable(true);

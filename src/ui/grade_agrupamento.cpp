@@ -107,7 +107,8 @@ std::optional<Valor> Grade::valorFocado(std::string_view campo) const {
 std::vector<Valor> Grade::valoresSelecionados(std::string_view campo) const {
     std::vector<Valor> valores;
     if (!agrupada()) {
-        for (const int linha : linhasSelecionadas()) valores.push_back(modelo_->valor(linha, campo));
+        for (const int linha : linhasSelecionadas())
+            valores.push_back(modelo_->valor(linha, campo));
     } else {
         for (const QModelIndex& i : visao_->selectionModel()->selectedRows()) {
             if (i.parent().isValid()) valores.push_back(grupos_->valor(i, campo));

@@ -185,7 +185,7 @@ void TfrmDEdA_m::constroiFaixa() {
         g->comando(pesquisar);
         g->comando(redefinir);
         for (QWidget* campo : std::initializer_list<QWidget*>{edtEmit, edtDest, edtVrCampo,
-                                                               edtDtInicialN, edtDtFinalN}) {
+                                                              edtDtInicialN, edtDtFinalN}) {
             pesquisaComEnter(*campo, *pesquisar);
         }
 
@@ -271,8 +271,8 @@ void TfrmDEdA_m::constroiFaixa() {
         });
         g->comando(pesquisar);
         g->comando(redefinir);
-        for (QWidget* campo : std::initializer_list<QWidget*>{edtEmitCT, edtDestCT, edtDtInicialCT,
-                                                               edtDtFinalCT}) {
+        for (QWidget* campo :
+             std::initializer_list<QWidget*>{edtEmitCT, edtDestCT, edtDtInicialCT, edtDtFinalCT}) {
             pesquisaComEnter(*campo, *pesquisar);
         }
         GrupoFaixa* opc = faixa_->grupo(aba, QStringLiteral("Opções CT-e"));
