@@ -39,6 +39,7 @@ QString folhaEstiloFaixa(const EsquemaCores& e) {
                "fiscora--Faixa QTabBar::tab { color: %2; background: transparent; "
                "padding: 4px 12px; border: none; }"
                "fiscora--Faixa QTabBar::tab:selected { color: %4; background: %3; "
+               "border: 1px solid %6; border-bottom: none; "
                "border-top-left-radius: 3px; border-top-right-radius: 3px; }"
                "fiscora--Faixa QTabBar::tab:hover:!selected { background: %7; color: %9; }"
                "fiscora--Faixa QStackedWidget { background: %3; }"

@@ -9,10 +9,28 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "comandos_faixa.h"
 
 namespace fiscora {
+namespace {
+
+// A caption of several words broken at the space nearest its middle.
+QString emDuasLinhas(const QString& texto) {
+    if (texto.size() <= 10 || texto.contains(QLatin1Char('\n'))) return texto;
+    int melhor = -1;
+    for (int i = 0; i < texto.size(); ++i) {
+        if (texto[i] != QLatin1Char(' ')) continue;
+        if (melhor < 0 || std::abs(i - texto.size() / 2) < std::abs(melhor - texto.size() / 2)) {
+            melhor = i;
+        }
+    }
+    if (melhor < 0) return texto;
+    return texto.left(melhor) + QLatin1Char('\n') + texto.mid(melhor + 1);
+}
+
+}  // namespace
 
 GrupoFaixa::GrupoFaixa(const QString& titulo, QWidget* pai) : QFrame(pai), titulo_(titulo) {
     setFrameShape(QFrame::StyledPanel);
@@ -49,7 +67,9 @@ QToolButton* GrupoFaixa::comando(QAction* acao) {
     botao->setAutoRaise(true);
     botao->setObjectName(QStringLiteral("btn_") + acao->objectName());
     if (grande) {
-        // A large command stands alone in its column, its caption under the icon.
+        // A large command stands alone in its column, its caption under the
+        // icon, on two lines when it is long, as a ribbon narrows it.
+        acao->setIconText(emDuasLinhas(acao->iconText()));
         botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         botao->setIconSize(QSize(kIconeGrande, kIconeGrande));
         botao->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
@@ -115,6 +135,8 @@ void GrupoFaixa::campo(const QString& rotulo, QWidget* campo) {
 }
 
 Faixa::Faixa(QWidget* pai) : QWidget(pai), abas_(new QTabBar), paineis_(new QStackedWidget) {
+    // The colour scheme paints the strip behind the tabs.
+    setAttribute(Qt::WA_StyledBackground, true);
     abas_->setExpanding(false);
     abas_->setDrawBase(false);
     paineis_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);

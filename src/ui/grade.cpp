@@ -27,6 +27,7 @@ const QString kPromptFiltro = QStringLiteral("Clique aqui para definir um filtro
 // whole CNPJ, a whole access key and most of a name without widening.
 QString textoDeMedida(const ColunaGrade& c) {
     if (c.campo == "NR_CHAVE") return QString(44, QLatin1Char('0'));
+    if (c.campo == "NR_PROTOCOLO") return QString(15, QLatin1Char('0'));
     if (c.tipo == TipoColunaGrade::Cnpj) return QString(15, QLatin1Char('0'));
     if (c.campo.rfind("NM_", 0) == 0)
         return QStringLiteral("DISTRIBUIDORA DE EXEMPLO COMERCIAL LTDA");

@@ -47,7 +47,7 @@ QComboBox* listaEditavel(const QString& nome, const QString& dica) {
     lista->setEditable(true);
     lista->setInsertPolicy(QComboBox::NoInsert);
     lista->setToolTip(dica);
-    lista->setMinimumContentsLength(20);
+    lista->setMinimumContentsLength(16);
     lista->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     lista->completer()->setFilterMode(Qt::MatchContains);
     lista->completer()->setCompletionMode(QCompleter::PopupCompletion);
@@ -157,6 +157,7 @@ void TfrmDEdA_m::constroiFaixa() {
         edtCdCampo->addItems({QStringLiteral("PLACA"), QStringLiteral("NRO")});
         edtVrCampo = campoMaiusculo(QStringLiteral("edtVrCampo"));
         edtVrCampo->setToolTip(QStringLiteral("Conteúdo de pesquisa"));
+        edtVrCampo->setMaximumWidth(110);
         edtDtInicialN = novoCampoData(QStringLiteral("edtDtInicialN"));
         edtDtFinalN = novoCampoData(QStringLiteral("edtDtFinalN"));
         g->campo(QStringLiteral("Documento   "), rdGrpTipoNfe);
@@ -217,14 +218,15 @@ void TfrmDEdA_m::constroiFaixa() {
         }
 
         GrupoFaixa* opc = faixa_->grupo(aba, QStringLiteral("Opções NF-e"));
+        // The large commands first, the small ones stacked after them.
         opc->comando(novoComando(QStringLiteral("btnDANFe"), QStringLiteral("DANFe"), false));
-        opc->comando(
-            novoComando(QStringLiteral("btnItensNFe"), QStringLiteral("Itens da NF-e"), false));
         auto* consultar =
             novoComando(QStringLiteral("btnConsultarNFe"), QStringLiteral("Consultar"));
         connect(consultar, &QAction::triggered, this,
                 [this] { consultaProtocoloSelecionados(false); });
         opc->comando(consultar);
+        opc->comando(
+            novoComando(QStringLiteral("btnItensNFe"), QStringLiteral("Itens da NF-e"), false));
         opc->comando(novoComando(QStringLiteral("btnCFOP"), QStringLiteral("CFOP"), false));
         auto* protocolo =
             novoComando(QStringLiteral("btnVisualizaNFeProtocolo"), QStringLiteral("Protocolo"));

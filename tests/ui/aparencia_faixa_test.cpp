@@ -105,6 +105,9 @@ TEST_F(AparenciaFaixa, ADisabledCommandLooksDisabledInEveryScheme) {
         QApplication::processEvents();
         ASSERT_EQ(a->size(), i->size());
         EXPECT_NE(a->grab().toImage(), i->grab().toImage());
+        // The strip behind the tabs takes the scheme's colour, which the
+        // tabs' text is chosen to be read on.
+        EXPECT_EQ(faixa.grab().toImage().pixelColor(faixa.width() - 3, 3), esquema.abas);
     }
 }
 
@@ -122,6 +125,16 @@ TEST_F(AparenciaFaixa, EverySchemeKeepsItsTextReadableInEveryState) {
         janela().comando(QStringLiteral("btnCor") + QLatin1String(nome))->trigger();
         EXPECT_EQ(janela().faixa().styleSheet(), folhaEstiloFaixa(esquemaCores(nome))) << nome;
         EXPECT_TRUE(janela().comando(QStringLiteral("btnCor") + QLatin1String(nome))->isChecked());
+    }
+}
+
+// The README's picture is 1366 pixels wide: no tab's groups may need more,
+// or Qt squeezes the filter fields until they cannot be read.
+TEST_F(AparenciaFaixa, EveryTabsGroupsFitTheWidthOfTheDocumentationsPicture) {
+    for (const QString& aba : janela().faixa().nomesAbas()) {
+        auto* painel = janela().faixa().findChild<QWidget*>(aba);
+        ASSERT_NE(painel, nullptr) << aba.toStdString();
+        EXPECT_LE(painel->sizeHint().width(), 1366) << aba.toStdString();
     }
 }
 
