@@ -1,31 +1,11 @@
 #include "intake_cons.h"
 
-#include <fmt/format.h>
-
 #include <stdexcept>
 
 #include "app/verifica_inicio.h"
 #include "intake/oferta_importadores.h"
 
 namespace fiscora::cons {
-
-void Contagem::registra(const ResultadoOferta& r) {
-    if (r.importado) {
-        ++importados;
-    } else if (r.jaExistia) {
-        ++existentes;
-    } else {
-        ++naoReconhecidos;
-    }
-}
-
-std::string Contagem::resumo() const {
-    return fmt::format(
-        "{} arquivo(s): {} processado(s), {} já existente(s), {} não reconhecido(s), "
-        "{} com erro.",
-        importados + existentes + naoReconhecidos + falhas, importados, existentes, naoReconhecidos,
-        falhas);
-}
 
 IntakeCons::IntakeCons(Contexto& ctx)
     : banco_(abreBanco(ctx)),
@@ -40,17 +20,7 @@ IntakeCons::IntakeCons(Contexto& ctx)
 }
 
 Oferta IntakeCons::oferta(Contagem& contagem) {
-    Oferta base = ofertaPadrao(ambiente_, banco_.dm->consultaSefaz());
-    return [base, &contagem](const std::filesystem::path& arquivo) {
-        try {
-            const ResultadoOferta r = base(arquivo);
-            contagem.registra(r);
-            return r;
-        } catch (...) {
-            ++contagem.falhas;
-            throw;
-        }
-    };
+    return contaOferta(ofertaPadrao(ambiente_, banco_.dm->consultaSefaz()), contagem);
 }
 
 }  // namespace fiscora::cons

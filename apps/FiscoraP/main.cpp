@@ -13,6 +13,7 @@
 #include "core/localidade.h"
 #include "core/modos_execucao.h"
 #include "core/pasta_programa.h"
+#include "ui/aplicacao_qt.h"
 #include "ui/kvoDEdA_p.h"
 #include "ui/kvoDEdA_s.h"
 #include "ui/parada_sinal.h"
@@ -42,8 +43,7 @@ std::vector<std::string> segredosIlegiveis(fiscora::TdmDEdA& dm) {
 int main(int argc, char** argv) {
     fiscora::preparaLocalidade();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Fiscora - Parâmetros"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Fiscora - Parâmetros"));
+    fiscora::preparaAplicacao(app, QStringLiteral("Fiscora - Parâmetros"));
 
     // Installed before the database is first reached: its client takes
     // SIGINT and SIGTERM for itself unless someone already handles them.
