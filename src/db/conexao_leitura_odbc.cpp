@@ -70,8 +70,7 @@ void lePedacos(SQLHSTMT h, SQLUSMALLINT coluna, SQLSMALLINT tipoC, CampoOdbc& ca
 void leData(SQLHSTMT h, SQLUSMALLINT coluna, CampoOdbc& campo) {
     SQL_TIMESTAMP_STRUCT ts{};
     SQLLEN indicador = 0;
-    if (!SQL_SUCCEEDED(
-            SQLGetData(h, coluna, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicador))) {
+    if (!SQL_SUCCEEDED(SQLGetData(h, coluna, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicador))) {
         falhaOdbc(h, "lendo uma data");
     }
     if (indicador == SQL_NULL_DATA) {

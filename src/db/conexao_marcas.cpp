@@ -3,7 +3,6 @@
 // one transaction, one savepoint each).
 
 #include <string>
-
 #include <string_view>
 
 #include "db/conexao.h"

@@ -36,9 +36,9 @@ public:
         SQLCHAR atributos[1024];
         SQLSMALLINT tamanhoNome = 0, tamanhoAtributos = 0;
         SQLUSMALLINT direcao = SQL_FETCH_FIRST;
-        while (!achou && SQL_SUCCEEDED(SQLDrivers(ambiente, direcao, nome, sizeof nome,
-                                                  &tamanhoNome, atributos, sizeof atributos,
-                                                  &tamanhoAtributos))) {
+        while (!achou &&
+               SQL_SUCCEEDED(SQLDrivers(ambiente, direcao, nome, sizeof nome, &tamanhoNome,
+                                        atributos, sizeof atributos, &tamanhoAtributos))) {
             achou = std::string(reinterpret_cast<const char*>(nome)) == driver;
             direcao = SQL_FETCH_NEXT;
         }
