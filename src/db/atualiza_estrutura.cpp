@@ -168,6 +168,43 @@ void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio) {
     }
 }
 
+// Firebird does not hold a NUMERIC to its declared precision, so an old
+// column may keep values with more integer digits than the new type has
+// room for; once widened, the engine would fail to read those rows.
+bool cabeNoNovoTipo(Conexao& conexao, const AlargamentoDecimal& alargamento) {
+    const std::string limite =
+        "1" + std::string(static_cast<std::size_t>(alargamento.precisao - alargamento.escala), '0');
+    return emTransacao(conexao, [&] {
+               return conexao.inteiro(consultaForaDoLimite(alargamento.tabela, alargamento.coluna),
+                                      {{"limite", Decimal{limite}}});
+           }) == 0;
+}
+
+void AlargaDecimais(Conexao& conexao, RelatorioEstrutura& relatorio) {
+    for (const AlargamentoDecimal& alargamento : alargamentosDecimais()) {
+        const std::string sql = comandoAlargaColuna(conexao.tipo(), alargamento.tabela,
+                                                    alargamento.coluna, alargamento.tipo);
+        try {
+            // Checked first: Firebird counts every ALTER of a table against
+            // its limit of 255 formats, so it must run once, not per upgrade.
+            const auto escala = EscalaColuna(conexao, alargamento.tabela, alargamento.coluna);
+            if (!escala || *escala >= alargamento.escala) continue;
+            if (!cabeNoNovoTipo(conexao, alargamento)) {
+                relatorio.erros.push_back(sql + ": há valores com mais dígitos inteiros do que " +
+                                          tipoNoBanco(conexao.tipo(), alargamento.tipo) +
+                                          " comporta; a coluna ficou como estava.");
+                continue;
+            }
+            emTransacao(conexao, [&] { conexao.executa(sql); });
+            relatorio.alargados.push_back(std::string(alargamento.tabela) + "." +
+                                          std::string(alargamento.coluna) + " " +
+                                          tipoNoBanco(conexao.tipo(), alargamento.tipo));
+        } catch (const std::exception& e) {
+            relatorio.erros.push_back(sql + ": " + e.what());
+        }
+    }
+}
+
 RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
     if (ctx.config.DB.Database.empty()) throw ErroBancoNaoConfigurado();
 
@@ -197,6 +234,7 @@ RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
             ctx.prompt.erro(texto);
         }
         AtualizaCampos(ctx.conexao, relatorio);
+        AlargaDecimais(ctx.conexao, relatorio);
         if (ctx.conexao.tipo() == TipoBanco::Firebird) concedeAcessoFirebird(ctx.conexao);
         apagaLayoutsDeGrade(ctx.pastaPrograma);
         ctx.config.Opcoes.VERSTRUT = static_cast<double>(ctx.versao.numero);

@@ -44,6 +44,7 @@ struct RelatorioEstrutura {
     bool executou = false;                 // the decision asked for an upgrade
     std::vector<std::string> criados;      // "tabela SNFeTM", "gerador gn_...", "índice ..."
     std::vector<std::string> adicionados;  // "SNFETNE.ST_NFE INTEGER"
+    std::vector<std::string> alargados;    // "SNFETNEI.VR_UNIT NUMERIC(18,7)"
     std::vector<std::string> erros;
 };
 
@@ -72,5 +73,9 @@ std::string mensagemVersaoNaoGravada(const std::filesystem::path& arquivo,
 // The pieces of the upgrade, for the tools that need one alone.
 void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio);  // throws on failure
 void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio);
+// The decimal widenings (alargamentosDecimais), each only while the column
+// has fewer decimals than its target and every value on file fits the new
+// type; a failure or a value too large is reported and the next one runs.
+void AlargaDecimais(Conexao& conexao, RelatorioEstrutura& relatorio);
 
 }  // namespace fiscora

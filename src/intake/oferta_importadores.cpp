@@ -54,6 +54,14 @@ ResultadoOferta ofereceAosImportadores(AmbienteIntake& ambiente, ConsultaSefaz* 
     if (algumToma(kCartasCorrecao, ambiente, arquivo, direcao, deEmail)) {
         return tomou(TipoDocumento::CCe);
     }
+    // Said here, once, rather than by each of the four importers that saw it.
+    if (!resultado.jaExistia) {
+        if (const auto recusado =
+                registraEventoNaoRegistrado(ambiente, arquivo, direcao, deEmail)) {
+            resultado.tipo = *recusado == EventoRecusado::Cancelamento ? TipoDocumento::Cancelamento
+                                                                       : TipoDocumento::CCe;
+        }
+    }
     return resultado;
 }
 

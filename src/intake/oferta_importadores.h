@@ -4,7 +4,8 @@
 // document already on file; then, unless an existing document was reported,
 // the cancellations (exit, entry); then, while nothing took the file, the
 // correction letters (exit, entry). The direction code that the NF-e import
-// settles is handed on to the later importers.
+// settles is handed on to the later importers. A cancellation or CC-e that
+// nobody took because SEFAZ never registered it gets its own log row here.
 
 #include <filesystem>
 

@@ -4,6 +4,7 @@
 //   "<nfe"    imported NF-e        "<cte"  imported CT-e
 //   "<existe" NF-e already on file "<erro" the importer throws
 //   "<log"    the importer writes a log row of its own and files nothing
+//   "<recusado" a cancellation refused with a log row of its own
 //   anything else: nobody takes the file.
 
 #include <atomic>
@@ -53,12 +54,13 @@ protected:
         if (contem("<cte")) return {true, false, TipoDocumento::CTe};
         if (contem("<existe")) return {false, true, TipoDocumento::Arquivo};
         if (contem("<erro")) throw std::runtime_error("XML inválido\r\nna linha 3");
-        if (contem("<log")) {
+        if (contem("<log") || contem("<recusado")) {
             EntradaLog entrada;
             entrada.tipoLog = "A";
             entrada.mensagem = "registro do importador";
             GravaLog(conexao(), prompt, entrada, isGerouLog);
         }
+        if (contem("<recusado")) return {false, false, TipoDocumento::Cancelamento};
         return {};
     }
 
