@@ -10,9 +10,12 @@ PACKAGES=(
   libfmt-dev libsoci-dev firebird-dev unixodbc-dev libxml2-dev libarchive-dev
   libcurl4-openssl-dev libssl-dev libxmlsec1-dev zlib1g-dev
   qt6-base-dev
+  # Qt's own texts in Portuguese (standard buttons and dialogs)
+  qt6-translations-l10n
   # database engines and drivers: embedded Firebird, the Firebird server the
-  # host:path tests use, FreeTDS ODBC for SQL Server
-  firebird3.0-server-core firebird3.0-utils firebird3.0-server tdsodbc
+  # host:path tests use, FreeTDS ODBC for SQL Server, SQLite's ODBC driver
+  # (the engine the ODBC tests run on, no server needed)
+  firebird3.0-server-core firebird3.0-utils firebird3.0-server tdsodbc libsqliteodbc
   # tests
   libgtest-dev libgmock-dev
   # the tests' own HTTPS server and their certificates

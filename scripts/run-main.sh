@@ -2,8 +2,8 @@
 # Sets up a fresh Debian 12 machine, builds Fiscora, installs it into an
 # installation folder (default: ./install) and runs the main job there.
 # The main job lays out the folder (settings with the embedded database as
-# default, schema folders filled from the official schemas when
-# ../shared/data/schemas is there or FISCORA_SCHEMAS names them), creates the
+# default, schema folders filled from the official schemas installed with the
+# programs, or from FISCORA_SCHEMAS when it names such a set), creates the
 # embedded Firebird database with its schema, generates sample documents
 # addressed to a demonstration company into the folder's "entrada" folder,
 # runs the start-up files check and the folder run, and shows the database.
@@ -11,17 +11,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 destino=$(realpath -m "${1:-install}")
-schemas=${FISCORA_SCHEMAS:-../shared/data/schemas}
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 cmake --install build --prefix "$destino" >/dev/null
 
-if [ -d "$schemas" ]; then
-    "$destino/FiscoraCons" --dir "$destino" init --schemas "$schemas"
+if [ -n "${FISCORA_SCHEMAS:-}" ]; then
+    "$destino/FiscoraCons" --dir "$destino" init --schemas "$FISCORA_SCHEMAS"
 else
-    echo "No schema folder at $schemas: the schema folders stay empty and the check will say so."
     "$destino/FiscoraCons" --dir "$destino" init
 fi
 

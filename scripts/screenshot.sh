@@ -9,7 +9,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
-schemas=${FISCORA_SCHEMAS:-../shared/data/schemas}
 saida=docs/janela-principal.png
 
 if [ $# -lt 1 ]; then
@@ -25,12 +24,8 @@ done
 ln -s FiscoraT "$destino/FiscoraTA"
 
 cons() { "$destino/FiscoraCons" --dir "$destino" "$@"; }
-if [ -d "$schemas" ]; then
-    cons init --schemas "$schemas" >/dev/null
-else
-    echo "No schema folder at $schemas: FiscoraT refuses to start without one." >&2
-    exit 1
-fi
+# The project's own copy of the official schemas.
+cons init --schemas schemas >/dev/null
 empresa=11222333000181
 cons settings set Empresas CNPJ0 "$empresa"
 cons settings set Empresas Razao0 "EMPRESA DEMONSTRACAO LTDA"

@@ -7,7 +7,7 @@
 
 namespace fiscora::cons {
 
-BancoAberto abreBanco(Contexto& ctx) {
+BancoAberto abreBanco(Contexto& ctx, bool bancoNovo) {
     BancoAberto aberto;
     aberto.dm = std::make_unique<TdmDEdA>(ctx.linhaDeComando, ctx.pasta);
     TdmDEdA& dm = *aberto.dm;
@@ -21,7 +21,7 @@ BancoAberto abreBanco(Contexto& ctx) {
         return std::make_unique<ProgressoConsole>(ctx.out, dm.isShown);
     };
     try {
-        dm.conexao = conectaBanco(dm, prompt, &aberto.estrutura);
+        dm.conexao = conectaBanco(dm, prompt, &aberto.estrutura, bancoNovo);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Erro na conexão com o banco de dados. ") + e.what());
     }

@@ -16,7 +16,8 @@ struct BancoAberto {
 };
 
 // Throws with a sentence for the user when the settings or the database
-// cannot be read.
-BancoAberto abreBanco(Contexto& ctx);
+// cannot be read. `bancoNovo`: the database was just created, and the
+// schema is built whatever the settings say was applied last.
+BancoAberto abreBanco(Contexto& ctx, bool bancoNovo = false);
 
 }  // namespace fiscora::cons

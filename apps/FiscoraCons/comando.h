@@ -11,8 +11,9 @@
 namespace fiscora::cons {
 
 struct Contexto {
-    std::filesystem::path pasta;  // the installation folder (--dir)
-    std::string linhaDeComando;   // for the run modes
+    std::filesystem::path pasta;     // the installation folder (--dir)
+    std::filesystem::path programa;  // the folder of this program, and of the schemas it came with
+    std::string linhaDeComando;      // for the run modes
     std::ostream& out;
     std::ostream& err;
 };

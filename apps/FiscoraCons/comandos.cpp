@@ -6,12 +6,14 @@ const std::vector<Comando>& comandos() {
     static const std::vector<Comando> tabela = {
         {"version", "", "mostra a versão do programa (quatro partes)", "", comandoVersion},
         {"init", "[--schemas PASTA]", "prepara uma pasta de instalação",
-         "Cria as pastas da instalação (tmp, nsu, Report e as pastas de schemas) e um\n"
-         "kvoDEdA.ini com os valores padrão e o banco embutido da pasta como Database.\n"
-         "Nunca sobrescreve um kvoDEdA.ini existente. Quando o Database configurado é um\n"
-         "arquivo Firebird local que ainda não existe, cria o banco (UTF8) e o esquema.\n"
+         "Cria as pastas da instalação (tmp, nsu, Report e as pastas de schemas), copia\n"
+         "para NFe/schemas, CTe/schemas e MDFe/schemas os schemas oficiais que acompanham\n"
+         "o programa e cria um kvoDEdA.ini com os valores padrão e o banco embutido da\n"
+         "pasta como Database. Nunca sobrescreve um kvoDEdA.ini existente. Quando o\n"
+         "Database configurado é um arquivo Firebird local que ainda não existe, cria o\n"
+         "banco (UTF8) com o esquema inteiro.\n"
          "  --schemas PASTA  copia os *.xsd de PASTA/NFe, PASTA/CTe e PASTA/MDFe\n"
-         "                   (com suas subpastas) para as pastas de schemas.",
+         "                   (com suas subpastas) no lugar dos que acompanham o programa.",
          comandoInit},
         {"settings get", "SEÇÃO CHAVE", "mostra um valor das configurações",
          "Mostra o valor que o programa usa depois de ler kvoDEdA.ini, já decodificado\n"

@@ -1,43 +1,11 @@
 #include "intake_cons.h"
 
-#include <fmt/format.h>
-
 #include <stdexcept>
 
 #include "app/verifica_inicio.h"
 #include "intake/oferta_importadores.h"
 
 namespace fiscora::cons {
-
-void Contagem::registra(const ResultadoOferta& r) {
-    if (r.importado) {
-        ++importados;
-    } else if (r.jaExistia) {
-        ++existentes;
-    } else {
-        ++naoReconhecidos;
-    }
-}
-
-void Contagem::registra(const SituacaoArquivo& s) {
-    if (s.falhou) {
-        ++falhas;
-    } else if (s.jaExistia) {
-        ++existentes;
-    } else if (s.naoReconhecido) {
-        ++naoReconhecidos;
-    } else {
-        ++importados;
-    }
-}
-
-std::string Contagem::resumo() const {
-    return fmt::format(
-        "{} arquivo(s): {} processado(s), {} já existente(s), {} não reconhecido(s), "
-        "{} com erro.",
-        importados + existentes + naoReconhecidos + falhas, importados, existentes, naoReconhecidos,
-        falhas);
-}
 
 IntakeCons::IntakeCons(Contexto& ctx)
     : banco_(abreBanco(ctx)),
@@ -56,17 +24,7 @@ Oferta IntakeCons::oferta() {
 }
 
 Oferta IntakeCons::oferta(Contagem& contagem) {
-    Oferta base = oferta();
-    return [base, &contagem](const std::filesystem::path& arquivo) {
-        try {
-            const ResultadoOferta r = base(arquivo);
-            contagem.registra(r);
-            return r;
-        } catch (...) {
-            ++contagem.falhas;
-            throw;
-        }
-    };
+    return contaOferta(oferta(), contagem);
 }
 
 }  // namespace fiscora::cons

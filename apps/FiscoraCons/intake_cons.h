@@ -7,23 +7,12 @@
 #include "banco_cons.h"
 #include "core/prompt_console.h"
 #include "intake/ambiente_intake.h"
+#include "intake/contagem_oferta.h"
 #include "intake/oferta.h"
-#include "intake/trata_arquivo.h"
 
 namespace fiscora::cons {
 
-struct Contagem {
-    int importados = 0;
-    int existentes = 0;
-    int naoReconhecidos = 0;
-    int falhas = 0;
-
-    void registra(const ResultadoOferta& r);
-    // A folder run's final word on one file (its offer may have been made
-    // more than once).
-    void registra(const SituacaoArquivo& s);
-    std::string resumo() const;
-};
+using Contagem = ContagemOferta;
 
 class IntakeCons {
 public:

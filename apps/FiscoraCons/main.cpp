@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
         return kSucesso;
     }
 
-    Contexto ctx{pasta ? std::filesystem::absolute(*pasta) : fiscora::pastaDoPrograma(argv[0]),
+    const std::filesystem::path programa = fiscora::pastaDoPrograma(argv[0]);
+    Contexto ctx{pasta ? std::filesystem::absolute(*pasta) : programa, programa,
                  fiscora::linhaDeComando(argc, argv), std::cout, std::cerr};
     try {
         return comando->executa(ctx,

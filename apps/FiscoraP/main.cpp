@@ -13,7 +13,9 @@
 #include "core/localidade.h"
 #include "core/modos_execucao.h"
 #include "core/pasta_programa.h"
+#include "ui/aplicacao_qt.h"
 #include "ui/kvoDEdA_p.h"
+#include "ui/kvoDEdA_s.h"
 #include "ui/parada_sinal.h"
 #include "ui/parametros_leitura.h"
 #include "ui/prompt_janela.h"
@@ -41,8 +43,7 @@ std::vector<std::string> segredosIlegiveis(fiscora::TdmDEdA& dm) {
 int main(int argc, char** argv) {
     fiscora::preparaLocalidade();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Fiscora - Parâmetros"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Fiscora - Parâmetros"));
+    fiscora::preparaAplicacao(app, QStringLiteral("Fiscora - Parâmetros"));
 
     // Installed before the database is first reached: its client takes
     // SIGINT and SIGTERM for itself unless someone already handles them.
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     // The data module is made first and destroyed last, after the window.
     fiscora::TdmDEdA dm(fiscora::linhaDeComando(argc, argv),
                         fiscora::pastaDoPrograma(argc > 0 ? argv[0] : nullptr));
+    fiscora::progressoEmJanela(dm);
     const std::vector<std::string> ilegiveis = segredosIlegiveis(dm);
     if (ilegiveis.empty()) {
         if (!fiscora::VerificaInicio(dm, prompt, nullptr)) return 1;

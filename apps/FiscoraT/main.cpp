@@ -19,6 +19,7 @@
 #include "core/localidade.h"
 #include "core/modos_execucao.h"
 #include "core/pasta_programa.h"
+#include "ui/aplicacao_qt.h"
 #include "ui/captura_janela.h"
 #include "ui/kvoDEdA_m.h"
 #include "ui/parada_sinal.h"
@@ -66,8 +67,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Fiscora | Gerenciador de XML"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Fiscora | Gerenciador de XML"));
+    fiscora::preparaAplicacao(app, QStringLiteral("Fiscora | Gerenciador de XML"));
 
     // Installed before the database is first reached: its client takes
     // SIGINT and SIGTERM for itself unless someone already handles them.

@@ -36,7 +36,8 @@ void abreConsultasIniciais(Conexao& conexao, Prompt& prompt) {
 
 }  // namespace
 
-std::unique_ptr<Conexao> conectaBanco(TdmDEdA& dm, Prompt& prompt, RelatorioEstrutura* relatorio) {
+std::unique_ptr<Conexao> conectaBanco(TdmDEdA& dm, Prompt& prompt, RelatorioEstrutura* relatorio,
+                                      bool bancoNovo) {
     const ConfigDB& db = dm.config.DB;
     if (db.Database.empty()) throw ErroBancoNaoConfigurado();
     auto conexao = Conexao::abre(ConfiguraConexao(db.DBType, db.Database, db.User, db.Password));
@@ -45,6 +46,7 @@ std::unique_ptr<Conexao> conectaBanco(TdmDEdA& dm, Prompt& prompt, RelatorioEstr
     ContextoEstrutura ctx{*conexao,           dm.config, dm.arquivoConfig(),
                           dm.pastaPrograma(), dm.modos,  versaoDoExecutavel(),
                           *progresso,         prompt};
+    ctx.bancoNovo = bancoNovo;
     RelatorioEstrutura feito = AtualizaEstrutura(ctx);
     if (relatorio != nullptr) *relatorio = std::move(feito);
 

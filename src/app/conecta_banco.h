@@ -14,7 +14,10 @@ namespace fiscora {
 // Throws (ErroBanco, ErroBancoNaoConfigurado, ...) when there is no
 // connection; problems after connecting are reported through `prompt` and the
 // connection is kept. `relatorio`, when given, receives what the upgrade did.
+// `bancoNovo`: the database was just created and gets the whole schema
+// whatever version the settings record.
 std::unique_ptr<Conexao> conectaBanco(TdmDEdA& dm, Prompt& prompt,
-                                      RelatorioEstrutura* relatorio = nullptr);
+                                      RelatorioEstrutura* relatorio = nullptr,
+                                      bool bancoNovo = false);
 
 }  // namespace fiscora

@@ -167,6 +167,16 @@ void concedeAcessoFirebird(Conexao& conexao) {
 ErroBancoNaoConfigurado::ErroBancoNaoConfigurado()
     : std::runtime_error("Nenhum banco de dados configurado (seção [DB], chave Database).") {}
 
+std::string mensagemVersaoNaoGravada(const std::filesystem::path& arquivo,
+                                     const std::string& motivo) {
+    return "A estrutura do banco de dados foi atualizada, mas a versão aplicada não pôde ser "
+           "gravada em " +
+           arquivo.string() +
+           "; a atualização será feita de novo a cada início até que o arquivo possa ser "
+           "gravado.\n" +
+           motivo;
+}
+
 std::int64_t numeroDaVersao(std::string_view versaoTresPartes) {
     std::string digitos;
     for (const char c : versaoTresPartes) {
@@ -217,11 +227,48 @@ void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio) {
     }
 }
 
+// Firebird does not hold a NUMERIC to its declared precision, so an old
+// column may keep values with more integer digits than the new type has
+// room for; once widened, the engine would fail to read those rows.
+bool cabeNoNovoTipo(Conexao& conexao, const AlargamentoDecimal& alargamento) {
+    const std::string limite =
+        "1" + std::string(static_cast<std::size_t>(alargamento.precisao - alargamento.escala), '0');
+    return emTransacao(conexao, [&] {
+               return conexao.inteiro(consultaForaDoLimite(alargamento.tabela, alargamento.coluna),
+                                      {{"limite", Decimal{limite}}});
+           }) == 0;
+}
+
+void AlargaDecimais(Conexao& conexao, RelatorioEstrutura& relatorio) {
+    for (const AlargamentoDecimal& alargamento : alargamentosDecimais()) {
+        const std::string sql = comandoAlargaColuna(conexao.tipo(), alargamento.tabela,
+                                                    alargamento.coluna, alargamento.tipo);
+        try {
+            // Checked first: Firebird counts every ALTER of a table against
+            // its limit of 255 formats, so it must run once, not per upgrade.
+            const auto escala = EscalaColuna(conexao, alargamento.tabela, alargamento.coluna);
+            if (!escala || *escala >= alargamento.escala) continue;
+            if (!cabeNoNovoTipo(conexao, alargamento)) {
+                relatorio.erros.push_back(sql + ": há valores com mais dígitos inteiros do que " +
+                                          tipoNoBanco(conexao.tipo(), alargamento.tipo) +
+                                          " comporta; a coluna ficou como estava.");
+                continue;
+            }
+            emTransacao(conexao, [&] { conexao.executa(sql); });
+            relatorio.alargados.push_back(std::string(alargamento.tabela) + "." +
+                                          std::string(alargamento.coluna) + " " +
+                                          tipoNoBanco(conexao.tipo(), alargamento.tipo));
+        } catch (const std::exception& e) {
+            relatorio.erros.push_back(sql + ": " + e.what());
+        }
+    }
+}
+
 RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
     if (ctx.config.DB.Database.empty()) throw ErroBancoNaoConfigurado();
 
     RelatorioEstrutura relatorio;
-    bool forcar = false;
+    bool forcar = ctx.bancoNovo;
     const auto ultima =
         leData(ctx.config.Opcoes.ULTSTRUT.empty() ? "01/01/1900" : ctx.config.Opcoes.ULTSTRUT);
     // An unreadable date counts as the oldest one: the upgrade runs once more.
@@ -246,6 +293,7 @@ RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
             ctx.prompt.erro(texto);
         }
         AtualizaCampos(ctx.conexao, relatorio);
+        AlargaDecimais(ctx.conexao, relatorio);
         for (const std::string& aviso : relatorio.avisos) {
             EntradaLog entrada;
             entrada.tipoLog = "P";
@@ -256,7 +304,16 @@ RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
         if (ctx.conexao.tipo() == TipoBanco::Firebird) concedeAcessoFirebird(ctx.conexao);
         apagaLayoutsDeGrade(ctx.pastaPrograma);
         ctx.config.Opcoes.VERSTRUT = static_cast<double>(ctx.versao.numero);
-        ctx.arquivo.grava(ctx.config);
+        // The schema is in place whether or not the settings can record it
+        // (a read-only installation folder): the start goes on, and the
+        // person learns why the upgrade will run again next time.
+        try {
+            ctx.arquivo.grava(ctx.config);
+        } catch (const std::exception& e) {
+            const std::string texto = mensagemVersaoNaoGravada(ctx.arquivo.arquivo(), e.what());
+            relatorio.erros.push_back(texto);
+            ctx.prompt.erro(texto);
+        }
         CopiaSchemas(ctx.config, ctx.pastaPrograma, ctx.modos, true, ctx.pastaQuilvar);
     } catch (...) {
         ctx.progresso.Ocultar();

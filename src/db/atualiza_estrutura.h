@@ -44,6 +44,7 @@ struct RelatorioEstrutura {
     bool executou = false;                 // the decision asked for an upgrade
     std::vector<std::string> criados;      // "tabela SNFeTM", "gerador gn_...", "índice ..."
     std::vector<std::string> adicionados;  // "SNFETNE.ST_NFE INTEGER"
+    std::vector<std::string> alargados;    // "SNFETNEI.VR_UNIT NUMERIC(18,7)"
     std::vector<std::string> erros;
     // What was left undone without stopping the start: a unique index that
     // rows already on file keep from being created. Each becomes a log row.
@@ -60,12 +61,24 @@ struct ContextoEstrutura {
     Progress& progresso;  // a private indicator, shown forced for the whole upgrade
     Prompt& prompt;
     std::filesystem::path pastaQuilvar = kPastaQuilvar;
+    // A database just created holds none of the schema, whatever version the
+    // settings record: the upgrade runs.
+    bool bancoNovo = false;
 };
 
 RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx);
 
+// What the upgrade reports when the settings file cannot record the version
+// it applied; `motivo` is the writer's own text.
+std::string mensagemVersaoNaoGravada(const std::filesystem::path& arquivo,
+                                     const std::string& motivo);
+
 // The pieces of the upgrade, for the tools that need one alone.
 void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio);  // throws on failure
 void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio);
+// The decimal widenings (alargamentosDecimais), each only while the column
+// has fewer decimals than its target and every value on file fits the new
+// type; a failure or a value too large is reported and the next one runs.
+void AlargaDecimais(Conexao& conexao, RelatorioEstrutura& relatorio);
 
 }  // namespace fiscora

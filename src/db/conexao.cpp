@@ -12,6 +12,7 @@
 #include "core/nomes.h"
 #include "db/conexao_descricao.h"
 #include "db/conexao_interno.h"
+#include "db/motor_embutido.h"
 
 namespace fiscora {
 namespace {
@@ -71,9 +72,8 @@ std::string literalSql(std::string_view texto) {
     return literal + "'";
 }
 
-std::unique_ptr<soci::session> abreSessao(const ParametrosConexao& p) {
-    const std::string texto = textoConexao(p);
-    if (p.tipo == TipoBanco::Firebird) {
+std::unique_ptr<soci::session> abreSessao(TipoBanco tipo, const std::string& texto) {
+    if (tipo == TipoBanco::Firebird) {
         return std::make_unique<soci::session>(soci::firebird, texto);
     }
     soci::connection_parameters parametros(soci::odbc, texto);
@@ -140,6 +140,7 @@ Conexao::Conexao(ParametrosConexao parametros)
     : parametros_(std::move(parametros)), interno_(std::make_unique<Interno>()) {}
 
 std::unique_ptr<Conexao> Conexao::abre(const ParametrosConexao& parametros) {
+    if (parametros.tipo == TipoBanco::Firebird) usaMotorDaInstalacao();
     if (parametros.tipo == TipoBanco::Firebird) exigeLocalidadeUtf8(parametros.banco);
     if (parametros.tipo == TipoBanco::Firebird && parametros.host.empty()) {
         std::error_code erro;
@@ -147,9 +148,23 @@ std::unique_ptr<Conexao> Conexao::abre(const ParametrosConexao& parametros) {
             throw ErroBanco("O banco de dados " + parametros.banco + " não existe.");
         }
     }
+    return abreCom(parametros, textoConexao(parametros));
+}
+
+std::unique_ptr<Conexao> Conexao::abreOdbc(TipoBanco dialeto, const std::string& textoOdbc) {
+    if (dialeto == TipoBanco::Firebird) {
+        throw ErroBanco("O Firebird não é aberto por ODBC.");
+    }
+    ParametrosConexao parametros;
+    parametros.tipo = dialeto;
+    return abreCom(parametros, textoOdbc);
+}
+
+std::unique_ptr<Conexao> Conexao::abreCom(const ParametrosConexao& parametros,
+                                          const std::string& texto) {
     std::unique_ptr<Conexao> conexao(new Conexao(parametros));
     try {
-        conexao->sessao_ = abreSessao(parametros);
+        conexao->sessao_ = abreSessao(parametros.tipo, texto);
         if (parametros.tipo == TipoBanco::Firebird) {
             // SOCI starts a snapshot transaction to hand out its handle's
             // address; it is dropped before anything runs in it.
@@ -184,6 +199,7 @@ void Conexao::criaBancoFirebird(const std::string& caminho, const std::string& u
     if (std::filesystem::exists(caminho, erro)) {
         throw ErroBanco("O banco de dados " + caminho + " já existe.");
     }
+    usaMotorDaInstalacao();
     std::string sql = "CREATE DATABASE " + literalSql(caminho);
     if (!usuario.empty()) sql += " USER " + literalSql(usuario);
     if (!senha.empty()) sql += " PASSWORD " + literalSql(senha);
@@ -219,16 +235,13 @@ soci::session& Conexao::sessao() {
 void Conexao::inicia() {
     if (emTransacao_) return;
     try {
-        switch (tipo()) {
-            case TipoBanco::Firebird:
-                Interno::iniciaFirebird(*this);
-                break;
-            case TipoBanco::Oracle:
-                sessao_->begin();
-                break;
-            case TipoBanco::SqlServer:
-                // Auto-commit: every statement stands on its own.
-                break;
+        if (tipo() == TipoBanco::Firebird) {
+            Interno::iniciaFirebird(*this);
+        } else {
+            // ODBC: auto-commit off until the commit or rollback, which turn
+            // it back on, so statements outside a unit of work still commit
+            // on their own.
+            sessao_->begin();
         }
     } catch (const soci::soci_error& e) {
         banco::relancaErro(tipo(), e);
@@ -242,7 +255,7 @@ void Conexao::confirma() {
     ++geracao_;
     marcas_ = 0;
     try {
-        if (tipo() != TipoBanco::SqlServer) sessao_->commit();
+        sessao_->commit();
     } catch (const soci::soci_error& e) {
         desfaz();
         banco::relancaErro(tipo(), e);
@@ -257,7 +270,6 @@ void Conexao::desfaz() {
         Interno::desfazFirebird(*this);
         return;
     }
-    if (tipo() == TipoBanco::SqlServer) return;
     try {
         sessao_->rollback();
     } catch (...) {

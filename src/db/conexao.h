@@ -4,9 +4,10 @@
 // ODBC. Every value is a bound parameter; statements use ":name" placeholders.
 //
 // Transactions follow the program's rule: a writer starts one when none is
-// active, executes, commits; on error it rolls back and reports. On SQL
-// Server the connection runs in auto-commit and the transaction calls are
-// no-ops.
+// active, executes, commits; on error it rolls back and reports. Outside a
+// transaction every statement commits on its own, on every engine; inside
+// one nothing is kept until the commit (over ODBC, auto-commit is off for
+// that span).
 
 #include <memory>
 #include <stdexcept>
@@ -70,6 +71,12 @@ public:
     // embedded Firebird file is an error, never created here.
     static std::unique_ptr<Conexao> abre(const ParametrosConexao& parametros);
 
+    // Opens an ODBC connection string as given and speaks the SQL Server or
+    // Oracle rules over it (transactions, savepoints, binding). The settings
+    // never lead here: it lets that path be run against an ODBC engine this
+    // machine has. Throws ErroBanco for Firebird, which is not reached by ODBC.
+    static std::unique_ptr<Conexao> abreOdbc(TipoBanco dialeto, const std::string& textoOdbc);
+
     // Creates an embedded Firebird database file (UTF8) and returns without
     // connecting. Throws ErroBanco when the file exists or cannot be created.
     static void criaBancoFirebird(const std::string& caminho, const std::string& usuario,
@@ -102,9 +109,9 @@ public:
     void confirma();  // commit
     void desfaz();    // rollback, never throws
 
-    // Savepoints inside the active transaction (no-ops on SQL Server, whose
-    // statements commit on their own). A commit or a rollback ends them all;
-    // `geracao` changes at each, so a holder can tell its savepoint is gone.
+    // Savepoints inside the active transaction, in the engine's own words. A
+    // commit or a rollback ends them all; `geracao` changes at each, so a
+    // holder can tell its savepoint is gone.
     std::string criaMarca();
     void liberaMarca(const std::string& marca);
     void desfazAteMarca(const std::string& marca) noexcept;
@@ -116,6 +123,8 @@ private:
     struct Interno;  // engine-specific state and helpers, defined with SOCI in the .cpp files
 
     explicit Conexao(ParametrosConexao parametros);
+    static std::unique_ptr<Conexao> abreCom(const ParametrosConexao& parametros,
+                                            const std::string& texto);
     ParametrosConexao parametros_;
     std::unique_ptr<soci::session> sessao_;
     std::unique_ptr<Interno> interno_;

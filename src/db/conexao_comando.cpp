@@ -32,6 +32,7 @@ struct Suporte {
     std::tm data{};
     std::unique_ptr<soci::blob> blob;
     soci::indicator indicador = soci::i_ok;
+    TamanhoOdbc tamanhoOdbc = 0;  // a binary value's length for the ODBC driver
 };
 
 std::string nomeVinculo(std::size_t i) {
@@ -78,34 +79,6 @@ DataHora dataHoraDe(const std::tm& t) {
     return d;
 }
 
-std::string hexDe(std::string_view bytes) {
-    static constexpr char digitos[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        hex += digitos[b >> 4];
-        hex += digitos[b & 0x0F];
-    }
-    return hex;
-}
-
-int valorHex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    throw ErroBanco("O driver devolveu um valor binário em formato inesperado.");
-}
-
-std::string bytesDeHex(std::string_view hex) {
-    if (hex.size() % 2 != 0) throw ErroBanco("O driver devolveu um valor binário incompleto.");
-    std::string bytes(hex.size() / 2, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>(valorHex(hex[2 * i]) * 16 + valorHex(hex[2 * i + 1]));
-    }
-    return bytes;
-}
-
 std::string semEspacosAoFim(std::string texto) {
     texto.erase(texto.find_last_not_of(' ') + 1);
     return texto;
@@ -128,7 +101,8 @@ std::string leBlob(soci::blob& blob) {
 
 // How a placeholder's holder is tied to the statement. A NULL goes through
 // any of them, since only its indicator is read; SQL Server's NULLs are
-// written into the text and tie nothing.
+// written into the text and tie nothing. On ODBC a Blob is bound by us, not
+// by SOCI, each time its value is put in.
 enum class Vinculo : unsigned char { Qualquer, Nenhum, Texto, Inteiro, Data, Blob };
 
 const std::string& decimalDe(const Decimal& d, const std::string& nome) {
@@ -188,6 +162,7 @@ Vinculo vinculoOdbc(TipoBanco tipo, const Valor& valor) {
     if (std::holds_alternative<Nulo>(valor)) return Vinculo::Qualquer;
     if (std::holds_alternative<DataHora>(valor)) return Vinculo::Data;
     if (std::holds_alternative<std::int64_t>(valor)) return Vinculo::Inteiro;
+    if (std::holds_alternative<Binario>(valor)) return Vinculo::Blob;
     return Vinculo::Texto;
 }
 
@@ -238,37 +213,30 @@ void poeValorOdbc(Suporte& s, Vinculo vinculo, const std::string& nome, const Va
         case Vinculo::Inteiro:
             s.inteiro = std::get<std::int64_t>(valor);
             break;
-        default: {
-            // Decimals are converted by the engine, exactly; binary values go
-            // as hex into the decoding the placeholder was wrapped in.
-            const auto* binario = std::get_if<Binario>(&valor);
-            s.texto = binario ? hexDe(binario->bytes) : textoDe(valor, nome);
+        default:
+            // Decimals are converted by the engine, exactly.
+            s.texto = textoDe(valor, nome);
             break;
-        }
     }
 }
 
+// The bytes are bound where the caller holds them, which outlives the run;
+// every run binds its own value again.
+void poeBinarioOdbc(soci::statement& st, int posicao, Suporte& s, const Valor& valor) {
+    const auto* binario = std::get_if<Binario>(&valor);
+    vinculaBinarioOdbc(st, posicao, binario ? &binario->bytes : nullptr, s.tamanhoOdbc);
+}
+
 // The statement text with every placeholder renamed to a unique name, so
-// that a name used twice is bound twice; binary values on ODBC travel as hex
-// and are decoded by the engine.
+// that a name used twice is bound twice.
 std::string reescreve(std::string_view sql, const std::vector<Marcador>& ms,
                       const Parametros& parametros, TipoBanco tipo) {
     std::string texto;
     std::size_t desde = 0;
     for (std::size_t i = 0; i < ms.size(); ++i) {
         texto.append(sql.substr(desde, ms[i].inicio - desde));
-        const std::string vinculo = ":" + nomeVinculo(i);
         const Valor& valor = valorDe(parametros, ms[i].nome, i);
-        const bool binario = std::holds_alternative<Binario>(valor);
-        if (nuloLiteral(tipo, valor)) {
-            texto += "NULL";
-        } else if (binario && tipo == TipoBanco::SqlServer) {
-            texto += "CONVERT(VARBINARY(MAX), " + vinculo + ", 2)";
-        } else if (binario && tipo == TipoBanco::Oracle) {
-            texto += "HEXTORAW(" + vinculo + ")";
-        } else {
-            texto += vinculo;
-        }
+        texto += nuloLiteral(tipo, valor) ? std::string("NULL") : ":" + nomeVinculo(i);
         desde = ms[i].fim;
     }
     texto.append(sql.substr(desde));
@@ -329,10 +297,41 @@ Valor valorLido(Leitura leitura, Suporte& s, const std::string& nome) {
             return Binario{bytesDoBlob(*s.blob)};
         case Leitura::BlobTexto:
             return bytesDoBlob(*s.blob);
-        case Leitura::Hex:
-            return Binario{bytesDeHex(s.texto)};
     }
     return Nulo{};
+}
+
+// An integer column as the ODBC driver writes it: digits, perhaps with a
+// fraction of zeros (NUMBER without scale on Oracle).
+std::int64_t inteiroDeTexto(const std::string& texto, const std::string& nome) {
+    std::string t = normalizaDecimal(texto);
+    const auto ponto = t.find('.');
+    if (ponto != t.npos && t.find_first_not_of('0', ponto + 1) == t.npos) t.erase(ponto);
+    std::int64_t n = 0;
+    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (t.empty() || erro != std::errc() || fim != t.data() + t.size()) {
+        throw ErroBanco("A coluna " + nome + " não trouxe um número inteiro: \"" + texto + "\".");
+    }
+    return n;
+}
+
+Valor valorDoCampoOdbc(Leitura leitura, CampoOdbc& campo, const std::string& nome) {
+    if (campo.nulo) return Nulo{};
+    switch (leitura) {
+        case Leitura::Inteiro:
+            return inteiroDeTexto(campo.texto, nome);
+        case Leitura::TextoFixo:
+            return semEspacosAoFim(std::move(campo.texto));
+        case Leitura::Decimal:
+        case Leitura::Real:
+            return Decimal{normalizaDecimal(std::move(campo.texto))};
+        case Leitura::Data:
+            return dataHoraDe(campo.data);
+        case Leitura::Binario:
+            return Binario{std::move(campo.texto)};
+        default:
+            return std::move(campo.texto);
+    }
 }
 
 // ---- prepared statements ----
@@ -366,7 +365,7 @@ bool reaproveitavel(std::string_view sql) {
     // each step: dropping the kept statements there would prepare them all
     // again for every document.
     for (const char* dml : {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE", "WITH", "EXECUTE",
-                            "SAVEPOINT", "RELEASE", "ROLLBACK"}) {
+                            "SAVEPOINT", "SAVE", "RELEASE", "ROLLBACK"}) {
         if (palavra == dml) return true;
     }
     return false;
@@ -402,6 +401,9 @@ struct Preparado {
     std::string chave;
     std::vector<Marcador> marcadores;
     std::vector<ParametroFirebird> destinos;
+    // On ODBC, where each placeholder stands among the driver's "?" (from 1;
+    // 0 for a NULL written into the text).
+    std::vector<int> posicoesOdbc;
     std::vector<Coluna> colunas;
     std::vector<std::string> nomesColunas;
     bool vinculado = false;
@@ -449,6 +451,12 @@ std::unique_ptr<Preparado> prepara(soci::session& sessao, TipoBanco tipo, std::s
         for (std::size_t i = 0; i < p->marcadores.size(); ++i) {
             p->destinos.push_back(parametroFirebird(p->st, i));
         }
+    } else {
+        int posicao = 0;
+        for (std::size_t i = 0; i < p->marcadores.size(); ++i) {
+            const Valor& valor = valorDe(parametros, p->marcadores[i].nome, i);
+            p->posicoesOdbc.push_back(nuloLiteral(tipo, valor) ? 0 : ++posicao);
+        }
     }
     p->colunas = firebird ? colunasFirebird(p->st) : colunasOdbc(p->st);
     for (const auto& c : p->colunas) p->nomesColunas.push_back(c.nome);
@@ -476,6 +484,7 @@ void vincula(Preparado& p, const std::vector<Vinculo>& vinculos) {
                 p.st.exchange(soci::use(s.data, s.indicador, nome));
                 break;
             case Vinculo::Blob:
+                if (p.tipo != TipoBanco::Firebird) break;
                 if (!s.blob) s.blob = std::make_unique<soci::blob>(p.sessao);
                 p.st.exchange(soci::use(*s.blob, s.indicador, nome));
                 break;
@@ -484,12 +493,32 @@ void vincula(Preparado& p, const std::vector<Vinculo>& vinculos) {
                 break;
         }
     }
-    for (std::size_t i = 0; i < p.colunas.size(); ++i) {
-        preparaSaida(p.st, p.sessao, p.colunas[i], p.saidas[i]);
+    // ODBC's columns are read without anything bound to them.
+    if (p.tipo == TipoBanco::Firebird) {
+        for (std::size_t i = 0; i < p.colunas.size(); ++i) {
+            preparaSaida(p.st, p.sessao, p.colunas[i], p.saidas[i]);
+        }
     }
     p.st.define_and_bind();
     p.vinculos = vinculos;
     p.vinculado = true;
+}
+
+// Runs the statement without SOCI fetching anything and reads the rows
+// itself, column after column.
+void leLinhasOdbc(Preparado& p, std::size_t limite, Resultado& resultado) {
+    p.st.execute(false);
+    CampoOdbc campo;
+    while ((limite == 0 || resultado.linhas.size() < limite) && proximaLinhaOdbc(p.st)) {
+        std::vector<Valor> linha;
+        linha.reserve(p.colunas.size());
+        for (std::size_t i = 0; i < p.colunas.size(); ++i) {
+            const Coluna& coluna = p.colunas[i];
+            leCampoOdbc(p.st, static_cast<int>(i + 1), coluna.leitura, campo);
+            linha.push_back(valorDoCampoOdbc(coluna.leitura, campo, coluna.nome));
+        }
+        resultado.linhas.push_back(std::move(linha));
+    }
 }
 
 SaidaComando executaPreparado(Preparado& p, const Parametros& parametros, std::size_t limite) {
@@ -521,6 +550,8 @@ SaidaComando executaPreparado(Preparado& p, const Parametros& parametros, std::s
         const std::string& nome = p.marcadores[i].nome;
         if (firebird) {
             poeValorFirebird(p.entradas[i], p.vinculos[i], p.destinos[i], nome, *valores[i]);
+        } else if (p.vinculos[i] == Vinculo::Blob) {
+            poeBinarioOdbc(p.st, p.posicoesOdbc[i], p.entradas[i], *valores[i]);
         } else if (p.vinculos[i] != Vinculo::Nenhum) {
             poeValorOdbc(p.entradas[i], p.vinculos[i], nome, *valores[i]);
         }
@@ -529,6 +560,10 @@ SaidaComando executaPreparado(Preparado& p, const Parametros& parametros, std::s
     const CursorFechado fechado(p);
     SaidaComando saida;
     saida.resultado.colunas = p.nomesColunas;
+    if (!firebird && !p.colunas.empty()) {
+        leLinhasOdbc(p, limite, saida.resultado);
+        return saida;
+    }
     bool temLinha = p.st.execute(true);
     while (temLinha) {
         std::vector<Valor> linha;
@@ -623,16 +658,13 @@ SaidaComando Preparados::roda(std::string_view sql, const Parametros& parametros
     std::string chaveOdbc;
     std::string_view chave = sql;
     if (tipo_ != TipoBanco::Firebird) {
-        // On ODBC the statement's text depends on which values are NULL or
-        // binary, so those are part of what it is kept by.
+        // On SQL Server the statement's text depends on which values are
+        // NULL, so that is part of what it is kept by.
         ms = marcadores(sql);
         chaveOdbc.assign(sql);
         chaveOdbc += '\0';
         for (const auto& m : ms) {
-            const Valor& valor = valorDe(parametros, m.nome);
-            chaveOdbc += nuloLiteral(tipo_, valor)                ? 'N'
-                         : std::holds_alternative<Binario>(valor) ? 'B'
-                                                                  : '-';
+            chaveOdbc += nuloLiteral(tipo_, valorDe(parametros, m.nome)) ? 'N' : '-';
         }
         chave = chaveOdbc;
     }

@@ -5,6 +5,7 @@
 // includes neither.
 
 #include <cstddef>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 namespace fiscora::banco {
 
 // How a column is read: into which holder, and what it becomes.
-enum class Leitura { Inteiro, Texto, TextoFixo, Decimal, Real, Data, Binario, BlobTexto, Hex };
+enum class Leitura { Inteiro, Texto, TextoFixo, Decimal, Real, Data, Binario, BlobTexto };
 
 struct Coluna {
     std::string nome;  // upper case
@@ -51,6 +52,30 @@ void recomecaBlobFirebird(soci::blob& blob);
 void soltaBlobFirebird(soci::blob& blob);
 
 std::vector<Coluna> colunasOdbc(soci::statement& st);
+
+// A column's value as the ODBC driver hands it over. Nothing is bound to
+// the columns: each is asked for in turn, whole, however long it is.
+struct CampoOdbc {
+    bool nulo = false;
+    // Text as the driver writes it (integers and decimals too); the bytes
+    // themselves for Leitura::Binario.
+    std::string texto;
+    std::tm data{};  // Leitura::Data
+};
+// Moves the executed statement to its next row; false past the last.
+bool proximaLinhaOdbc(soci::statement& st);
+// Reads column `coluna` (from 1) of the current row. The columns of a row
+// must be read in increasing order, each once: the order every driver takes.
+void leCampoOdbc(soci::statement& st, int coluna, Leitura leitura, CampoOdbc& campo);
+// ODBC's length or NULL indicator of a bound value (SQLLEN).
+using TamanhoOdbc = long;
+// Binds `bytes`, or NULL when it is null, as long binary data at `posicao`
+// (from 1, among the placeholders of the text as prepared): the driver sends
+// it as a LOB whatever its size, and the statement's text stays the same on
+// every engine. `bytes` and `tamanho` must stay in place until the statement
+// has run. Throws soci::soci_error with the driver's words.
+void vinculaBinarioOdbc(soci::statement& st, int posicao, const std::string* bytes,
+                        TamanhoOdbc& tamanho);
 void fechaCursorOdbc(soci::statement& st) noexcept;
 // Whether the driver keeps prepared statements across commit and rollback.
 bool preparadosSobrevivemOdbc(soci::session& sessao);

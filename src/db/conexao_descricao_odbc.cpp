@@ -80,8 +80,7 @@ std::vector<Coluna> colunasOdbc(soci::statement& st) {
             case SQL_BINARY:
             case SQL_VARBINARY:
             case SQL_LONGVARBINARY:
-                // Read through the driver's character conversion: hex digits.
-                leitura = Leitura::Hex;
+                leitura = Leitura::Binario;
                 break;
             case SQL_TYPE_DATE:
             case SQL_TYPE_TIME:

@@ -3,31 +3,56 @@
 // one transaction, one savepoint each).
 
 #include <string>
+#include <string_view>
 
 #include "db/conexao.h"
 
 namespace fiscora {
+namespace {
+
+// Each engine's words for a savepoint, followed by its name.
+struct PalavrasMarca {
+    std::string_view cria;
+    std::string_view libera;  // empty: the savepoint lasts until the transaction ends
+    std::string_view desfaz;
+};
+
+constexpr PalavrasMarca palavrasMarca(TipoBanco tipo) {
+    switch (tipo) {
+        case TipoBanco::Firebird:
+            return {"SAVEPOINT ", "RELEASE SAVEPOINT ", "ROLLBACK TO SAVEPOINT "};
+        case TipoBanco::Oracle:
+            return {"SAVEPOINT ", "", "ROLLBACK TO SAVEPOINT "};
+        case TipoBanco::SqlServer:
+            // A later SAVE TRANSACTION of the same name hides the earlier
+            // one until the transaction ends, which is what reusing a name
+            // at the same depth needs.
+            return {"SAVE TRANSACTION ", "", "ROLLBACK TRANSACTION "};
+    }
+    return {"SAVEPOINT ", "", "ROLLBACK TO SAVEPOINT "};
+}
+
+}  // namespace
 
 // Named by depth, so that the same few statements are prepared once and
 // reused: units of work nest strictly, and a name used again at a depth
 // replaces the savepoint that was released or rolled back there.
 std::string Conexao::criaMarca() {
     std::string marca = "FSP_" + std::to_string(++marcas_);
-    if (tipo() != TipoBanco::SqlServer) executa("SAVEPOINT " + marca);
+    executa(std::string(palavrasMarca(tipo()).cria) + marca);
     return marca;
 }
 
 void Conexao::liberaMarca(const std::string& marca) {
     if (marcas_ > 0) --marcas_;
-    // Oracle has no release: its savepoints end with the transaction.
-    if (tipo() == TipoBanco::Firebird) executa("RELEASE SAVEPOINT " + marca);
+    const auto libera = palavrasMarca(tipo()).libera;
+    if (!libera.empty()) executa(std::string(libera) + marca);
 }
 
 void Conexao::desfazAteMarca(const std::string& marca) noexcept {
     if (marcas_ > 0) --marcas_;
-    if (tipo() == TipoBanco::SqlServer) return;
     try {
-        executa("ROLLBACK TO SAVEPOINT " + marca);
+        executa(std::string(palavrasMarca(tipo()).desfaz) + marca);
     } catch (...) {
         // The savepoint cannot be reached (a lost connection): nothing of
         // this unit can be kept apart from the rest, so drop the transaction.

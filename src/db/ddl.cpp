@@ -179,6 +179,30 @@ std::string comandoAdicionaColuna(TipoBanco tipo, std::string_view tabela, std::
                        tipoNoBanco(tipo, tipoColuna));
 }
 
+std::string comandoAlargaColuna(TipoBanco tipo, std::string_view tabela, std::string_view coluna,
+                                const TipoColuna& tipoColuna) {
+    const std::string novo = tipoNoBanco(tipo, tipoColuna);
+    switch (tipo) {
+        case TipoBanco::Firebird:
+            return fmt::format("ALTER TABLE {} ALTER {} TYPE {}", identificador(tabela),
+                               identificador(coluna), novo);
+        case TipoBanco::SqlServer:
+            // Without NULL the column would turn NOT NULL.
+            return fmt::format("ALTER TABLE {} ALTER COLUMN {} {} NULL", identificador(tabela),
+                               identificador(coluna), novo);
+        case TipoBanco::Oracle:
+            return fmt::format("ALTER TABLE {} MODIFY {} {}", identificador(tabela),
+                               identificador(coluna), novo);
+    }
+    throw std::invalid_argument(
+        fmt::format("tipo de banco desconhecido: {}", static_cast<int>(tipo)));
+}
+
+std::string consultaForaDoLimite(std::string_view tabela, std::string_view coluna) {
+    return fmt::format("SELECT COUNT(*) FROM {} WHERE ABS({}) >= :limite", identificador(tabela),
+                       identificador(coluna));
+}
+
 std::string comandoConcedeAcesso(std::string_view tabela) {
     return fmt::format("GRANT ALL ON {} TO PUBLIC", identificador(tabela));
 }

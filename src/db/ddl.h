@@ -81,6 +81,14 @@ std::vector<std::string> comandosFinais(TipoBanco tipo);
 std::string comandoAdicionaColuna(TipoBanco tipo, std::string_view tabela, std::string_view coluna,
                                   const TipoColuna& tipoColuna);
 std::string comandoConcedeAcesso(std::string_view tabela);
+// The change of an existing column to a wider type, in each engine's syntax
+// (Firebird ALTER ... TYPE, SQL Server ALTER COLUMN, Oracle MODIFY); names
+// as for comandoAdicionaColuna.
+std::string comandoAlargaColuna(TipoBanco tipo, std::string_view tabela, std::string_view coluna,
+                                const TipoColuna& tipoColuna);
+// Counts the rows whose value in the column is :limite or more in absolute
+// value (the values a narrower integer part would not hold).
+std::string consultaForaDoLimite(std::string_view tabela, std::string_view coluna);
 
 // The statements as a script: each followed by ";" and a line feed.
 std::string textoScript(std::span<const std::string> comandos);

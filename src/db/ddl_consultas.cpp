@@ -60,6 +60,24 @@ std::string_view sqlExisteIndice(TipoBanco tipo) {
     throw std::invalid_argument("tipo de banco desconhecido");
 }
 
+std::string_view sqlEscalaColuna(TipoBanco tipo) {
+    switch (tipo) {
+        case TipoBanco::Firebird:
+            // Firebird keeps the scale negative.
+            return "SELECT -COALESCE(b.rdb$field_scale, 0) FROM rdb$relation_fields a"
+                   " JOIN rdb$fields b ON b.rdb$field_name = a.rdb$field_source"
+                   " WHERE TRIM(a.rdb$relation_name) = :tabela"
+                   " AND TRIM(a.rdb$field_name) = :coluna";
+        case TipoBanco::SqlServer:
+            return "SELECT COALESCE(NUMERIC_SCALE, 0) FROM INFORMATION_SCHEMA.COLUMNS"
+                   " WHERE TABLE_NAME = :tabela AND COLUMN_NAME = :coluna";
+        case TipoBanco::Oracle:
+            return "SELECT COALESCE(b.data_scale, 0) FROM user_tab_columns b"
+                   " WHERE b.table_name = :tabela AND b.column_name = :coluna";
+    }
+    throw std::invalid_argument("tipo de banco desconhecido");
+}
+
 std::string_view sqlTabelasSnfet() {
     return "select trim(rdb$relation_name) as TABELA from rdb$relations"
            " where rdb$relation_name like 'SNFET%'";

@@ -22,6 +22,9 @@ std::optional<std::string_view> sqlExisteGerador(TipoBanco tipo);
 std::string_view sqlExisteColuna(TipoBanco tipo);
 // Parameter :nome.
 std::string_view sqlExisteIndice(TipoBanco tipo);
+// Parameters :tabela and :coluna. The column's scale (decimals) as a
+// non-negative integer; no row when the column does not exist.
+std::string_view sqlEscalaColuna(TipoBanco tipo);
 // Firebird only: the program's tables (column TABELA), for the grants.
 std::string_view sqlTabelasSnfet();
 

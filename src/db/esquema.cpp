@@ -120,7 +120,7 @@ Tabela itens(std::string_view nome, std::string_view chave, std::string_view est
              .colunas = {req("ID_NOTA", kInt), req("NR_ITEM", kInt), opc("CD_PROD", v(60)),
                          opc("CD_EAN", v(30)), opc("DS_PROD", v(120)), opc("NR_NCM", v(30)),
                          opc("NR_CFOP", v(30)), opc("DS_UNID", v(7)), opc("QT_PROD", kN10_4),
-                         opc("VR_UNIT", kN12_4), opc("VR_TOTAL", kN12_3)},
+                         opc("VR_UNIT", esquema_itens::kValorUnitario), opc("VR_TOTAL", kN12_3)},
              .chave = {chave, {"ID_NOTA", "NR_ITEM"}},
              .estrangeiras = {{estrangeira, {"ID_NOTA"}, nota}},
              .indices = {{indiceProduto, {"CD_PROD"}}, {indiceEan, {"CD_EAN"}}},

@@ -109,6 +109,17 @@ struct IndiceAvulso {
     std::vector<std::string_view> colunas;
 };
 
+// A decimal column that older schemas created with fewer decimals than the
+// documents carry, widened on every engine by the upgrade (once: only while
+// the column's scale is below `escala`).
+struct AlargamentoDecimal {
+    std::string_view tabela;
+    std::string_view coluna;
+    TipoColuna tipo;   // a literal NUMERIC(p,s)
+    int precisao = 0;  // the p of `tipo`
+    int escala = 0;    // the s of `tipo`
+};
+
 // Widening of a column that older schemas created narrower.
 struct AlteracaoTipo {
     std::string_view tabela;
@@ -135,6 +146,10 @@ const std::vector<CampoAdicionado>& camposAdicionados();
 const std::vector<IndiceAvulso>& indicesAvulsos();
 const std::vector<AlteracaoTipo>& alteracoesTipo();
 const std::vector<IndiceAvulso>& indicesDataEmissao();
+
+// The decimal widenings, in the order the upgrade runs them, after the
+// column additions.
+const std::vector<AlargamentoDecimal>& alargamentosDecimais();
 
 // Saved grid layouts, in the program folder, discarded by an upgrade because
 // they may name columns of the old layout.

@@ -99,6 +99,17 @@ const std::vector<IndiceAvulso>& indicesDataEmissao() {
     return indices;
 }
 
+// Item tables created before the unit price kept its decimals.
+const std::vector<AlargamentoDecimal>& alargamentosDecimais() {
+    static const std::vector<AlargamentoDecimal> alargamentos{
+        {"SNFETNEI", "VR_UNIT", esquema_itens::kValorUnitario,
+         esquema_itens::kPrecisaoValorUnitario, esquema_itens::kEscalaValorUnitario},
+        {"SNFETNSI", "VR_UNIT", esquema_itens::kValorUnitario,
+         esquema_itens::kPrecisaoValorUnitario, esquema_itens::kEscalaValorUnitario},
+    };
+    return alargamentos;
+}
+
 std::span<const std::string_view> arquivosLayoutGrade() {
     return kArquivosLayout;
 }

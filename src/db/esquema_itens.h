@@ -21,6 +21,14 @@ inline constexpr TipoColuna kN12_4 = tipoLiteral("NUMERIC(12,4)");
 inline constexpr TipoColuna kN18_4 = tipoLiteral("NUMERIC(18, 4)");
 inline constexpr TipoColuna kn18_4 = tipoLiteral("numeric(18,4)");
 
+// The unit price (vUnCom) carries up to 11 integer digits and 10 decimals,
+// 21 digits in all; Firebird 3 holds at most 18 in an exact type. All 11
+// integer digits are kept, so that no valid document fails to be filed, and
+// 7 of the decimals (the rest rounded half away from zero).
+inline constexpr TipoColuna kValorUnitario = tipoLiteral("NUMERIC(18,7)");
+inline constexpr int kPrecisaoValorUnitario = 18;
+inline constexpr int kEscalaValorUnitario = 7;
+
 // Tax totals of the item.
 inline constexpr std::array<CampoItem, 8> kTotaisImpostos{{
     {"VR_ICMS", kN12_4},

@@ -36,6 +36,19 @@ bool ExisteIndice(Conexao& conexao, std::string_view nome) {
     return conta(conexao, sqlExisteIndice(conexao.tipo()), {{"nome", maiusculas(nome)}}) > 0;
 }
 
+std::optional<int> EscalaColuna(Conexao& conexao, std::string_view tabela,
+                                std::string_view coluna) {
+    const Resultado r = emTransacao(conexao, [&] {
+        return conexao.consulta(sqlEscalaColuna(conexao.tipo()),
+                                {{"tabela", maiusculas(tabela)}, {"coluna", maiusculas(coluna)}});
+    });
+    if (r.linhas.empty() || r.linhas.front().empty()) return std::nullopt;
+    const Valor& v = r.linhas.front().front();
+    if (const auto* n = std::get_if<std::int64_t>(&v)) return static_cast<int>(*n);
+    if (const auto* d = std::get_if<Decimal>(&v)) return std::stoi(d->texto);
+    return 0;
+}
+
 void ConcedeAcesso(Conexao& conexao, std::string_view tabela) {
     try {
         emTransacao(conexao, [&] { conexao.executa(comandoConcedeAcesso(tabela)); });

@@ -2,6 +2,7 @@
 // What already exists in the database. Names are upper-cased here and bound
 // as parameters.
 
+#include <optional>
 #include <string_view>
 
 #include "db/conexao.h"
@@ -13,6 +14,8 @@ bool ExisteTabela(Conexao& conexao, std::string_view nome);
 bool ExisteGerador(Conexao& conexao, std::string_view nome);
 bool ExisteColuna(Conexao& conexao, std::string_view tabela, std::string_view coluna);
 bool ExisteIndice(Conexao& conexao, std::string_view nome);
+// The decimals of a column; nothing when the column does not exist.
+std::optional<int> EscalaColuna(Conexao& conexao, std::string_view tabela, std::string_view coluna);
 
 // Grants every right on the table to every user; a failure is rolled back
 // and ignored (the grant is a convenience for multi-user servers).

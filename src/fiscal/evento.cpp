@@ -8,19 +8,30 @@ namespace {
 struct Achado {
     NoXml evento;
     NoXml registro;
+    FormaEvento forma = FormaEvento::Avulso;
 };
 
 Achado localiza(NoXml raiz) {
     const std::string nome = raiz.nomeLocal();
-    if (nome == "evento" || nome == "eventoCTe") return {raiz, NoXml()};
-    if (nome == "procEventoNFe") return {raiz.filho("evento"), raiz.filho("retEvento")};
-    if (nome == "procEventoCTe") return {raiz.filho("eventoCTe"), raiz.filho("retEventoCTe")};
+    if (nome == "evento" || nome == "eventoCTe") return {raiz, NoXml(), FormaEvento::Avulso};
+    if (nome == "procEventoNFe") {
+        return {raiz.filho("evento"), raiz.filho("retEvento"), FormaEvento::Processado};
+    }
+    if (nome == "procEventoCTe") {
+        return {raiz.filho("eventoCTe"), raiz.filho("retEventoCTe"), FormaEvento::Processado};
+    }
     if (nome == "envEvento" || nome == "envEventoCTe") {
         NoXml evento = raiz.filho("evento");
         if (!evento) evento = raiz.filho("eventoCTe");
-        return {evento, NoXml()};
+        return {evento, NoXml(), FormaEvento::Pedido};
     }
-    if (nome == "nfeDadosMsg" || nome == "cteDadosMsg") return localiza(raiz.primeiroFilho());
+    if (nome == "nfeDadosMsg" || nome == "cteDadosMsg") {
+        Achado achado = localiza(raiz.primeiroFilho());
+        // Whatever it wraps, a message body is what was sent, not a result.
+        achado.registro = NoXml();
+        achado.forma = FormaEvento::Pedido;
+        return achado;
+    }
     return {};
 }
 
@@ -38,8 +49,10 @@ std::optional<EventoFiscal> leEvento(const DocumentoXml& documento) {
     evento.tpEvento = inf.texto("tpEvento");
     evento.nSeqEvento = inf.texto("nSeqEvento");
     evento.dhEvento = leDataHoraDocumento(inf.texto("dhEvento"));
+    evento.forma = achado.forma;
     const NoXml registro = achado.registro.filho("infEvento");
     evento.cStat = registro.texto("cStat");
+    evento.xMotivo = registro.texto("xMotivo");
     evento.nProt = registro.texto("nProt");
     if (evento.chNFe.empty() && evento.chCTe.empty()) return std::nullopt;
     return evento;

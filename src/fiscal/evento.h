@@ -12,6 +12,13 @@
 
 namespace fiscora {
 
+// What kind of file the event came in.
+enum class FormaEvento {
+    Avulso,      // a bare evento / eventoCTe: the signed event alone
+    Processado,  // procEventoNFe / procEventoCTe: the event with SEFAZ's result
+    Pedido,      // envEvento / nfeDadosMsg: the request sent to SEFAZ
+};
+
 struct EventoFiscal {
     // NF-e events: infEvento/chNFe. Empty for a CT-e event, so that an
     // NF-e importer never finds a note for one.
@@ -22,9 +29,11 @@ struct EventoFiscal {
     std::string tpEvento;  // "110111" cancellation, "110112", "110110" CC-e, "210200", ...
     std::string nSeqEvento;
     DataHoraDocumento dhEvento;
-    // The registration of a procEventoNFe/procEventoCTe (retEvento/infEvento);
-    // empty for a request (evento, envEvento).
+    FormaEvento forma = FormaEvento::Avulso;
+    // The result of a procEventoNFe/procEventoCTe (retEvento/infEvento);
+    // empty for a bare event or a request.
     std::string cStat;
+    std::string xMotivo;
     std::string nProt;
 
     bool deCTe() const { return !chCTe.empty(); }

@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <array>
 #include <climits>
 #include <fstream>
 #include <mutex>
@@ -65,8 +66,9 @@ void recusaEntidade(void* contexto, const xmlChar* /*nome*/, int /*tipo*/,
     xmlStopParser(ctxt);
 }
 
-// Valid UTF-8 (structure only: lead and continuation bytes, no overlong
-// two-byte forms); enough to tell a UTF-8 file from an ISO-8859-1 one.
+// Valid UTF-8 as the parser takes it: no overlong forms, no surrogates,
+// nothing past U+10FFFF. Bytes that pass are read as UTF-8 whatever the
+// declaration says, so the parser must never refuse them as such.
 bool utf8Valido(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
@@ -88,12 +90,19 @@ bool utf8Valido(std::string_view s) {
             const auto d = static_cast<unsigned char>(s[i + k]);
             if ((d & 0xC0) != 0x80) return false;
         }
+        if (seguintes > 1) {
+            const auto d = static_cast<unsigned char>(s[i + 1]);
+            if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) ||
+                (c == 0xF4 && d > 0x8F)) {
+                return false;
+            }
+        }
         i += seguintes + 1;
     }
     return true;
 }
 
-// The encoding named by the XML declaration, empty without one.
+// The encoding named by the XML declaration, upper-cased; empty without one.
 std::string codificacaoDeclarada(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     if (bytes.substr(0, 5) != "<?xml") return {};
@@ -111,6 +120,76 @@ std::string codificacaoDeclarada(std::string_view bytes) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return nome;
+}
+
+bool comecaCom(std::string_view texto, std::string_view prefixo) {
+    return texto.substr(0, prefixo.size()) == prefixo;
+}
+
+// Text in two or four bytes per character: its bytes say nothing about UTF-8
+// or Latin-1, so the parser follows its mark or declaration.
+bool multibyteLargo(std::string_view bytes, const std::string& declarada) {
+    for (std::string_view marca : {std::string_view("\xFE\xFF"), std::string_view("\xFF\xFE"),
+                                   std::string_view("\x00\x00\xFE\xFF", 4)}) {
+        if (comecaCom(bytes, marca)) return true;
+    }
+    return comecaCom(declarada, "UTF-16") || comecaCom(declarada, "UTF-32") ||
+           comecaCom(declarada, "UCS");
+}
+
+// The declarations that Brazilian systems write over bytes of another of
+// these encodings: UTF-8 declared ISO-8859-1, windows-1252 declared
+// ISO-8859-1 or UTF-8, or no declaration at all.
+bool declaracaoDuvidosa(const std::string& declarada) {
+    for (std::string_view nome :
+         {"", "UTF-8", "UTF8", "ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1",
+          "ISO-LATIN-1", "L1", "WINDOWS-1252", "CP1252", "US-ASCII", "ASCII"}) {
+        if (declarada == nome) return true;
+    }
+    return false;
+}
+
+// The encoding to read the bytes in, whatever the declaration says, or
+// nullptr to follow the declaration. Bytes that are valid UTF-8 are UTF-8:
+// Latin-1 text with accented letters practically never is. Other bytes under
+// a doubtful declaration are read as ISO-8859-1, which takes every byte; the
+// C1 controls that windows-1252 punctuation becomes that way are turned into
+// that punctuation when text is handed out (NoXml::texto). A declaration of
+// another single-byte encoding (ISO-8859-15, say) is followed.
+const char* codificacaoDeLeitura(std::string_view bytes) {
+    const std::string declarada = codificacaoDeclarada(bytes);
+    if (multibyteLargo(bytes, declarada)) return nullptr;
+    if (utf8Valido(bytes)) return "UTF-8";
+    return declaracaoDuvidosa(declarada) ? "ISO-8859-1" : nullptr;
+}
+
+// The windows-1252 characters of the bytes 0x80 to 0x9F, as UTF-8; empty
+// where windows-1252 defines none (the C1 control is then kept).
+constexpr std::array<std::string_view, 32> kWindows1252{
+    "\u20AC", "",       "\u201A", "\u0192", "\u201E", "\u2026", "\u2020", "\u2021",
+    "\u02C6", "\u2030", "\u0160", "\u2039", "\u0152", "",       "\u017D", "",
+    "",       "\u2018", "\u2019", "\u201C", "\u201D", "\u2022", "\u2013", "\u2014",
+    "\u02DC", "\u2122", "\u0161", "\u203A", "\u0153", "",       "\u017E", "\u0178",
+};
+
+// A C1 control (U+0080..U+009F, "\xC2\x80".."\xC2\x9F" in UTF-8) in a
+// fiscal text is windows-1252 punctuation that went through a Latin-1
+// reading, here or in the program that wrote the file.
+std::string c1ComoWindows1252(std::string texto) {
+    if (texto.find('\xC2') == std::string::npos) return texto;
+    std::string r;
+    r.reserve(texto.size() + 8);
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const auto segundo = i + 1 < texto.size() ? static_cast<unsigned char>(texto[i + 1]) : 0U;
+        if (texto[i] == '\xC2' && segundo >= 0x80U && segundo <= 0x9FU &&
+            !kWindows1252[segundo - 0x80U].empty()) {
+            r += kWindows1252[segundo - 0x80U];
+            ++i;
+        } else {
+            r += texto[i];
+        }
+    }
+    return r;
 }
 
 struct ResultadoAnalise {
@@ -207,16 +286,7 @@ DocumentoXml DocumentoXml::analisa(std::string_view bytes, std::size_t limite) {
     if (semBrancos(bytes).empty()) throw ErroXml("Arquivo XML vazio.");
     iniciaLibxml();
 
-    ResultadoAnalise resultado = analisaUmaVez(bytes, nullptr);
-    if (resultado.doc == nullptr && !resultado.recusouDtd && !utf8Valido(bytes)) {
-        // A file that is not UTF-8 and declares no other encoding: the
-        // Brazilian systems that write such files write ISO-8859-1.
-        const std::string declarada = codificacaoDeclarada(bytes);
-        if (declarada.empty() || declarada == "UTF-8" || declarada == "UTF8") {
-            ResultadoAnalise latin1 = analisaUmaVez(bytes, "ISO-8859-1");
-            if (latin1.doc != nullptr || latin1.recusouDtd) resultado = std::move(latin1);
-        }
-    }
+    ResultadoAnalise resultado = analisaUmaVez(bytes, codificacaoDeLeitura(bytes));
     if (resultado.recusouDtd) {
         throw ErroXml(
             "XML recusado: documentos com DOCTYPE ou declarações de entidades não são aceitos.");
@@ -330,7 +400,7 @@ std::string NoXml::texto() const {
     if (conteudo == nullptr) return {};
     std::string texto(semBrancos(comoTexto(conteudo)));
     xmlFree(conteudo);
-    return texto;
+    return c1ComoWindows1252(std::move(texto));
 }
 
 std::string NoXml::texto(std::string_view caminho) const {
@@ -345,7 +415,7 @@ std::string NoXml::atributo(std::string_view nome) const {
     if (valor == nullptr) return {};
     std::string texto(semBrancos(comoTexto(valor)));
     xmlFree(valor);
-    return texto;
+    return c1ComoWindows1252(std::move(texto));
 }
 
 std::string NoXml::xml() const {

@@ -3,8 +3,11 @@
 // it: no network, no DTD (a document with a DOCTYPE or an entity declaration
 // is refused before its internal subset is read), no entity substitution, a
 // size cap checked before a file is read. Files may come with or without
-// namespace, with a UTF-8 BOM, CRLF, in UTF-8 or ISO-8859-1; a file without
-// an encoding declaration whose bytes are not UTF-8 is read as ISO-8859-1.
+// namespace, with a UTF-8 BOM, CRLF, in UTF-8, ISO-8859-1 or windows-1252,
+// and often declare the wrong one of these: bytes that are valid UTF-8 are
+// read as UTF-8 and other bytes as windows-1252, whatever the declaration
+// says (a declaration of any other encoding is followed). The bytes
+// themselves are never changed: only the texts read from them.
 //
 // Every text handed out is UTF-8. Elements are found by their local name,
 // whatever their namespace, because real files come with and without one.
@@ -75,15 +78,19 @@ public:
 
     // The text content (all text below the element, entity references left
     // as written), blanks at both ends removed. Empty for a null handle.
+    // C1 controls come out as the windows-1252 characters of their codes
+    // ("\u0093" as a left double quote): no fiscal text means a control there.
     std::string texto() const;
     // texto() of filho(caminho); empty when the path does not exist.
     std::string texto(std::string_view caminho) const;
-    // The value of an attribute without namespace; empty when absent.
+    // The value of an attribute without namespace; empty when absent. C1
+    // controls as in texto().
     std::string atributo(std::string_view nome) const;
 
     // The element as a self-contained XML text (the namespaces it uses that
     // are declared on its ancestors are declared on it), UTF-8, without an
-    // XML declaration.
+    // XML declaration. Characters as parsed (a serialisation, not a text
+    // read: C1 controls are kept).
     std::string xml() const;
 
     _xmlNode* no() const { return no_; }

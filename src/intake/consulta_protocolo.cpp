@@ -114,7 +114,7 @@ bool consultaProtocolo(const Configuracao& config, Prompt& prompt, ConsultaSefaz
     try {
         return consultaELe(sefaz, tipo, chave, cnpjCertificado, protocolo, uf);
     } catch (const std::exception& e) {
-        protocolo.mensagem = "Erro na consulta : " + semQuebras(e.what());
+        protocolo.mensagem = std::string(kErroNaConsulta) + semQuebras(e.what());
         return false;
     }
 }

@@ -34,6 +34,10 @@ public:
 
 enum class TipoConsulta { NFeEntrada = 1, NFeSaida = 2, CTe = 3 };
 
+// How `mensagem` begins when SEFAZ could not be asked or its answer could
+// not be read (no certificate, no address, no connection, a broken answer).
+inline constexpr std::string_view kErroNaConsulta = "Erro na consulta : ";
+
 // The in-out state of one consultation.
 struct ProtocoloConsulta {
     std::string numero;          // in: the file's protocol number; out: SEFAZ's, or emptied

@@ -2,7 +2,8 @@
 // Unpacking the zip, rar and 7z archives found in a watched folder. Archives
 // come from outside, so nothing in them is trusted: every entry lands flat in
 // the extraction folder under its last name component only (no absolute
-// path, no "..", no folder of its own), only regular files are written (no
+// path, no "..", no folder of its own; an entry whose name an earlier entry
+// took gets a numbered one), only regular files are written (no
 // links, devices or folders), and the caps below stop archive bombs before
 // they fill the disk.
 
@@ -44,14 +45,23 @@ ResultadoExtracao extraiArquivo(const std::filesystem::path& arquivo,
                                 const std::filesystem::path& destino,
                                 const LimitesDescompactacao& limites = {});
 
+// "nota (2).xml" for "nota.xml" and 2: the name an extracted file takes
+// when its own is taken.
+std::string nomeNumerado(const std::filesystem::path& nome, unsigned numero);
+
 // The folder run's step for one archive: extract into DirTemp + "zip", copy
 // the XML and PDF files found into `pastaRaiz` (the root of the run, not the
 // archive's own folder), empty the extraction of them, delete the archive
 // when handled files are being moved away (`DirMove`), and journal the
-// outcome. Returns whether the archive was unpacked.
-bool descompactaArquivo(const Configuracao& config, Journal& journal,
-                        const std::filesystem::path& arquivo,
-                        const std::filesystem::path& pastaRaiz,
-                        const LimitesDescompactacao& limites = {});
+// outcome. Nothing in the root is overwritten: a file whose name is taken
+// by other bytes (case ignored) comes in as "name (1).xml", "name (2).xml",
+// ..., its PDF under the same name; a name that already holds the same
+// bytes is not copied again. The archive is deleted only when all its
+// documents reached the root. Returns the extraction: `ok` and, when the
+// archive was not unpacked, `motivo`.
+ResultadoExtracao descompactaArquivo(const Configuracao& config, Journal& journal,
+                                     const std::filesystem::path& arquivo,
+                                     const std::filesystem::path& pastaRaiz,
+                                     const LimitesDescompactacao& limites = {});
 
 }  // namespace fiscora

@@ -68,13 +68,12 @@ std::string maiusculasTexto(std::string_view texto) {
     return r;
 }
 
-std::string cepComoNumero(std::string_view cep) {
+std::string cepDaEntidade(std::string_view cep) {
     std::string digitos;
     for (char c : cep) {
         if (c >= '0' && c <= '9') digitos += c;
     }
-    const auto inicio = digitos.find_first_not_of('0');
-    return inicio == std::string::npos ? "0" : digitos.substr(inicio);
+    return digitos.substr(0, 10);
 }
 
 void gravaEntidade(AmbienteIntake& ambiente, std::string& cnpj, std::string_view ie,
@@ -100,7 +99,7 @@ void gravaEntidade(AmbienteIntake& ambiente, std::string& cnpj, std::string_view
                         {"log", semApostrofos(logradouro)},
                         {"bairro", cortaTexto(semApostrofos(bairro), 50)},
                         {"numero", cortaTexto(semApostrofos(numero), 10)},
-                        {"cep", cortaTexto(semApostrofos(cep), 10)},
+                        {"cep", cepDaEntidade(cep)},
                         {"cidade", semApostrofos(cidade)},
                         {"uf", cortaTexto(semApostrofos(uf), 2)},
                         {"papel", semApostrofos(papel)},
@@ -137,7 +136,7 @@ void gravaEntidade(AmbienteIntake& ambiente, std::string& cnpj, std::string_view
                     {"log", maiusculasTexto(semApostrofos(logradouro))},
                     {"bairro", cortaTexto(maiusculasTexto(semApostrofos(bairro)), 50)},
                     {"numero", cortaTexto(maiusculasTexto(semApostrofos(numero)), 10)},
-                    {"cep", cortaTexto(cep, 10)},
+                    {"cep", cepDaEntidade(cep)},
                     {"cidade", maiusculasTexto(semApostrofos(cidade))},
                     {"uf", cortaTexto(uf, 2)},
                     {"papel", std::string(papel)},

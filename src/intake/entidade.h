@@ -12,7 +12,8 @@
 namespace fiscora {
 
 // Inserts the party, or refreshes its row when the name differs or its IE is
-// empty. `cnpj` may be replaced: a party without CNPJ takes the CNPJ of the
+// empty. The CEP is kept as `cepDaEntidade` gives it, for NF-e and CT-e
+// parties alike. `cnpj` may be replaced: a party without CNPJ takes the CNPJ of the
 // entity on file with the same name, and a foreign one (UF "EX") without CNPJ
 // is numbered "1", "2", ... among the foreign entities. An empty name does
 // nothing. Throws std::runtime_error with "UF inválido : '<uf>'" or
@@ -23,9 +24,10 @@ void gravaEntidade(AmbienteIntake& ambiente, std::string& cnpj, std::string_view
                    std::string_view cep, std::string_view bairro, std::string_view numero,
                    std::string_view logradouro, std::string_view nome);
 
-// A CEP as the entity rows keep it: the number it writes, without leading
-// zeros ("01310100" gives "1310100"; an empty or zero CEP gives "0").
-std::string cepComoNumero(std::string_view cep);
+// A CEP as the entity rows keep it: its digits, leading zeros included (a
+// CEP is a code: "01310100" is in São Paulo, "1310100" nowhere), at most
+// 10; empty when it has none.
+std::string cepDaEntidade(std::string_view cep);
 
 // The first `limite` characters of UTF-8 text (VARCHAR columns count
 // characters, and a cut inside a letter would leave invalid text).

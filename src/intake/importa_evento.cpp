@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -11,6 +12,8 @@
 
 #include "core/nomes.h"
 #include "db/conexao.h"
+#include "db/registro_eventos.h"
+#include "db/valor.h"
 #include "fiscal/evento.h"
 #include "fiscal/xml_seguro.h"
 
@@ -46,13 +49,18 @@ std::string sql(std::initializer_list<std::string_view> partes) {
 }
 
 struct EventoLido {
-    std::string chave;
+    EventoFiscal evento;
     std::string bytes;  // stored exactly as read
 };
 
-// The first event of the file when it is an NF-e event of one of `tipos`.
-std::optional<EventoLido> leEventoDoArquivo(const std::filesystem::path& arquivo,
-                                            const ImportadorEvento& importador) {
+bool doTipo(const EventoFiscal& evento, const ImportadorEvento& importador) {
+    return std::find(importador.tipos.begin(), importador.tipos.end(), evento.tpEvento) !=
+           importador.tipos.end();
+}
+
+// The first event of the file when it is an NF-e event of the kinds these
+// importers take (cancellation, CC-e), registered or not.
+std::optional<EventoLido> leEventoNFe(const std::filesystem::path& arquivo) {
     if (maiusculas(arquivo.extension().string()) != ".XML") return std::nullopt;
     EventoLido lido;
     std::optional<EventoFiscal> evento;
@@ -65,12 +73,64 @@ std::optional<EventoLido> leEventoDoArquivo(const std::filesystem::path& arquivo
     // A CT-e event has no chNFe and shares the NF-e codes (110111 cancels a
     // CT-e too); it must not reach a note.
     if (!evento || evento->chNFe.empty()) return std::nullopt;
-    if (std::find(importador.tipos.begin(), importador.tipos.end(), evento->tpEvento) ==
-        importador.tipos.end()) {
+    if (!doTipo(*evento, kCancelamentoSaida) && !doTipo(*evento, kCCeSaida)) return std::nullopt;
+    lido.evento = std::move(*evento);
+    return lido;
+}
+
+// Only an event SEFAZ registered changes a note: a processed one whose
+// result says so, or a bare event as it has always been taken. A saved
+// request may have been refused, and a rejected result (a duplicate, 573,
+// say) was never registered.
+bool registrado(const EventoFiscal& evento) {
+    switch (evento.forma) {
+        case FormaEvento::Avulso:
+            return true;
+        case FormaEvento::Pedido:
+            return false;
+        case FormaEvento::Processado:
+            return evento.cStat == "135" || evento.cStat == "136" || evento.cStat == "155";
+    }
+    return false;
+}
+
+std::string motivoNaoRegistrado(const EventoFiscal& evento) {
+    if (evento.forma == FormaEvento::Pedido) {
+        return "Evento não importado: o arquivo é o pedido enviado à SEFAZ, não o evento "
+               "registrado.";
+    }
+    if (evento.cStat.empty()) {
+        return "Evento não importado: o arquivo não traz o registro do evento pela SEFAZ.";
+    }
+    std::string motivo =
+        "Evento não importado: a SEFAZ não registrou o evento (cStat " + evento.cStat;
+    if (!evento.xMotivo.empty()) motivo += " - " + evento.xMotivo;
+    return motivo + ").";
+}
+
+// The first event of the file when it is a registered NF-e event of one of
+// the importer's types.
+std::optional<EventoLido> leEventoDoArquivo(const std::filesystem::path& arquivo,
+                                            const ImportadorEvento& importador) {
+    std::optional<EventoLido> lido = leEventoNFe(arquivo);
+    if (!lido || !doTipo(lido->evento, importador) || !registrado(lido->evento)) {
         return std::nullopt;
     }
-    lido.chave = evento->chNFe;
     return lido;
+}
+
+std::filesystem::path caminhoDoArquivo(const AmbienteIntake& ambiente,
+                                       const std::filesystem::path& arquivo, bool deEmail) {
+    return deEmail
+               ? std::filesystem::path(ambiente.config.Processamento.DirTemp) / arquivo.filename()
+               : arquivo;
+}
+
+std::optional<DataHora> diaDoEvento(const DataHoraDocumento& dhEvento) {
+    if (!dhEvento.lida) return std::nullopt;
+    return dataHoraDoDia(std::chrono::year_month_day{
+        std::chrono::year{dhEvento.ano}, std::chrono::month{static_cast<unsigned>(dhEvento.mes)},
+        std::chrono::day{static_cast<unsigned>(dhEvento.dia)}});
 }
 
 std::optional<std::int64_t> notaDaChave(Conexao& conexao, const ImportadorEvento& importador,
@@ -107,20 +167,19 @@ void guardaEvento(Conexao& conexao, const ImportadorEvento& importador, std::int
     }
     if (importador.cancela) {
         conexao.executa("UPDATE snfetnm SET st_nfe = 3 WHERE nr_chave = :nr_chave",
-                        {{"nr_chave", evento.chave}});
+                        {{"nr_chave", evento.evento.chNFe}});
     }
 }
 
 bool importaEvento(const ImportadorEvento& importador, AmbienteIntake& ambiente,
                    const std::filesystem::path& arquivo, std::string& direcao, bool deEmail) {
-    const std::filesystem::path caminho =
-        deEmail ? std::filesystem::path(ambiente.config.Processamento.DirTemp) / arquivo.filename()
-                : arquivo;
-    const std::optional<EventoLido> evento = leEventoDoArquivo(caminho, importador);
+    const std::optional<EventoLido> evento =
+        leEventoDoArquivo(caminhoDoArquivo(ambiente, arquivo, deEmail), importador);
     if (!evento) return false;
 
     Conexao& conexao = ambiente.conexao;
-    const std::optional<std::int64_t> idNota = notaDaChave(conexao, importador, evento->chave);
+    const std::optional<std::int64_t> idNota =
+        notaDaChave(conexao, importador, evento->evento.chNFe);
     if (!idNota) return false;
 
     // The note's mark and its event file are one change: both or neither.
@@ -157,13 +216,33 @@ bool importaCCeEntrada(AmbienteIntake& ambiente, const std::filesystem::path& ar
     return importaEvento(kCCeEntrada, ambiente, arquivo, direcao, deEmail);
 }
 
+std::optional<EventoRecusado> registraEventoNaoRegistrado(AmbienteIntake& ambiente,
+                                                          const std::filesystem::path& arquivo,
+                                                          const std::string& direcao,
+                                                          bool deEmail) {
+    const auto caminho = caminhoDoArquivo(ambiente, arquivo, deEmail);
+    const std::optional<EventoLido> lido = leEventoNFe(caminho);
+    if (!lido || registrado(lido->evento)) return std::nullopt;
+
+    EntradaLog entrada;
+    entrada.tipoLog = deEmail ? "M" : "A";
+    entrada.tipoDocumento = direcao;
+    entrada.arquivo = caminho.string();
+    entrada.emissao = diaDoEvento(lido->evento.dhEvento);
+    entrada.chave = lido->evento.chNFe;
+    entrada.mensagem = motivoNaoRegistrado(lido->evento);
+    if (deEmail && ambiente.mensagem != nullptr) {
+        entrada.mensagem +=
+            " | De: " + ambiente.mensagem->remetente + " | Assunto: " + ambiente.mensagem->assunto;
+    }
+    GravaLog(ambiente.conexao, ambiente.prompt, entrada, ambiente.isGerouLog);
+    return doTipo(lido->evento, kCancelamentoSaida) ? EventoRecusado::Cancelamento
+                                                    : EventoRecusado::CartaCorrecao;
+}
+
 bool eventoDeNota(AmbienteIntake& ambiente, const std::filesystem::path& arquivo, bool deEmail) {
-    const std::filesystem::path caminho =
-        deEmail ? std::filesystem::path(ambiente.config.Processamento.DirTemp) / arquivo.filename()
-                : arquivo;
-    // Entry and exit importers take the same kinds.
-    return leEventoDoArquivo(caminho, kCancelamentoSaida).has_value() ||
-           leEventoDoArquivo(caminho, kCCeSaida).has_value();
+    const std::optional<EventoLido> lido = leEventoNFe(caminhoDoArquivo(ambiente, arquivo, deEmail));
+    return lido && registrado(lido->evento);
 }
 
 }  // namespace fiscora

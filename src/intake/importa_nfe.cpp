@@ -39,8 +39,8 @@ std::string quebrasComoTraco(std::string_view texto) {
 void gravaParte(AmbienteIntake& ambiente, const Participante& p, std::string& cnpj,
                 std::string_view papel) {
     const Endereco& e = p.endereco;
-    gravaEntidade(ambiente, cnpj, p.IE, papel, e.UF, e.xMun, cepComoNumero(e.CEP), e.xBairro, e.nro,
-                  e.xLgr, p.xNome);
+    gravaEntidade(ambiente, cnpj, p.IE, papel, e.UF, e.xMun, e.CEP, e.xBairro, e.nro, e.xLgr,
+                  p.xNome);
 }
 
 // The direction code the caller gets back.

@@ -17,6 +17,8 @@ const char* rotuloTipo(TipoDocumento tipo);
 struct ResultadoOferta {
     bool importado = false;  // an importer filed the document
     bool jaExistia = false;  // the NF-e or CT-e was already on file
+    // What the file was: the importer's kind when filed; also set for an
+    // event that was refused (and logged) because SEFAZ never registered it.
     TipoDocumento tipo = TipoDocumento::Arquivo;
     // Nobody took it, and it is an NF-e event whose note is not on file: the
     // note may come later in the same run.

@@ -54,7 +54,16 @@ ResultadoOferta ofereceAosImportadores(AmbienteIntake& ambiente, ConsultaSefaz* 
     if (algumToma(kCartasCorrecao, ambiente, arquivo, direcao, deEmail)) {
         return tomou(TipoDocumento::CCe);
     }
-    if (!resultado.jaExistia) resultado.aguardaNota = eventoDeNota(ambiente, arquivo, deEmail);
+    // Said here, once, rather than by each of the four importers that saw it.
+    if (!resultado.jaExistia) {
+        if (const auto recusado =
+                registraEventoNaoRegistrado(ambiente, arquivo, direcao, deEmail)) {
+            resultado.tipo = *recusado == EventoRecusado::Cancelamento ? TipoDocumento::Cancelamento
+                                                                       : TipoDocumento::CCe;
+        } else {
+            resultado.aguardaNota = eventoDeNota(ambiente, arquivo, deEmail);
+        }
+    }
     return resultado;
 }
 

@@ -4,8 +4,9 @@
 // document already on file; then, unless an existing document was reported,
 // the cancellations (exit, entry); then, while nothing took the file, the
 // correction letters (exit, entry). The direction code that the NF-e import
-// settles is handed on to the later importers. A file nobody took is marked
-// when it is an event still waiting for its note.
+// settles is handed on to the later importers. A cancellation or CC-e that
+// nobody took because SEFAZ never registered it gets its own log row here;
+// one whose note is not on file is marked as waiting for it.
 
 #include <filesystem>
 

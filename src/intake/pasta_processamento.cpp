@@ -198,7 +198,13 @@ bool ProcessamentoPasta::processaArquivos(const fs::path& pasta) {
 
     for (const char* mascara : {"*.zip", "*.rar", "*.7z"}) {
         for (const auto& compactado : arquivosDaPasta(pasta, mascara)) {
-            descompactaArquivo(ambiente_.config, journal_, compactado, raiz_, limites_);
+            const auto extracao =
+                descompactaArquivo(ambiente_.config, journal_, compactado, raiz_, limites_);
+            // An unattended run leaves no other trace of an archive it could
+            // not open.
+            if (!extracao.ok) {
+                registra(compactado, "Erro na descompactação : " + semQuebras(extracao.motivo), "");
+            }
             atualiza();
         }
     }
@@ -346,6 +352,7 @@ std::optional<ProcessamentoPasta::Adiamento> ProcessamentoPasta::ofereceArquivo(
             journal_.adiciona(linhaArquivo("PROCESSADO   - ", rotulo, arquivo), CorJornal::Verde);
         } else {
             situacao.naoReconhecido = true;
+            rotulo = rotuloTipo(resultado.tipo);
             if (resultado.jaExistia) {
                 journal_.adiciona(linhaArquivo("JA EXISTENTE - ", rotulo, arquivo),
                                   CorJornal::Roxo);
@@ -399,9 +406,9 @@ void ProcessamentoPasta::fechaLote(LoteArquivos& lote) {
     } catch (const ErroLote& erro) {
         // The files stay where they are; the next run files them again.
         for (const auto& arquivo : erro.arquivos) {
-            journal_.adiciona(linhaArquivo("IGNORADO     - ", rotuloTipo(TipoDocumento::Arquivo),
-                                           arquivo),
-                              CorJornal::Vermelho);
+            journal_.adiciona(
+                linhaArquivo("IGNORADO     - ", rotuloTipo(TipoDocumento::Arquivo), arquivo),
+                CorJornal::Vermelho);
             registra(arquivo, "Exception >> " + semQuebras(erro.what()), "");
             SituacaoArquivo situacao;
             situacao.falhou = true;

@@ -68,6 +68,13 @@ void gravaNFeEntrada(Conexao& conexao, std::int64_t id, const std::string& chave
     }
 }
 
+// Why SEFAZ could not be asked or read; empty when it answered (an
+// inconclusive status such as 656 is an answer, stored nowhere, as asked)
+// or the key was refused as too old (which said so itself).
+std::string falhaDaConsulta(const ProtocoloConsulta& protocolo) {
+    return protocolo.mensagem.rfind(kErroNaConsulta, 0) == 0 ? protocolo.mensagem : std::string();
+}
+
 }  // namespace
 
 std::int64_t situacaoManifestoDoStatus(std::string_view cStat) {
@@ -80,7 +87,7 @@ std::int64_t situacaoManifestoDoStatus(std::string_view cStat) {
 }
 
 bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, LadoNota lado,
-                      std::int64_t idNota) {
+                      std::int64_t idNota, std::string* falha) {
     Conexao& conexao = ambiente.conexao;
     const bool saida = lado == LadoNota::Saida;
     const Resultado r = conexao.consulta(
@@ -99,6 +106,7 @@ bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, LadoNota l
     if (!consultaProtocolo(ambiente.config, ambiente.prompt, sefaz,
                            saida ? TipoConsulta::NFeSaida : TipoConsulta::NFeEntrada, chave,
                            texto(linha[8]), protocolo, "", texto(linha[7]))) {
+        if (falha != nullptr) *falha = falhaDaConsulta(protocolo);
         return false;
     }
     try {
@@ -116,7 +124,8 @@ bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, LadoNota l
     return true;
 }
 
-bool consultaCTePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, std::int64_t idCT) {
+bool consultaCTePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, std::int64_t idCT,
+                      std::string* falha) {
     Conexao& conexao = ambiente.conexao;
     const Resultado r =
         conexao.consulta("SELECT df_xml FROM snfetctf WHERE id_ct = :id_ct", {{"id_ct", idCT}});
@@ -147,6 +156,7 @@ bool consultaCTePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, std::int64
     ProtocoloConsulta protocolo;
     if (!consultaProtocolo(ambiente.config, ambiente.prompt, sefaz, TipoConsulta::CTe, cte.chave,
                            "", protocolo, marcador, cte.emit.endereco.UF)) {
+        if (falha != nullptr) *falha = falhaDaConsulta(protocolo);
         return false;
     }
     try {
@@ -178,17 +188,32 @@ int consultaSelecionados(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Progres
     }
     progresso.Exibir(static_cast<int>(ids.size()), "Consultando protocolo no SEFAZ");
     int gravados = 0;
+    int semResposta = 0;
+    std::string motivo;
     for (const std::int64_t id : ids) {
+        std::string falha;
         const bool gravou =
             grade == GradeConsulta::CTe
-                ? consultaCTePorId(ambiente, sefaz, id)
+                ? consultaCTePorId(ambiente, sefaz, id, &falha)
                 : consultaNFePorId(
                       ambiente, sefaz,
-                      grade == GradeConsulta::Entrada ? LadoNota::Entrada : LadoNota::Saida, id);
+                      grade == GradeConsulta::Entrada ? LadoNota::Entrada : LadoNota::Saida, id,
+                      &falha);
         if (gravou) ++gravados;
+        if (!falha.empty()) {
+            ++semResposta;
+            if (motivo.empty()) motivo = falha;
+        }
         progresso.Avancar();
     }
     progresso.Ocultar();
+    // Otherwise the command would end as if nothing had been asked.
+    if (semResposta > 0 && haPessoa(ambiente.modos)) {
+        ambiente.prompt.erro("O SEFAZ não foi consultado para " + std::to_string(semResposta) +
+                             " documento(s); nada foi alterado neles.\r" + motivo +
+                             "\rO certificado de cada empresa fica em Parâmetros, aba \"Empresas "
+                             "e certificados\"; os endereços dos serviços, na aba \"SEFAZ\".");
+    }
     return gravados;
 }
 

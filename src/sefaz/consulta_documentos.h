@@ -4,6 +4,7 @@
 // protocol, the cancellation answer) and on its manifest row.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/progresso.h"
@@ -21,18 +22,21 @@ std::int64_t situacaoManifestoDoStatus(std::string_view cStat);
 // (outgoing) or the issuer's (incoming) own company's, with the usual
 // fall-back to the default company. Returns whether something was stored.
 // A database failure is rolled back and, when someone is at the desk,
-// shown with the protocol and the answer.
+// shown with the protocol and the answer. When SEFAZ could not be asked (no
+// certificate, no address, no connection) `falha` gets the reason.
 bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, LadoNota lado,
-                      std::int64_t idNota);
+                      std::int64_t idNota, std::string* falha = nullptr);
 
 // One CT-e by its id_ct, through the CT-e's own file (its key, date and
 // issuer's UF); a CT-e older than 180 days is refused with an error box.
-bool consultaCTePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, std::int64_t idCT);
+bool consultaCTePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, std::int64_t idCT,
+                      std::string* falha = nullptr);
 
 enum class GradeConsulta { Entrada, Saida, CTe };
 
 // The selected rows of a grid, in selection order, with the progress window.
 // Refuses with an error box when consultation is off or nothing is selected.
+// When SEFAZ could not be asked for some of them, one error box says why.
 // Returns how many documents got something stored.
 int consultaSelecionados(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Progress& progresso,
                          GradeConsulta grade, const std::vector<std::int64_t>& ids);

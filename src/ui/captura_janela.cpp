@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDateEdit>
 #include <QPixmap>
 
@@ -33,6 +34,8 @@ bool capturaJanela(TfrmDEdA_m& janela, const OpcoesCaptura& opcoes, QString& err
     if (Grade* g = janela.gradeAtual(); g != nullptr && g->modelo().rowCount() > 0) {
         g->visao().selectRow(0);
     }
+    // The pointer would rest on the first tab and light it up.
+    QCursor::setPos(janela.mapToGlobal(QPoint(janela.width() - 1, janela.height() - 1)));
     QApplication::processEvents();
     const QPixmap figura = janela.grab();
     if (figura.isNull() || !figura.save(opcoes.arquivo)) {

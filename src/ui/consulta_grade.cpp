@@ -59,7 +59,7 @@ CondicaoSQL condicaoLike(std::string_view expressao, std::string_view parametro,
             {{std::string(parametro), padraoLike(texto, modo)}}};
 }
 
-std::string ConsultaGrade::sqlPagina(TipoBanco tipo, bool depoisDaChave) const {
+std::string ConsultaGrade::sqlPagina(TipoBanco tipo, bool depoisDaChave, bool ordemNula) const {
     std::vector<std::string> partes = {chave};
     for (const auto& p : restoDaChave) partes.push_back(p.expressao);
     // After (k0, k1, ...) in key order: a greater first part, or the same
@@ -75,8 +75,29 @@ std::string ConsultaGrade::sqlPagina(TipoBanco tipo, bool depoisDaChave) const {
         depois += (depois.empty() ? "" : " OR ") + termo;
     }
     if (partes.size() > 1 && !depois.empty()) depois.insert(0, "(").append(")");
+    if (ordem && depoisDaChave) {
+        // The same value with a greater key, or a value further on; NULL
+        // comes before every value.
+        const std::string& s = ordem->expressao;
+        if (ordemNula) {
+            depois = "((" + s + " IS NULL AND " + depois + ")" +
+                     (ordem->decrescente ? "" : " OR " + s + " IS NOT NULL") + ")";
+        } else {
+            depois = "((" + s + " = :ch_ordem AND " + depois + ") OR " + s +
+                     (ordem->decrescente ? " < :ch_ordem OR " + s + " IS NULL" : " > :ch_ordem") +
+                     ")";
+        }
+    }
     std::string sql = base + ondeE(condicoes, depois);
-    sql += "\nORDER BY " + chave;
+    sql += "\nORDER BY ";
+    if (ordem) {
+        sql += ordem->expressao + (ordem->decrescente ? " DESC" : "");
+        // SQL Server puts NULL first ascending and last descending by itself.
+        if (tipo != TipoBanco::SqlServer)
+            sql += ordem->decrescente ? " NULLS LAST" : " NULLS FIRST";
+        sql += ", ";
+    }
+    sql += chave;
     for (const auto& p : restoDaChave) sql += ", " + p.expressao;
     if (tipo == TipoBanco::Firebird) {
         sql += "\nROWS :qt_pagina";
@@ -93,9 +114,10 @@ Parametros ConsultaGrade::parametros() const {
     return todos;
 }
 
-Parametros ConsultaGrade::parametrosPagina(const std::vector<Valor>& ultimaChave,
-                                           int tamanho) const {
+Parametros ConsultaGrade::parametrosPagina(const std::vector<Valor>& ultimaChave, int tamanho,
+                                           const Valor* ultimaOrdem) const {
     Parametros p = parametros();
+    if (ultimaOrdem != nullptr) p.emplace_back("ch_ordem", *ultimaOrdem);
     for (std::size_t i = 0; i < ultimaChave.size(); ++i) {
         p.emplace_back(parametroChave(i), ultimaChave[i]);
     }

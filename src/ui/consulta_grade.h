@@ -39,6 +39,15 @@ struct ParteChave {
     std::string campo;
 };
 
+// A column the rows are sorted by ahead of the key, which then only breaks
+// ties: its expression, its column in the result and the direction. NULL
+// sorts below every value on every engine.
+struct OrdemGrade {
+    std::string expressao;
+    std::string campo;
+    bool decrescente = false;
+};
+
 struct ConsultaGrade {
     std::string base;        // the list statement, ending after its joins
     std::string chave;       // ordered expression the pages follow ("snfetne.id_nota")
@@ -47,12 +56,17 @@ struct ConsultaGrade {
     std::vector<ParteChave> restoDaChave;
     std::string soma;  // expression summed for the footer; empty: none
     std::vector<CondicaoSQL> condicoes;
+    std::optional<OrdemGrade> ordem;  // none: the key's order
 
-    // One page: rows after the last key read (none: from the first) in key order.
-    std::string sqlPagina(TipoBanco tipo, bool depoisDaChave) const;
+    // One page: rows after the last row read (none: from the first) in the
+    // order of `ordem` and the key. With an order, whether the last row's
+    // value of its column was NULL changes the statement.
+    std::string sqlPagina(TipoBanco tipo, bool depoisDaChave, bool ordemNula = false) const;
     // `ultimaChave`: the last row's values of the whole key, in key order;
-    // empty from the first row.
-    Parametros parametrosPagina(const std::vector<Valor>& ultimaChave, int tamanho) const;
+    // empty from the first row. `ultimaOrdem`: its value of the order's
+    // column (none without an order or when it was NULL).
+    Parametros parametrosPagina(const std::vector<Valor>& ultimaChave, int tamanho,
+                                const Valor* ultimaOrdem = nullptr) const;
 
     // COUNT(*) as QT_LINHAS and, with `soma`, SUM as VR_SOMA, over the same
     // rows; the list statement's select list is left out.

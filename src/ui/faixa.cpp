@@ -9,8 +9,28 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdlib>
+
+#include "comandos_faixa.h"
 
 namespace fiscora {
+namespace {
+
+// A caption of several words broken at the space nearest its middle.
+QString emDuasLinhas(const QString& texto) {
+    if (texto.size() <= 10 || texto.contains(QLatin1Char('\n'))) return texto;
+    int melhor = -1;
+    for (int i = 0; i < texto.size(); ++i) {
+        if (texto[i] != QLatin1Char(' ')) continue;
+        if (melhor < 0 || std::abs(i - texto.size() / 2) < std::abs(melhor - texto.size() / 2)) {
+            melhor = i;
+        }
+    }
+    if (melhor < 0) return texto;
+    return texto.left(melhor) + QLatin1Char('\n') + texto.mid(melhor + 1);
+}
+
+}  // namespace
 
 GrupoFaixa::GrupoFaixa(const QString& titulo, QWidget* pai) : QFrame(pai), titulo_(titulo) {
     setFrameShape(QFrame::StyledPanel);
@@ -22,8 +42,8 @@ GrupoFaixa::GrupoFaixa(const QString& titulo, QWidget* pai) : QFrame(pai), titul
     linhas_->setSpacing(4);
     fora->addLayout(linhas_, 1);
     auto* legenda = new QLabel(titulo);
+    legenda->setObjectName(QStringLiteral("legendaGrupo"));
     legenda->setAlignment(Qt::AlignHCenter);
-    legenda->setEnabled(false);
     fora->addWidget(legenda);
 }
 
@@ -38,10 +58,33 @@ void GrupoFaixa::coluna() {
 
 QToolButton* GrupoFaixa::comando(QAction* acao) {
     auto* botao = new QToolButton;
+    // Qt drops a trailing "..." from the text a button shows ("Selecionar...").
+    if (acao->text().endsWith(QLatin1String("..."))) acao->setIconText(acao->text());
+    const AparenciaComando* aparencia = aparenciaDe(acao->objectName());
+    if (aparencia != nullptr) acao->setIcon(iconeFaixa(aparencia->icone));
+    const bool grande = aparencia != nullptr && aparencia->tamanho == TamanhoComando::Grande;
     botao->setDefaultAction(acao);
-    botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
     botao->setAutoRaise(true);
     botao->setObjectName(QStringLiteral("btn_") + acao->objectName());
+    if (grande) {
+        // A large command stands alone in its column, its caption under the
+        // icon, on two lines when it is long, as a ribbon narrows it.
+        acao->setIconText(emDuasLinhas(acao->iconText()));
+        botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        botao->setIconSize(QSize(kIconeGrande, kIconeGrande));
+        botao->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+        if (colunaAtual_ != nullptr && colunaAtual_->layout()->count() <= 1) {
+            linhas_->removeWidget(colunaAtual_);
+            delete colunaAtual_;
+        }
+        colunaAtual_ = nullptr;
+        colunaBotoes_ = nullptr;
+        linhas_->addWidget(botao);
+        return botao;
+    }
+    botao->setToolButtonStyle(aparencia != nullptr ? Qt::ToolButtonTextBesideIcon
+                                                   : Qt::ToolButtonTextOnly);
+    botao->setIconSize(QSize(kIconePequeno, kIconePequeno));
     botao->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     QWidget* coluna = colunaAtual_;
     if (coluna == nullptr) {
@@ -64,7 +107,10 @@ QToolButton* GrupoFaixa::comando(QAction* acao) {
 
 QToolButton* GrupoFaixa::menu(const QString& rotulo, const std::vector<QAction*>& acoes) {
     auto* menu = new QMenu(rotulo, this);
-    for (QAction* a : acoes) menu->addAction(a);
+    for (QAction* a : acoes) {
+        aplicaIcone(*a);
+        menu->addAction(a);
+    }
     auto* acao = menu->menuAction();
     acao->setObjectName(rotulo);
     QToolButton* botao = comando(acao);
@@ -89,6 +135,8 @@ void GrupoFaixa::campo(const QString& rotulo, QWidget* campo) {
 }
 
 Faixa::Faixa(QWidget* pai) : QWidget(pai), abas_(new QTabBar), paineis_(new QStackedWidget) {
+    // The colour scheme paints the strip behind the tabs.
+    setAttribute(Qt::WA_StyledBackground, true);
     abas_->setExpanding(false);
     abas_->setDrawBase(false);
     paineis_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);

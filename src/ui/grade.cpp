@@ -23,6 +23,17 @@ namespace {
 
 const QString kPromptFiltro = QStringLiteral("Clique aqui para definir um filtro");
 
+// A text as wide as what the column usually holds: a column must show a
+// whole CNPJ, a whole access key and most of a name without widening.
+QString textoDeMedida(const ColunaGrade& c) {
+    if (c.campo == "NR_CHAVE") return QString(44, QLatin1Char('0'));
+    if (c.campo == "NR_PROTOCOLO") return QString(15, QLatin1Char('0'));
+    if (c.tipo == TipoColunaGrade::Cnpj) return QString(15, QLatin1Char('0'));
+    if (c.campo.rfind("NM_", 0) == 0)
+        return QStringLiteral("DISTRIBUIDORA DE EXEMPLO COMERCIAL LTDA");
+    return {};
+}
+
 QString textoDoEditor(const QWidget* editor) {
     if (const auto* linha = qobject_cast<const QLineEdit*>(editor)) return linha->text();
     if (const auto* lista = qobject_cast<const QComboBox*>(editor)) return lista->currentText();
@@ -71,14 +82,27 @@ Grade::Grade(Conexao& conexao, const DefinicaoGrade& definicao, QWidget* pai)
     }
     cabecalho_->defineEditores(std::move(editores));
     cabecalho_->setFirstSectionMovable(true);
-    // Wide enough for its caption: a clipped caption cannot be read.
-    const QFontMetrics medidas = cabecalho_->fontMetrics();
+    // Wide enough for its caption (a clipped caption cannot be read, and the
+    // sort arrow takes room beside it) and for what the column holds.
+    const QFontMetrics medidasCabecalho = cabecalho_->fontMetrics();
+    const QFontMetrics medidasCelulas = visao_->fontMetrics();
     for (std::size_t i = 0; i < definicao.colunas.size(); ++i) {
         const int coluna = static_cast<int>(i);
-        cabecalho_->setSectionHidden(coluna, definicao.colunas[i].oculta);
-        const int largura = medidas.horizontalAdvance(qtexto(definicao.colunas[i].titulo)) + 16;
+        const ColunaGrade& c = definicao.colunas[i];
+        cabecalho_->setSectionHidden(coluna, c.oculta);
+        const int largura = std::max(medidasCabecalho.horizontalAdvance(qtexto(c.titulo)) + 28,
+                                     medidasCelulas.horizontalAdvance(textoDeMedida(c)) + 12);
         if (largura > cabecalho_->sectionSize(coluna)) cabecalho_->resizeSection(coluna, largura);
     }
+    cabecalho_->setSectionsClickable(true);
+    cabecalho_->setSortIndicatorShown(true);
+    cabecalho_->setSortIndicator(-1, Qt::AscendingOrder);
+    // A click on a caption sorts by its column; a second one reverses.
+    connect(cabecalho_, &QHeaderView::sortIndicatorChanged, this,
+            [this](int coluna, Qt::SortOrder sentido) {
+                if (coluna == colunaOrdenada_ && sentido == sentido_) return;
+                ordena(coluna, sentido);
+            });
 
     // Grouping: from the header's menu, or a caption dragged into the box.
     cabecalho_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -122,6 +146,12 @@ void Grade::defineAoFalhar(std::function<void(const std::string&)> aoFalhar) {
     grupos_->defineAoFalhar(std::move(aoFalhar));
 }
 
+void Grade::defineCores(const CoresGrade& cores) {
+    modelo_->defineCores(cores);
+    grupos_->defineCores(cores);
+    visao_->viewport()->update();
+}
+
 void Grade::reportaFalha(const std::exception& e) {
     if (aoFalhar_) aoFalhar_(e.what());
 }
@@ -162,6 +192,10 @@ void Grade::pesquisa(std::vector<CondicaoSQL> filtrosDaPagina) {
     consulta.campoChave = d.campoChave;
     consulta.restoDaChave = d.restoDaChave;
     consulta.soma = d.soma;
+    if (colunaOrdenada_ >= 0) {
+        const ColunaGrade& c = d.colunas.at(static_cast<std::size_t>(colunaOrdenada_));
+        consulta.ordem = OrdemGrade{c.expressao, c.campo, sentido_ == Qt::DescendingOrder};
+    }
     consulta.condicoes = filtrosDaPagina_;
     for (auto& c : condicoesDoFiltro()) consulta.condicoes.push_back(std::move(c));
     pesquisou_ = true;
@@ -175,6 +209,35 @@ void Grade::pesquisa(std::vector<CondicaoSQL> filtrosDaPagina) {
     }
     atualizaRodape();
     emit pesquisada();
+}
+
+bool Grade::ordenavel(int coluna) const {
+    const auto& colunas = definicao().colunas;
+    if (coluna < 0 || static_cast<std::size_t>(coluna) >= colunas.size()) return false;
+    const ColunaGrade& c = colunas[static_cast<std::size_t>(coluna)];
+    // A text blob cannot be ordered by on every engine.
+    return !c.expressao.empty() && !c.textoLongo;
+}
+
+void Grade::ordena(int coluna, Qt::SortOrder sentido) {
+    if (coluna >= 0 && !ordenavel(coluna)) {
+        coluna = colunaOrdenada_;
+        sentido = sentido_;
+    }
+    if (coluna < 0) sentido = Qt::AscendingOrder;
+    {
+        const QSignalBlocker bloqueio(cabecalho_);
+        cabecalho_->setSortIndicator(coluna, sentido);
+    }
+    if (coluna == colunaOrdenada_ && sentido == sentido_) return;
+    colunaOrdenada_ = coluna;
+    sentido_ = sentido;
+    if (!pesquisou_) return;
+    try {
+        pesquisa(filtrosDaPagina_);
+    } catch (const std::exception& e) {
+        reportaFalha(e);
+    }
 }
 
 void Grade::repete() {

@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "consulta_grade.h"
@@ -99,6 +101,23 @@ public:
     int linhaFocada() const;
     std::vector<int> linhasSelecionadas() const;
     void focaLinha(int linha);
+    // The same rows by a field's value, in the plain and the grouped view
+    // alike: the focused row's (none when the focus is on no row, or on a
+    // group's own row), and the selected rows' in selection order, or the
+    // focused row's alone when none is selected.
+    std::optional<Valor> valorFocado(std::string_view campo) const;
+    std::vector<Valor> valoresSelecionados(std::string_view campo) const;
+
+    // Sorts the rows by the column (a click on its caption does, the next
+    // click reverses it), the key breaking ties; -1 goes back to the key's
+    // order. A column that cannot be sorted by is ignored. With a search
+    // open it runs again (a failure is reported as the filter row's are).
+    void ordena(int coluna, Qt::SortOrder sentido = Qt::AscendingOrder);
+    bool ordenavel(int coluna) const;
+    int colunaOrdenada() const { return colunaOrdenada_; }
+
+    // The row colours; the rows shown, grouped or not, take them at once.
+    void defineCores(const CoresGrade& cores);
 
     // How a search started by typing in the filter row reports its failure.
     void defineAoFalhar(std::function<void(const std::string&)> aoFalhar);
@@ -129,6 +148,8 @@ private:
     QTimer espera_;
     bool pesquisou_ = false;
     int colunaAgrupada_ = -1;
+    int colunaOrdenada_ = -1;
+    Qt::SortOrder sentido_ = Qt::AscendingOrder;
     std::function<void(const std::string&)> aoFalhar_;
 };
 

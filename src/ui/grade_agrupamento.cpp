@@ -2,6 +2,7 @@
 // with a second level.
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QMenu>
 
 #include "caixa_agrupamento.h"
@@ -89,6 +90,34 @@ std::unique_ptr<QMenu> Grade::menuCabecalho(int coluna) {
         emit ferramentasMudaram();
     });
     return menu;
+}
+
+std::optional<Valor> Grade::valorFocado(std::string_view campo) const {
+    if (!agrupada()) {
+        const int linha = linhaFocada();
+        if (linha < 0) return std::nullopt;
+        return modelo_->valor(linha, campo);
+    }
+    const QModelIndex i = visao_->currentIndex();
+    // A group's own row stands for no document.
+    if (!i.isValid() || !i.parent().isValid()) return std::nullopt;
+    return grupos_->valor(i, campo);
+}
+
+std::vector<Valor> Grade::valoresSelecionados(std::string_view campo) const {
+    std::vector<Valor> valores;
+    if (!agrupada()) {
+        for (const int linha : linhasSelecionadas())
+            valores.push_back(modelo_->valor(linha, campo));
+    } else {
+        for (const QModelIndex& i : visao_->selectionModel()->selectedRows()) {
+            if (i.parent().isValid()) valores.push_back(grupos_->valor(i, campo));
+        }
+    }
+    if (valores.empty()) {
+        if (auto focado = valorFocado(campo)) valores.push_back(std::move(*focado));
+    }
+    return valores;
 }
 
 void Grade::defineDetalhe(DetalheGrade detalhe) {

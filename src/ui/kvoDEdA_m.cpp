@@ -26,6 +26,7 @@
 #include "db/contadores.h"
 #include "db/monta_sql.h"
 #include "db/registro_eventos.h"
+#include "esquema_cores.h"
 #include "faixa.h"
 #include "formatos.h"
 #include "grade.h"
@@ -132,6 +133,7 @@ Grade* TfrmDEdA_m::gradeAtual() const {
 }
 
 bool TfrmDEdA_m::inicia() {
+    progressoEmJanela(dm_, this);
     if (!VerificaInicio(dm_, prompt_, barra_)) {
         podeExibir_ = false;
         return false;
@@ -150,8 +152,6 @@ bool TfrmDEdA_m::inicia() {
             return false;
         }
     }
-    dm_.novoProgresso = [this] { return std::make_unique<TfrmDEdA_s>(dm_.isShown, this); };
-
     constroiPaginas();
     constroiFaixa();
     atualizaComandosSefaz();
@@ -205,7 +205,7 @@ void TfrmDEdA_m::constroiPaginas() {
     auto novaGrade = [&](const DefinicaoGrade& d, const QString& nome) {
         auto* g = new Grade(conexao, d);
         g->setObjectName(nome);
-        g->modelo().defineCores(cores);
+        g->defineCores(cores);
         g->defineAoFalhar([this](const std::string& erro) { prompt_.erro(erro); });
         connect(g, &Grade::ferramentasMudaram, this, &TfrmDEdA_m::setBtnDownTabs);
         grades_[d.nome] = g;
@@ -256,7 +256,7 @@ void TfrmDEdA_m::constroiPaginas() {
     indisponivel(QStringLiteral("Gerencial"), QStringLiteral("tbshtGerencial"));
 
     registros_ = new PaginaRegistros(conexao, prompt_, *progresso_);
-    registros_->grade().modelo().defineCores(cores);
+    registros_->grade().defineCores(cores);
     connect(&registros_->grade(), &Grade::ferramentasMudaram, this, &TfrmDEdA_m::setBtnDownTabs);
     grades_[gradeRegistros().nome] = &registros_->grade();
     paginaDaAba_[QStringLiteral("Registros")] = pagina(QStringLiteral("tbshtLog"), registros_);
@@ -316,7 +316,13 @@ void TfrmDEdA_m::mostraDocumento() {
     const bool entrada = rdGrpTipoNfe->currentIndex() == 0;
     paginasNotas_->setCurrentIndex(entrada ? 0 : 1);
     for (GrupoFaixa* g : faixa_->grupos(QStringLiteral("NF-e"))) {
-        if (g->titulo() == QLatin1String("Operações")) g->setVisible(entrada);
+        if (g->titulo() == QStringLiteral("Operações")) g->setVisible(entrada);
+    }
+    // They act on entry notes only; on exits they would do nothing.
+    for (const char* situacao : {"R", "P", "D", "C", "L"}) {
+        if (QAction* a = comando(QStringLiteral("btnSituacao") + QLatin1String(situacao))) {
+            a->setEnabled(entrada);
+        }
     }
     setBtnDownTabs();
 }
@@ -548,25 +554,21 @@ void TfrmDEdA_m::executaParametros() {
     } catch (const std::exception& e) {
         prompt_.erro(e.what());
     }
+    // What the settings paint takes effect now, not at the next start.
+    const CoresGrade cores = CoresGrade::daConfiguracao(dm_.config.Opcoes);
+    for (const auto& [nome, g] : grades_) g->defineCores(cores);
+    aplicaCorLookAndFeel(qtexto(dm_.config.Opcoes.CORLNFGE));
     atualizaComandosSefaz();
     atualizaInformacoes();
 }
 
 void TfrmDEdA_m::aplicaCorLookAndFeel(const QString& esquema) {
-    esquemaCores_ = esquema == QLatin1String("Black") || esquema == QLatin1String("Silver")
-                        ? esquema
-                        : QStringLiteral("Blue");
-    const QString fundo = esquemaCores_ == QLatin1String("Black")    ? QStringLiteral("#3c3c3c")
-                          : esquemaCores_ == QLatin1String("Silver") ? QStringLiteral("#e4e6ea")
-                                                                     : QStringLiteral("#dbe7f7");
-    const QString texto =
-        esquemaCores_ == QLatin1String("Black") ? QStringLiteral("white") : QStringLiteral("black");
-    faixa_->setStyleSheet(QStringLiteral("fiscora--Faixa, QStackedWidget { background: %1; } "
-                                         "QLabel, QToolButton { color: %2; }")
-                              .arg(fundo, texto));
-    for (const char* nome : {"Blue", "Silver", "Black"}) {
-        if (QAction* a = comando(QStringLiteral("btnCor") + QLatin1String(nome))) {
-            a->setChecked(esquemaCores_ == QLatin1String(nome));
+    const EsquemaCores& cores = esquemaCores(esquema);
+    esquemaCores_ = QLatin1String(cores.nome);
+    faixa_->setStyleSheet(folhaEstiloFaixa(cores));
+    for (const auto& e : esquemasCores()) {
+        if (QAction* a = comando(QStringLiteral("btnCor") + QLatin1String(e.nome))) {
+            a->setChecked(esquemaCores_ == QLatin1String(e.nome));
         }
     }
     statusBar()->update();

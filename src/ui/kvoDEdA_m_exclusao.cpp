@@ -52,15 +52,12 @@ bool TfrmDEdA_m::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TfrmDEdA_m::excluiRegistros(Grade& g, ConsultaNotas consulta) {
-    const int focada = g.linhaFocada();
-    if (focada < 0 || !dm_.conexao) return;
-    Conexao& conexao = *dm_.conexao;
     const TabelaCabecalho tabela = cabecalhoDe(consulta);
-    std::vector<int> linhas = g.linhasSelecionadas();
-    if (linhas.empty()) linhas.push_back(focada);
+    if (!g.valorFocado(tabela.campoId) || !dm_.conexao) return;
+    const int focada = g.linhaFocada();
+    Conexao& conexao = *dm_.conexao;
     std::vector<std::int64_t> ids;
-    for (const int linha : linhas) {
-        const Valor& v = g.modelo().valor(linha, tabela.campoId);
+    for (const Valor& v : g.valoresSelecionados(tabela.campoId)) {
         if (const auto* id = std::get_if<std::int64_t>(&v); id != nullptr && *id != 0) {
             ids.push_back(*id);
         }

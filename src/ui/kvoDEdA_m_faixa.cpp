@@ -10,8 +10,11 @@
 #include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
+#include <initializer_list>
 
+#include "comandos_faixa.h"
 #include "core/versao.h"
+#include "enter_pesquisa.h"
 #include "faixa.h"
 #include "grade.h"
 #include "kvoDEdA_m.h"
@@ -44,7 +47,7 @@ QComboBox* listaEditavel(const QString& nome, const QString& dica) {
     lista->setEditable(true);
     lista->setInsertPolicy(QComboBox::NoInsert);
     lista->setToolTip(dica);
-    lista->setMinimumContentsLength(20);
+    lista->setMinimumContentsLength(16);
     lista->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     lista->completer()->setFilterMode(Qt::MatchContains);
     lista->completer()->setCompletionMode(QCompleter::PopupCompletion);
@@ -130,6 +133,9 @@ void TfrmDEdA_m::constroiFaixa() {
         });
         g->comando(pesquisar);
         g->comando(redefinir);
+        for (QWidget* campo : std::initializer_list<QWidget*>{edtCNPJ, edtNome, edtCidade}) {
+            pesquisaComEnter(*campo, *pesquisar);
+        }
         faixa_->grupo(QStringLiteral("Entidades"), QStringLiteral("Opções"))
             ->comando(novoComando(QStringLiteral("btnConsultaCNPJ"),
                                   QStringLiteral("Consultar CPF/CNPJ"), false));
@@ -151,11 +157,12 @@ void TfrmDEdA_m::constroiFaixa() {
         edtCdCampo->addItems({QStringLiteral("PLACA"), QStringLiteral("NRO")});
         edtVrCampo = campoMaiusculo(QStringLiteral("edtVrCampo"));
         edtVrCampo->setToolTip(QStringLiteral("Conteúdo de pesquisa"));
+        edtVrCampo->setMaximumWidth(110);
         edtDtInicialN = novoCampoData(QStringLiteral("edtDtInicialN"));
         edtDtFinalN = novoCampoData(QStringLiteral("edtDtFinalN"));
         g->campo(QStringLiteral("Documento   "), rdGrpTipoNfe);
-        g->campo(QString(), edtEmit);
-        g->campo(QString(), edtDest);
+        g->campo(QStringLiteral("Emitente"), edtEmit);
+        g->campo(QStringLiteral("Destinatário"), edtDest);
         g->coluna();
         g->campo(QStringLiteral("Campo "), edtCdCampo);
         g->campo(QStringLiteral(" ="), edtVrCampo);
@@ -178,6 +185,10 @@ void TfrmDEdA_m::constroiFaixa() {
         connect(rdGrpTipoNfe, &QComboBox::currentIndexChanged, this, [this] { mostraDocumento(); });
         g->comando(pesquisar);
         g->comando(redefinir);
+        for (QWidget* campo : std::initializer_list<QWidget*>{edtEmit, edtDest, edtVrCampo,
+                                                              edtDtInicialN, edtDtFinalN}) {
+            pesquisaComEnter(*campo, *pesquisar);
+        }
 
         GrupoFaixa* op = faixa_->grupo(aba, QStringLiteral("Operações"));
         std::vector<QAction*> situacoes;
@@ -207,14 +218,15 @@ void TfrmDEdA_m::constroiFaixa() {
         }
 
         GrupoFaixa* opc = faixa_->grupo(aba, QStringLiteral("Opções NF-e"));
+        // The large commands first, the small ones stacked after them.
         opc->comando(novoComando(QStringLiteral("btnDANFe"), QStringLiteral("DANFe"), false));
-        opc->comando(
-            novoComando(QStringLiteral("btnItensNFe"), QStringLiteral("Itens da NF-e"), false));
         auto* consultar =
             novoComando(QStringLiteral("btnConsultarNFe"), QStringLiteral("Consultar"));
         connect(consultar, &QAction::triggered, this,
                 [this] { consultaProtocoloSelecionados(false); });
         opc->comando(consultar);
+        opc->comando(
+            novoComando(QStringLiteral("btnItensNFe"), QStringLiteral("Itens da NF-e"), false));
         opc->comando(novoComando(QStringLiteral("btnCFOP"), QStringLiteral("CFOP"), false));
         auto* protocolo =
             novoComando(QStringLiteral("btnVisualizaNFeProtocolo"), QStringLiteral("Protocolo"));
@@ -241,8 +253,8 @@ void TfrmDEdA_m::constroiFaixa() {
         edtDestCT = listaEditavel(QStringLiteral("edtDestCT"), QStringLiteral("Destinatário"));
         edtDtInicialCT = novoCampoData(QStringLiteral("edtDtInicialCT"));
         edtDtFinalCT = novoCampoData(QStringLiteral("edtDtFinalCT"));
-        g->campo(QString(), edtEmitCT);
-        g->campo(QString(), edtDestCT);
+        g->campo(QStringLiteral("Emitente"), edtEmitCT);
+        g->campo(QStringLiteral("Destinatário"), edtDestCT);
         g->coluna();
         g->campo(QStringLiteral("Emissão"), edtDtInicialCT);
         g->campo(QStringLiteral("a"), edtDtFinalCT);
@@ -261,6 +273,10 @@ void TfrmDEdA_m::constroiFaixa() {
         });
         g->comando(pesquisar);
         g->comando(redefinir);
+        for (QWidget* campo :
+             std::initializer_list<QWidget*>{edtEmitCT, edtDestCT, edtDtInicialCT, edtDtFinalCT}) {
+            pesquisaComEnter(*campo, *pesquisar);
+        }
         GrupoFaixa* opc = faixa_->grupo(aba, QStringLiteral("Opções CT-e"));
         opc->comando(novoComando(QStringLiteral("btnDACTe"), QStringLiteral("DACTe"), false));
         auto* consultar =
@@ -335,6 +351,8 @@ void TfrmDEdA_m::constroiFaixa() {
         g->campo(QStringLiteral("a"), &mensagens_->dtFinal());
         g->coluna();
         g->comando(&mensagens_->btnPesquisar());
+        pesquisaComEnter(mensagens_->dtInicial(), mensagens_->btnPesquisar());
+        pesquisaComEnter(mensagens_->dtFinal(), mensagens_->btnPesquisar());
         g->comando(&mensagens_->btnRedefinir());
         g->comando(&mensagens_->btnEliminar());
         constroiFerramentas(aba);
@@ -360,6 +378,8 @@ void TfrmDEdA_m::constroiFaixa() {
         g->campo(QStringLiteral("a"), &registros_->dtFinal());
         g->coluna();
         g->comando(&registros_->btnPesquisar());
+        pesquisaComEnter(registros_->dtInicial(), registros_->btnPesquisar());
+        pesquisaComEnter(registros_->dtFinal(), registros_->btnPesquisar());
         g->comando(&registros_->btnRedefinir());
         g->comando(&registros_->btnEliminar());
         g->comando(
@@ -415,6 +435,10 @@ void TfrmDEdA_m::constroiFaixa() {
         sistema->comando(sobre);
     }
 
+    // The commands only in menus (the grids' own ones) take their icons too.
+    for (QAction* a : findChildren<QAction*>()) {
+        if (a->icon().isNull()) aplicaIcone(*a);
+    }
     faixa_->mostraAba(QStringLiteral("S@T/NFC-e"), false);
     connect(faixa_, &Faixa::abaMudou, this, &TfrmDEdA_m::abaMudou);
 }

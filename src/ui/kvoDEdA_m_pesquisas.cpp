@@ -58,26 +58,24 @@ void TfrmDEdA_m::pesquisaSAT() {
 
 void TfrmDEdA_m::marcaSituacaoMercadoria(const std::string& situacao) {
     Grade* g = grade("sfnetne");
-    const int focada = g == nullptr ? -1 : g->linhaFocada();
-    if (focada < 0) {
+    if (g == nullptr || !g->valorFocado("ID_NOTA")) {
         prompt_.erro("Nenhum registro selecionado.");
         return;
     }
     if (rdGrpTipoNfe->currentIndex() != 0) return;
-    std::vector<int> linhas = g->linhasSelecionadas();
-    if (linhas.empty()) linhas.push_back(focada);
+    const int focada = g->linhaFocada();
+    const std::vector<Valor> ids = g->valoresSelecionados("ID_NOTA");
     Conexao& conexao = *dm_.conexao;
     const DataHora hoje_ = dataHoraDoDia(hoje());
     try {
         emTransacao(conexao, [&] {
-            for (const int linha : linhas) {
-                const Valor& id = g->modelo().valor(linha, "ID_NOTA");
+            for (const Valor& id : ids) {
                 if (!std::holds_alternative<std::int64_t>(id) || std::get<std::int64_t>(id) == 0) {
                     continue;
                 }
                 // One row keeps its receipt date unless it becomes "R"; a
                 // batch stamps today on every row.
-                if (situacao == "R" || linhas.size() > 1) {
+                if (situacao == "R" || ids.size() > 1) {
                     conexao.executa(
                         "UPDATE snfetne SET fg_ent = :fg_ent, dt_recmerc = :dt_recmerc "
                         "WHERE id_nota = :id_nota",
@@ -92,7 +90,7 @@ void TfrmDEdA_m::marcaSituacaoMercadoria(const std::string& situacao) {
         // Rolled back; the grid shows the rows as they are.
     }
     pesquisaComProgresso([this] { pesquisaNotas(); });
-    if (focada < g->modelo().rowCount()) g->focaLinha(focada);
+    if (focada >= 0 && focada < g->modelo().rowCount()) g->focaLinha(focada);
 }
 
 }  // namespace fiscora

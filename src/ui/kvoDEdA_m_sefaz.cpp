@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <algorithm>
 #include <exception>
 
 #include "grade.h"
@@ -22,12 +23,15 @@ namespace {
 constexpr const char* kNenhumSelecionado = "Nenhum registro selecionado.";
 constexpr const char* kSefazNaoConfigurado =
     "Consulta ao SEFAZ não configurada: cadastre uma empresa própria nos parâmetros.";
+constexpr const char* kSemCertificado =
+    "Nenhum certificado digital configurado: a consulta ao SEFAZ usa o certificado de uma "
+    "empresa própria.\rInforme o arquivo e a senha do certificado em Parâmetros, aba "
+    "\"Empresas e certificados\".";
 constexpr const char* kRelatorioEventoIndisponivel =
     "Este evento foi gravado a partir da resposta de uma consulta ao SEFAZ e é exibido pelo "
     "relatório de eventos, que ainda não está disponível nesta versão do Fiscora.";
 
-std::int64_t idDaLinha(Grade& g, int linha, const char* campo) {
-    const Valor& v = g.modelo().valor(linha, campo);
+std::int64_t idDe(const Valor& v) {
     return std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
 }
 
@@ -69,13 +73,18 @@ void TfrmDEdA_m::consultaProtocoloSelecionados(bool cte) {
                                                        : GradeConsulta::Saida;
     const int focada = g->linhaFocada();
     std::vector<std::int64_t> ids;
-    if (focada >= 0) {
-        std::vector<int> linhas = g->linhasSelecionadas();
-        if (linhas.empty()) linhas.push_back(focada);
-        for (const int linha : linhas) {
-            const std::int64_t id = idDaLinha(*g, linha, cte ? "ID_CT" : "ID_NOTA");
-            if (id != 0) ids.push_back(id);
+    if (g->valorFocado(cte ? "ID_CT" : "ID_NOTA")) {
+        for (const Valor& v : g->valoresSelecionados(cte ? "ID_CT" : "ID_NOTA")) {
+            if (const std::int64_t id = idDe(v); id != 0) ids.push_back(id);
         }
+    }
+    // Without any certificate every consultation would fail the same way.
+    const auto& certificados = dm_.certificados.certificados();
+    if (dm_.config.SEFAZ.Verificar && !ids.empty() &&
+        std::none_of(certificados.begin(), certificados.end(),
+                     [](const TCerts& c) { return !c.Numero.empty(); })) {
+        prompt_.erro(kSemCertificado);
+        return;
     }
     AmbienteIntake ambiente{*dm_.conexao, dm_.config, dm_.modos, prompt_, dm_.isGerouLog};
     try {
@@ -89,14 +98,15 @@ void TfrmDEdA_m::consultaProtocoloSelecionados(bool cte) {
 
 void TfrmDEdA_m::mostraProtocolo(bool cte) {
     Grade* g = cte ? grade("sfnetct") : gradeNotas();
-    if (g == nullptr || g->linhaFocada() < 0) {
+    const auto focado = g == nullptr ? std::nullopt : g->valorFocado(cte ? "ID_CT" : "ID_NOTA");
+    if (!focado) {
         prompt_.erro(kNenhumSelecionado);
         return;
     }
     const DocumentoVisao documento = cte                     ? DocumentoVisao::CTe
                                      : g == grade("sfnetne") ? DocumentoVisao::Entrada
                                                              : DocumentoVisao::Saida;
-    const std::int64_t id = idDaLinha(*g, g->linhaFocada(), cte ? "ID_CT" : "ID_NOTA");
+    const std::int64_t id = idDe(*focado);
     VisaoDocumento visao;
     try {
         visao = visaoProtocolo(*dm_.conexao, documento, id);
@@ -117,11 +127,12 @@ namespace {
 // The cancellation and the correction letter open the same way.
 void mostraEvento(PromptJanela& prompt, QWidget* pai, Grade* g, LadoNota lado, Conexao& conexao,
                   VisaoDocumento (*visaoDe)(Conexao&, LadoNota, std::int64_t)) {
-    if (g == nullptr || g->linhaFocada() < 0) {
+    const auto focado = g == nullptr ? std::nullopt : g->valorFocado("ID_NOTA");
+    if (!focado) {
         prompt.erro(kNenhumSelecionado);
         return;
     }
-    const std::int64_t id = idDaLinha(*g, g->linhaFocada(), "ID_NOTA");
+    const std::int64_t id = idDe(*focado);
     VisaoDocumento visao;
     try {
         visao = visaoDe(conexao, lado, id);

@@ -6,7 +6,9 @@
 #include <QScreen>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "app/kvoDEdA_d.h"
 #include "texto_qt.h"
 
 namespace fiscora {
@@ -88,6 +90,12 @@ void TfrmDEdA_s::Ocultar() {
 
 void TfrmDEdA_s::deixaRodar() {
     QCoreApplication::processEvents();
+}
+
+void progressoEmJanela(TdmDEdA& dm, QWidget* janelaPrincipal) {
+    dm.novoProgresso = [&dm, janelaPrincipal] {
+        return std::make_unique<TfrmDEdA_s>(dm.isShown, janelaPrincipal);
+    };
 }
 
 }  // namespace fiscora

@@ -13,6 +13,8 @@ class QProgressBar;
 
 namespace fiscora {
 
+class TdmDEdA;
+
 class TfrmDEdA_s final : public QWidget, public Progress {
     Q_OBJECT
 public:
@@ -40,5 +42,11 @@ private:
     QLabel* mensagem_;
     QProgressBar* barra_;
 };
+
+// The data module's private indicators (the schema upgrade's, which connecting
+// may run) become windows like this one, centred on `janelaPrincipal` once it
+// is shown. Installed before the start-up check, so that a person sees the
+// upgrade rather than a console nobody reads.
+void progressoEmJanela(TdmDEdA& dm, QWidget* janelaPrincipal = nullptr);
 
 }  // namespace fiscora

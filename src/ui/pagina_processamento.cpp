@@ -10,8 +10,10 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
+#include "intake/contagem_oferta.h"
 #include "intake/oferta_importadores.h"
 #include "journal_janela.h"
 #include "kvoDEdA_a.h"
@@ -31,7 +33,7 @@ PaginaProcessamento::PaginaProcessamento(TdmDEdA& dm, PromptJanela& prompt, QWid
       dm_(dm),
       prompt_(prompt),
       edtDirProc_(new QComboBox),
-      acaoSelecionaPasta_(new QAction(QStringLiteral("..."), this)),
+      acaoSelecionaPasta_(new QAction(QStringLiteral("Selecionar..."), this)),
       acaoProcessa_(new QAction(QStringLiteral("Processar pasta"), this)),
       acaoParar_(new QAction(QStringLiteral("Parar"), this)),
       journais_(new QTabWidget),
@@ -101,13 +103,33 @@ void PaginaProcessamento::selecionaDiretorio() {
     edtDirProc_->setCurrentText(pasta);
 }
 
+void PaginaProcessamento::mostraBarra(int posicao, int total) {
+    // A bar whose maximum is 0 is a busy animation: between folders, and
+    // over a folder without files, nothing is busy.
+    prgrsbrArqProc_->setRange(0, std::max(total, 1));
+    prgrsbrArqProc_->setValue(posicao);
+}
+
 void PaginaProcessamento::mostra(const AndamentoPasta& a) {
+    if (a.total > 0) arquivosPorPasta_[a.pasta] = {a.posicao, a.total};
     lblArqProc_->setText(qtexto(a.contador));
     cxLabel2_->setText(qtexto(a.status));
-    prgrsbrArqProc_->setMaximum(a.total);
-    prgrsbrArqProc_->setValue(a.posicao);
+    mostraBarra(a.posicao, a.total);
     acaoParar_->setEnabled(a.podeParar);
     QCoreApplication::processEvents();
+}
+
+void PaginaProcessamento::mostraFim(bool completo) {
+    int tratados = 0;
+    int listados = 0;
+    for (const auto& [pasta, arquivos] : arquivosPorPasta_) {
+        tratados += arquivos.first;
+        listados += arquivos.second;
+    }
+    lblArqProc_->setText(QStringLiteral("%1/%2").arg(tratados).arg(listados));
+    cxLabel2_->setText(completo ? QStringLiteral("Processamento concluído")
+                                : QStringLiteral("Processamento interrompido"));
+    mostraBarra(tratados, listados);
 }
 
 bool PaginaProcessamento::executa(const std::function<bool(ProcessamentoPasta&)>& trabalho,
@@ -140,6 +162,13 @@ bool PaginaProcessamento::executa(const std::function<bool(ProcessamentoPasta&)>
     eventos.aoConcluirRaiz = [this] {
         if (aoConcluirRaiz) aoConcluirRaiz();
     };
+    // Counted when final: a file may be offered again later in the run.
+    ContagemOferta contagem;
+    eventos.aoConcluirArquivo = [&contagem](const std::filesystem::path&,
+                                            const SituacaoArquivo& situacao) {
+        contagem.registra(situacao);
+    };
+    arquivosPorPasta_.clear();
     ProcessamentoPasta run(ambiente, *journalSaida_, ofertaPadrao(ambiente, sefaz), parar_,
                            std::move(eventos));
     bool completo = false;
@@ -148,6 +177,9 @@ bool PaginaProcessamento::executa(const std::function<bool(ProcessamentoPasta&)>
     } catch (const std::exception& e) {
         prompt_.erro(e.what());
     }
+    // The run's tally, as the console prints it.
+    journalSaida_->adiciona(contagem.resumo(), CorJornal::Padrao, true);
+    mostraFim(completo);
     parar_ = false;
     acaoParar_->setEnabled(false);
     acaoProcessa_->setEnabled(true);

@@ -7,8 +7,11 @@
 
 #include <QWidget>
 #include <atomic>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "app/kvoDEdA_d.h"
 #include "intake/ambiente_intake.h"
@@ -67,6 +70,9 @@ public:
 private:
     bool executa(const std::function<bool(ProcessamentoPasta&)>& trabalho, bool automatico);
     void mostra(const AndamentoPasta& andamento);
+    void mostraBarra(int posicao, int total);
+    // After the run: the files handled of those listed over every folder.
+    void mostraFim(bool completo);
 
     TdmDEdA& dm_;
     PromptJanela& prompt_;
@@ -82,6 +88,8 @@ private:
     QLabel* cxLabel2_;
     QProgressBar* prgrsbrArqProc_;
     std::unique_ptr<JournalJanela> journalSaida_;
+    // Files handled and listed in each folder of the current run.
+    std::map<std::filesystem::path, std::pair<int, int>> arquivosPorPasta_;
     std::atomic<bool> parar_{false};
     bool emExecucao_ = false;
 };

@@ -30,8 +30,21 @@ Resultado PaginasConsulta::proxima(Conexao& conexao) const {
             ultima.push_back(linhas_.back()[static_cast<std::size_t>(c)]);
         }
     }
-    return conexao.consulta(consulta_.sqlPagina(conexao.tipo(), !ultima.empty()),
-                            consulta_.parametrosPagina(ultima, kTamanhoPagina));
+    // With a sorted column, the last row's value of it too.
+    const Valor* ultimaOrdem = nullptr;
+    bool ordemNula = false;
+    if (consulta_.ordem && !ultima.empty()) {
+        const int c = indice(consulta_.ordem->campo);
+        if (c < 0) {
+            ultima.clear();
+        } else {
+            ultimaOrdem = &linhas_.back()[static_cast<std::size_t>(c)];
+            ordemNula = std::holds_alternative<Nulo>(*ultimaOrdem);
+            if (ordemNula) ultimaOrdem = nullptr;
+        }
+    }
+    return conexao.consulta(consulta_.sqlPagina(conexao.tipo(), !ultima.empty(), ordemNula),
+                            consulta_.parametrosPagina(ultima, kTamanhoPagina, ultimaOrdem));
 }
 
 void PaginasConsulta::acrescenta(Resultado pagina) {

@@ -1,9 +1,12 @@
 #include "app/verifica_inicio.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <memory>
 #include <vector>
 
+#include "app/conecta_banco.h"
 #include "core/chave_segredo.h"
 #include "core/codificador_segredo.h"
 #include "db/conexao.h"
@@ -133,6 +136,60 @@ TEST(VerificaInicio, AnUnreachableDatabaseEndsEveryModeButTheParametersProgram) 
         EXPECT_EQ(prompt.erros[0].rfind("Erro na conexão com o banco de dados.\r\n", 0), 0U);
         EXPECT_FALSE(std::filesystem::exists(pasta / "nao-existe.fdb"));
     }
+}
+
+// A settings file the upgrade cannot rewrite: the schema is in place, the
+// start goes on with the connection, and the one error box says what failed
+// and why the upgrade will run again.
+void esperaVersaoNaoGravada(const PromptGravado& prompt, const std::filesystem::path& ini) {
+    ASSERT_EQ(prompt.erros.size(), 1U) << ::testing::PrintToString(prompt.erros);
+    EXPECT_EQ(prompt.erros[0].rfind("A estrutura do banco de dados foi atualizada, mas a versão "
+                                    "aplicada não pôde ser gravada em " +
+                                        ini.string(),
+                                    0),
+              0U)
+        << prompt.erros[0];
+}
+
+TEST(ConectaBanco, SettingsThatCannotRecordTheUpgradeLeaveTheConnectionOpen) {
+    // An installation folder that cannot be written, for root too: one of its
+    // parents is a regular file. The settings are the ones already read.
+    PastaTemporaria pasta;
+    const auto banco = pasta / "FISCORA.FDB";
+    Conexao::criaBancoFirebird(banco.string(), "SYSDBA", "");
+    const auto instalacao = pasta.escreve("arquivo", "") / "instalacao";
+    TdmDEdA dm("FiscoraT", instalacao);
+    dm.config.DB.Database = banco.string();
+    dm.config.DB.User = "SYSDBA";
+    PromptGravado prompt;
+
+    std::unique_ptr<Conexao> conexao;
+    ASSERT_NO_THROW(conexao = conectaBanco(dm, prompt));
+    ASSERT_NE(conexao, nullptr);
+    EXPECT_EQ(
+        emTransacao(*conexao, [&] { return conexao->inteiro("SELECT COUNT(*) FROM snfetne"); }), 0);
+    EXPECT_GT(dm.config.Opcoes.VERSTRUT, 0);
+    esperaVersaoNaoGravada(prompt, instalacao / "kvoDEdA.ini");
+}
+
+TEST(VerificaInicio, AReadOnlyInstallationStartsAndSaysTheUpgradeWasNotRecorded) {
+    if (::geteuid() == 0) GTEST_SKIP() << "as root a read-only folder still takes new files";
+    PastaTemporaria pasta;
+    instalacaoComBanco(pasta);
+    std::filesystem::permissions(pasta.caminho(),
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    TdmDEdA dm("FiscoraT", pasta.caminho());
+    PromptGravado prompt;
+    const bool iniciou = VerificaInicio(dm, prompt, nullptr);
+    std::filesystem::permissions(pasta.caminho(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+
+    EXPECT_TRUE(iniciou);
+    EXPECT_NE(dm.conexao, nullptr);
+    esperaVersaoNaoGravada(prompt, pasta / "kvoDEdA.ini");
 }
 
 TEST(VerificaInicio, AnUnknownEnvironmentIsRefusedRatherThanGuessed) {

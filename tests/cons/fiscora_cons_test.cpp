@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,7 +58,15 @@ protected:
     // captured output of parallel runs apart.
     Saida consEm(const PastaTemporaria& instalacao, const std::vector<std::string>& args,
                  const std::string& nome) const {
-        std::string linha = aspas(FISCORA_CONS) + " --dir " + aspas(instalacao.caminho().string());
+        std::vector<std::string> comDir{"--dir", instalacao.caminho().string()};
+        comDir.insert(comDir.end(), args.begin(), args.end());
+        return executa(FISCORA_CONS, comDir, nome);
+    }
+
+    // Runs a FiscoraCons binary (the build's or a copy) with these arguments.
+    Saida executa(const std::filesystem::path& programa, const std::vector<std::string>& args,
+                  const std::string& nome) const {
+        std::string linha = aspas(programa.string());
         for (const auto& a : args) linha += " " + aspas(a);
         linha += " >" + aspas((saidas / (nome + ".out")).string()) + " 2>" +
                  aspas((saidas / (nome + ".err")).string());
@@ -144,8 +154,80 @@ TEST_F(FiscoraCons, SaveKeepsForeignSectionsAndDropsTheOlderForms) {
     EXPECT_EQ(valor("Processamento", "NProcXMLSP"), "1");
 }
 
+// The .xsd files below a folder, by their path relative to it, with their bytes.
+std::map<std::string, std::string> arquivosXsd(const std::filesystem::path& pasta) {
+    std::map<std::string, std::string> arquivos;
+    if (!std::filesystem::is_directory(pasta)) return arquivos;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(pasta)) {
+        if (e.path().extension() != ".xsd") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        arquivos[std::filesystem::relative(e.path(), pasta).string()] = {
+            std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    return arquivos;
+}
+
+constexpr const char* kFamilias[] = {"NFe", "CTe", "MDFe"};
+
+TEST_F(FiscoraCons, InitCopiesTheSchemasThatCameWithTheProgram) {
+    const Saida s = cons({"init"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    for (const char* familia : kFamilias) {
+        const auto oficiais =
+            arquivosXsd(std::filesystem::path(FISCORA_SCHEMAS_OFICIAIS) / familia);
+        ASSERT_FALSE(oficiais.empty()) << familia;
+        EXPECT_EQ(arquivosXsd(pasta / familia / "schemas"), oficiais) << familia;
+        EXPECT_THAT(s.out, HasSubstr(std::to_string(oficiais.size()) + " schemas de " + familia +
+                                     " copiados.\n"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(pasta / "CTe" / "schemas" / "v3.00" / "cte_v3.00.xsd"));
+
+    // With the programs beside them, the folder passes the start-up files check.
+    for (const char* programa : {"FiscoraP", "FiscoraTA", "FiscoraT", "FiscoraCons"}) {
+        pasta.escreve(programa, "");
+    }
+    const Saida check = cons({"settings", "check"});
+    EXPECT_EQ(check.status, 0) << check.err;
+}
+
+TEST_F(FiscoraCons, InitInTheProgramsOwnFolderFindsItsSchemasInstalledThere) {
+    // The layout of an installation: the program with its schema folders.
+    PastaTemporaria instalada;
+    std::filesystem::copy_file(FISCORA_CONS, instalada / "FiscoraCons");
+    for (const char* familia : kFamilias) {
+        std::filesystem::create_directories(instalada / familia);
+        std::filesystem::copy(std::filesystem::path(FISCORA_SCHEMAS_OFICIAIS) / familia,
+                              instalada / familia / "schemas",
+                              std::filesystem::copy_options::recursive);
+    }
+    const Saida s = executa(instalada / "FiscoraCons", {"init"}, "instalada");
+    ASSERT_EQ(s.status, 0) << s.out << s.err;
+    for (const char* familia : kFamilias) {
+        const auto oficiais =
+            arquivosXsd(std::filesystem::path(FISCORA_SCHEMAS_OFICIAIS) / familia);
+        EXPECT_EQ(arquivosXsd(instalada / familia / "schemas"), oficiais) << familia;
+        EXPECT_THAT(s.out, HasSubstr(std::to_string(oficiais.size()) + " schemas de " + familia +
+                                     " já estão na pasta.\n"));
+    }
+    EXPECT_TRUE(std::filesystem::exists(instalada / "FISCORA.FDB"));
+}
+
+TEST_F(FiscoraCons, InitWithoutTheProgramsSchemasSaysSoAndFails) {
+    PastaTemporaria sozinho;
+    std::filesystem::copy_file(FISCORA_CONS, sozinho / "FiscoraCons");
+    const Saida s =
+        executa(sozinho / "FiscoraCons", {"--dir", pasta.caminho().string(), "init"}, "sozinho");
+    EXPECT_EQ(s.status, 1);
+    EXPECT_THAT(s.err, HasSubstr("Os schemas de NFe que acompanham o programa não estão em " +
+                                 (sozinho / "NFe" / "schemas").string()));
+    // The rest of the folder is laid out all the same.
+    EXPECT_TRUE(std::filesystem::exists(pasta / "kvoDEdA.ini"));
+    EXPECT_TRUE(std::filesystem::exists(pasta / "FISCORA.FDB"));
+}
+
 TEST_F(FiscoraCons, CheckNamesTheLastMissingItem) {
     ASSERT_EQ(cons({"init"}).status, 0);
+    std::filesystem::remove_all(pasta / "MDFe" / "schemas");
     const Saida falta = cons({"settings", "check"});
     EXPECT_EQ(falta.status, 1);
     EXPECT_THAT(falta.err, HasSubstr("Arquivo não encontrado: " +
@@ -172,6 +254,31 @@ TEST_F(FiscoraCons, InitCreatesTheEmbeddedDatabaseAtTheCurrentSchema) {
     const Saida upgrade = cons({"db", "upgrade"});
     EXPECT_EQ(upgrade.status, 0) << upgrade.err;
     EXPECT_THAT(upgrade.out, HasSubstr("nada a fazer"));
+}
+
+TEST_F(FiscoraCons, InitGivesANewDatabaseTheWholeSchemaWhenTheSettingsRecordThisVersion) {
+    ASSERT_EQ(cons({"init"}).status, 0);
+    // The settings now record this program's version; the file they name goes.
+    std::filesystem::remove(pasta / "FISCORA.FDB");
+
+    const Saida init = cons({"init"});
+    ASSERT_EQ(init.status, 0) << init.err;
+    EXPECT_THAT(init.out, HasSubstr("já existe e foi mantido"));
+    EXPECT_THAT(init.out,
+                HasSubstr("Banco de dados criado em " + (pasta / "FISCORA.FDB").string()));
+    {
+        auto conexao =
+            Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+        for (const Tabela& t : tabelasEsquema()) {
+            EXPECT_TRUE(ExisteTabela(*conexao, t.nome)) << t.nome;
+        }
+        for (const auto& campo : camposAdicionados()) {
+            EXPECT_TRUE(ExisteColuna(*conexao, campo.tabela, campo.coluna)) << campo.coluna;
+        }
+    }
+    const Saida info = cons({"db", "info"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_THAT(info.out, HasSubstr("  snfetne   0\n"));
 }
 
 TEST_F(FiscoraCons, AMissingDatabaseIsAnErrorAndIsNotCreated) {
@@ -255,6 +362,50 @@ TEST_F(FiscoraCons, TwoUpgradesOfOneServerDatabaseAtOnce) {
     for (const auto& campo : camposAdicionados()) {
         EXPECT_TRUE(ExisteColuna(*conexao, campo.tabela, campo.coluna)) << campo.coluna;
     }
+}
+
+// The programs of one machine open the embedded file at the same time: the
+// desktop keeps it open (here this test's own connection) while two folder
+// runs file into it and a third program reads it.
+TEST_F(FiscoraCons, SeveralProgramsShareTheEmbeddedDatabaseFile) {
+    ASSERT_EQ(cons({"init"}).status, 0);
+    const std::string empresa = "11222333000181";
+    ASSERT_EQ(cons({"settings", "set", "Empresas", "CNPJ0", empresa}).status, 0);
+    gerador::GeradorDocumentos gerador(11);
+    constexpr int kPorPasta = 30;
+    for (const char* pastaEntrada : {"entrada-a", "entrada-b"}) {
+        for (int i = 0; i < kPorPasta; ++i) {
+            gerador::OpcoesNFe opcoes;
+            opcoes.destinatario = empresa;
+            const auto nfe = gerador.geraNFe(opcoes);
+            pasta.escreve(std::filesystem::path(pastaEntrada) / (nfe.chave + "-procNFe.xml"),
+                          nfe.xml);
+        }
+    }
+    auto aberta =
+        Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+    ASSERT_EQ(aberta->inteiro("SELECT COUNT(*) FROM snfetne"), 0);
+
+    Saida a;
+    Saida b;
+    Saida info;
+    std::thread primeira([&] {
+        a = consEm(pasta, {"process", (pasta / "entrada-a").string()}, "a");
+    });
+    std::thread segunda([&] {
+        b = consEm(pasta, {"process", (pasta / "entrada-b").string()}, "b");
+    });
+    std::thread leitor([&] { info = consEm(pasta, {"db", "info"}, "info"); });
+    primeira.join();
+    segunda.join();
+    leitor.join();
+    for (const Saida* s : {&a, &b}) {
+        EXPECT_EQ(s->status, 0) << s->out << s->err;
+        EXPECT_THAT(s->out, HasSubstr(std::to_string(kPorPasta) + " processado(s)"));
+    }
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_THAT(info.out, HasSubstr("Banco: Firebird (embutido)"));
+    EXPECT_EQ(aberta->inteiro("SELECT COUNT(*) FROM snfetne"), 2 * kPorPasta);
 }
 
 TEST_F(FiscoraCons, ProcessFilesGeneratedDocumentsAndImportOffersOne) {

@@ -231,6 +231,107 @@ TEST_F(AtualizaEstruturaTest, RepeatedKeysKeepOnlyTheirTableWithoutTheUniqueKeyA
     EXPECT_NO_THROW(c.executa("INSERT INTO snfetns (id_nota, nr_chave) VALUES (7, NULL)"));
 }
 
+TEST_F(AtualizaEstruturaTest, ANewDatabaseGetsTheSchemaWhateverVersionTheSettingsRecord) {
+    // Settings of an installation already at this version, over a database
+    // file that was just created in place of the one they described.
+    config.Opcoes.VERSTRUT = 10;
+    config.Opcoes.ULTSTRUT = "13/12/2026";
+    ASSERT_FALSE(atualiza(10, kDia).executou);
+
+    ContextoEstrutura ctx{
+        banco.conexao(), config,    arquivo, banco.pasta().caminho(),      ModosExecucao{},
+        {10, kDia},      progresso, prompt,  banco.pasta() / "sem-quilvar"};
+    ctx.bancoNovo = true;
+    const auto r = AtualizaEstrutura(ctx);
+
+    EXPECT_TRUE(r.executou);
+    EXPECT_THAT(r.erros, ::testing::IsEmpty());
+    for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(ExisteTabela(banco.conexao(), t.nome));
+}
+
+TEST_F(AtualizaEstruturaTest, ASettingsFileThatCannotBeWrittenLeavesTheSchemaInPlaceAndSaysWhy) {
+    // A folder that nobody, root included, can create a file in: one of its
+    // parents is a regular file.
+    const auto semPasta = banco.pasta().escreve("arquivo", "") / "instalacao";
+    ArquivoConfig somenteLeitura{semPasta, std::string(kChavePadrao)};
+    ContextoEstrutura ctx{banco.conexao(), config,          somenteLeitura,
+                          semPasta,        ModosExecucao{}, {10, kDia},
+                          progresso,       prompt,          semPasta / "sem-quilvar"};
+
+    RelatorioEstrutura r;
+    ASSERT_NO_THROW(r = AtualizaEstrutura(ctx));
+
+    EXPECT_TRUE(r.executou);
+    for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(ExisteTabela(banco.conexao(), t.nome));
+    // Applied for this run; the message says why the next start does it again.
+    EXPECT_EQ(config.Opcoes.VERSTRUT, 10);
+    ASSERT_EQ(r.erros.size(), 1U);
+    EXPECT_THAT(r.erros[0],
+                ::testing::StartsWith("A estrutura do banco de dados foi atualizada, mas a versão "
+                                      "aplicada não pôde ser gravada em " +
+                                      (semPasta / "kvoDEdA.ini").string()));
+    EXPECT_THAT(r.erros[0], ::testing::HasSubstr("\nNão foi possível criar o temporário"));
+    EXPECT_EQ(prompt.erros, r.erros);
+}
+
+// The unit price of the first schema kept 4 decimals; the upgrade widens it
+// once, keeping every value, so that a price with the layout's 11 integer
+// digits and 7 of its decimals fits.
+TEST_F(AtualizaEstruturaTest, AnOlderUnitPriceColumnIsWidenedOnceKeepingItsValues) {
+    banco.executa({
+        "CREATE TABLE SNFeTNEI (ID_NOTA INTEGER NOT NULL, NR_ITEM INTEGER NOT NULL, "
+        "CD_PROD VARCHAR(60), CD_EAN VARCHAR(30), DS_PROD VARCHAR(120), NR_NCM VARCHAR(30), "
+        "NR_CFOP VARCHAR(30), DS_UNID VARCHAR(7), QT_PROD NUMERIC(10,4), VR_UNIT NUMERIC(12,4), "
+        "VR_TOTAL NUMERIC(12,3))",
+        "INSERT INTO SNFeTNEI (ID_NOTA, NR_ITEM, VR_UNIT) VALUES (1, 1, 12345678.1234)",
+    });
+    Conexao& c = banco.conexao();
+    ASSERT_EQ(EscalaColuna(c, "SNFETNEI", "VR_UNIT"), 4);
+
+    const auto r = atualiza(10, kDia);
+    EXPECT_THAT(r.erros, ::testing::IsEmpty());
+    // The exit items are created new, already wide.
+    EXPECT_THAT(r.alargados, ::testing::ElementsAre("SNFETNEI.VR_UNIT NUMERIC(18,7)"));
+    EXPECT_EQ(EscalaColuna(c, "SNFETNEI", "VR_UNIT"), 7);
+    EXPECT_EQ(EscalaColuna(c, "SNFETNSI", "VR_UNIT"), 7);
+
+    emTransacao(c, [&] {
+        c.executa("INSERT INTO snfetnei (id_nota, nr_item, vr_unit) VALUES (1, 2, :v)",
+                  {{"v", Decimal{"99999999999.1234567890"}}});
+    });
+    const auto valores =
+        emTransacao(c, [&] { return c.consulta("SELECT vr_unit FROM snfetnei ORDER BY nr_item"); });
+    ASSERT_EQ(valores.linhas.size(), 2U);
+    EXPECT_EQ(std::get<Decimal>(valores.linhas[0][0]).texto, "12345678.1234000");
+    EXPECT_EQ(std::get<Decimal>(valores.linhas[1][0]).texto, "99999999999.1234568");
+
+    // Already wide: a later upgrade leaves the column alone.
+    const auto outra = atualiza(11, kDia);
+    EXPECT_TRUE(outra.executou);
+    EXPECT_THAT(outra.alargados, ::testing::IsEmpty());
+    EXPECT_THAT(outra.erros, ::testing::IsEmpty());
+}
+
+// Firebird let the old column hold more integer digits than it declared;
+// such a row would become unreadable under the new type, so the column stays.
+TEST_F(AtualizaEstruturaTest, AUnitPriceColumnHoldingValuesTooLargeIsNotWidened) {
+    banco.executa({
+        "CREATE TABLE SNFeTNEI (ID_NOTA INTEGER NOT NULL, NR_ITEM INTEGER NOT NULL, "
+        "CD_PROD VARCHAR(60), CD_EAN VARCHAR(30), DS_PROD VARCHAR(120), NR_NCM VARCHAR(30), "
+        "NR_CFOP VARCHAR(30), DS_UNID VARCHAR(7), QT_PROD NUMERIC(10,4), VR_UNIT NUMERIC(12,4), "
+        "VR_TOTAL NUMERIC(12,3))",
+        "INSERT INTO SNFeTNEI (ID_NOTA, NR_ITEM, VR_UNIT) VALUES (1, 1, -100000000000.5)",
+    });
+    const auto r = atualiza(10, kDia);
+    EXPECT_THAT(r.alargados, ::testing::IsEmpty());
+    ASSERT_EQ(r.erros.size(), 1U);
+    EXPECT_NE(r.erros[0].find("SNFETNEI"), std::string::npos) << r.erros[0];
+    Conexao& c = banco.conexao();
+    EXPECT_EQ(EscalaColuna(c, "SNFETNEI", "VR_UNIT"), 4);
+    const auto valor = emTransacao(c, [&] { return c.consulta("SELECT vr_unit FROM snfetnei"); });
+    EXPECT_EQ(std::get<Decimal>(valor.linhas.at(0).at(0)).texto, "-100000000000.5000");
+}
+
 TEST_F(AtualizaEstruturaTest, AnEmptyDatabaseSettingStopsBeforeAnyWork) {
     config.DB.Database.clear();
     EXPECT_THROW(atualiza(10, kDia), ErroBancoNaoConfigurado);

@@ -20,25 +20,26 @@ struct CasoEvento {
     const char* nSeqEvento;
     const char* cStat;  // of the registration; "" for a request
     const char* nProt;
+    FormaEvento forma;
 };
 
 // clang-format off
 const auto kCasos = std::to_array<CasoEvento>({
     // procEventoNFe: cancellation (110111) and correction letters (110110).
-    {"brdanfe-nfce-authorized-cancellation-event.xml", "42200310845180000166550010000016291182910233", "", "110111", "1", "135", "342200000151784"},
-    {"brdanfe-cce.xml", "42150303883369000188550010000000381000000381", "", "110110", "2", "135", "342150000178623"},
-    {"nfephp-proccce.xml", "35110510142785000190551110000000131998817900", "", "110110", "1", "135", "135110004447087"},
-    {"bfr-xml_cce_1.xml", "99999999999999999999999999999999999999999999", "", "110110", "99", "999", "999999999999999"},
+    {"brdanfe-nfce-authorized-cancellation-event.xml", "42200310845180000166550010000016291182910233", "", "110111", "1", "135", "342200000151784", FormaEvento::Processado},
+    {"brdanfe-cce.xml", "42150303883369000188550010000000381000000381", "", "110110", "2", "135", "342150000178623", FormaEvento::Processado},
+    {"nfephp-proccce.xml", "35110510142785000190551110000000131998817900", "", "110110", "1", "135", "135110004447087", FormaEvento::Processado},
+    {"bfr-xml_cce_1.xml", "99999999999999999999999999999999999999999999", "", "110110", "99", "999", "999999999999999", FormaEvento::Processado},
     // A bare evento, and envEvento request bodies inside nfeDadosMsg
     // (cancellation, cancellation by substitution, manifestation 210210).
-    {"nfelib-35180803102452000172550010000476051695511860-01-cce.xml", "35180803102452000172550010000476051695511860", "", "110110", "1", "", ""},
-    {"spednfe-exemplo_xml_request_cce_cnpj.xml", "35220605730928000145550010000048661583302923", "", "110110", "1", "", ""},
-    {"spednfe-exemplo_xml_sefazCancela.xml", "35150300822602000124550010009923461099234656", "", "110111", "1", "", ""},
-    {"spednfe-exemplo_xml_request_sefazCancelaPorSubstituicao.xml", "35240305730928000145650010000001421071400478", "", "110112", "1", "", ""},
-    {"spednfe-exemplo_xml_request_sefazManifesta.xml", "35240305730928000145650010000001421071400478", "", "210210", "1", "", ""},
+    {"nfelib-35180803102452000172550010000476051695511860-01-cce.xml", "35180803102452000172550010000476051695511860", "", "110110", "1", "", "", FormaEvento::Avulso},
+    {"spednfe-exemplo_xml_request_cce_cnpj.xml", "35220605730928000145550010000048661583302923", "", "110110", "1", "", "", FormaEvento::Pedido},
+    {"spednfe-exemplo_xml_sefazCancela.xml", "35150300822602000124550010009923461099234656", "", "110111", "1", "", "", FormaEvento::Pedido},
+    {"spednfe-exemplo_xml_request_sefazCancelaPorSubstituicao.xml", "35240305730928000145650010000001421071400478", "", "110112", "1", "", "", FormaEvento::Pedido},
+    {"spednfe-exemplo_xml_request_sefazManifesta.xml", "35240305730928000145650010000001421071400478", "", "210210", "1", "", "", FormaEvento::Pedido},
     // CT-e events: marked, with no NF-e key.
-    {"nfelib-cce35150107565416000104570000000012301000012300-ped-eve.xml", "", "35150107565416000104570000000012301000012300", "110110", "1", "", ""},
-    {"spedda-proccce.xml", "", "35170110142785000190570010000000011544529520", "110110", "1", "135", "135170004447087"},
+    {"nfelib-cce35150107565416000104570000000012301000012300-ped-eve.xml", "", "35150107565416000104570000000012301000012300", "110110", "1", "", "", FormaEvento::Avulso},
+    {"spedda-proccce.xml", "", "35170110142785000190570010000000011544529520", "110110", "1", "135", "135170004447087", FormaEvento::Processado},
 });
 // clang-format on
 
@@ -55,6 +56,7 @@ TEST(LeEvento, RealSamples) {
         EXPECT_EQ(evento->nSeqEvento, c.nSeqEvento);
         EXPECT_EQ(evento->cStat, c.cStat);
         EXPECT_EQ(evento->nProt, c.nProt);
+        EXPECT_EQ(evento->forma, c.forma);
         EXPECT_TRUE(evento->dhEvento.lida);
     }
 }
@@ -86,6 +88,7 @@ TEST(LeEvento, FirstEventOfAnEnvEvento) {
     EXPECT_EQ(evento->chNFe, "11111111111111111111111111111111111111111111");
     EXPECT_EQ(evento->tpEvento, "110111");
     EXPECT_FALSE(evento->deCTe());
+    EXPECT_EQ(evento->forma, FormaEvento::Pedido);
 }
 
 TEST(LeEvento, OtherDocumentsYieldNoEvent) {

@@ -91,8 +91,8 @@ TEST(XmlSeguro, AnyDoctypeIsRefused) {
         const std::string erro = mensagemDe([xml] { DocumentoXml::analisa(xml); });
         EXPECT_NE(erro.find("DOCTYPE"), std::string::npos) << erro;
     }
-    // Before the DOCTYPE, bytes that are not UTF-8 send the parser to its
-    // ISO-8859-1 retry: the DOCTYPE is refused there too.
+    // Bytes that are not UTF-8 are read as single bytes: the DOCTYPE is
+    // refused there too.
     const std::string erro = mensagemDe([] {
         DocumentoXml::analisa("<!-- a\xE7\xE3o --><!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>");
     });
@@ -207,6 +207,92 @@ TEST(XmlSeguro, DomHelpersIgnoreNamespacesAndPrefixes) {
     EXPECT_EQ(protocolo.rfind("<p:protNFe xmlns:p=\"http://www.portalfiscal.inf.br/nfe\">", 0), 0U)
         << protocolo;
     EXPECT_EQ(DocumentoXml::analisa(protocolo).raiz().texto("infProt/nProt"), "99");
+}
+
+// What the text of one element reads as, for bytes under a declaration
+// that may be wrong. ISO-8859-1 bytes: "\xE3" is "ã", "\xE7" is "ç";
+// windows-1252 adds "\x93"/"\x94" (curly quotes) and "\x80" (euro).
+struct CasoCodificacao {
+    const char* nome;
+    const char* declaracao;  // the encoding pseudo-attribute; "" for no declaration
+    std::string_view corpo;  // the bytes of <n>...</n> and of its attribute a
+    const char* lido;        // UTF-8
+};
+
+const CasoCodificacao kCasosCodificacao[] = {
+    {"UTF-8 declarado UTF-8", "UTF-8", "S\xC3\xA3o Jo\xC3\xA3o", "São João"},
+    {"UTF-8 declarado ISO-8859-1", "ISO-8859-1", "S\xC3\xA3o Jo\xC3\xA3o", "São João"},
+    {"UTF-8 declarado windows-1252", "windows-1252", "A\xC3\xA7o", "Aço"},
+    {"ISO-8859-1 declarado ISO-8859-1", "ISO-8859-1", "S\xE3o Jo\xE3o", "São João"},
+    {"ISO-8859-1 sem declaração", "", "S\xE3o Jo\xE3o", "São João"},
+    {"ISO-8859-1 declarado UTF-8", "UTF-8", "S\xE3o Jo\xE3o", "São João"},
+    {"windows-1252 declarado ISO-8859-1", "ISO-8859-1",
+     "\x93"
+     "A\xE7o\x94 \x80 5\x85",
+     "“Aço” € 5…"},
+    {"windows-1252 declarado UTF-8", "UTF-8",
+     "\x93"
+     "A\xE7o\x94 \x96 \x80",
+     "“Aço” – €"},
+    {"windows-1252 sem declaração", "",
+     "\x93"
+     "A\xE7o\x94",
+     "“Aço”"},
+    {"windows-1252 declarado windows-1252", "windows-1252",
+     "\x93"
+     "A\xE7o\x94",
+     "“Aço”"},
+    // C1 controls that reached UTF-8 (a Latin-1 reading upstream) or a
+    // character reference are read the same way.
+    {"C1 em UTF-8", "UTF-8",
+     "\xC2\x93"
+     "A\xC3\xA7o\xC2\x94",
+     "“Aço”"},
+    {"C1 por referência", "UTF-8", "&#x93;A&#231;o&#148;", "“Aço”"},
+    // Bytes windows-1252 leaves undefined stay the controls they are.
+    {"byte sem caractere no windows-1252", "ISO-8859-1",
+     "a\x81"
+     "b",
+     "a\xC2\x81"
+     "b"},
+    // Another single-byte encoding is taken at its word: 0xA4 is the euro
+    // sign in ISO-8859-15.
+    {"ISO-8859-15 declarado", "ISO-8859-15", "\xA4 5", "€ 5"},
+};
+
+TEST(XmlSeguro, MisdeclaredEncodingsAreReadAsWhatTheBytesAre) {
+    for (const CasoCodificacao& c : kCasosCodificacao) {
+        SCOPED_TRACE(c.nome);
+        const std::string declaracao =
+            *c.declaracao == '\0'
+                ? std::string()
+                : std::string("<?xml version=\"1.0\" encoding=\"") + c.declaracao + "\"?>\n";
+        const std::string corpo(c.corpo);
+        const std::string bytes =
+            declaracao + "<emit><n a=\"" + corpo + "\">" + corpo + "</n><x>ok</x></emit>";
+        const auto doc = DocumentoXml::analisa(bytes);
+        EXPECT_EQ(doc.raiz().texto("n"), c.lido);
+        EXPECT_EQ(doc.raiz().filho("n").atributo("a"), c.lido);
+        EXPECT_EQ(doc.raiz().texto("x"), "ok");
+    }
+}
+
+// The readers of every document kind go through the same parser: a name in
+// windows-1252 under an ISO-8859-1 declaration reads right in each.
+TEST(XmlSeguro, EveryDocumentReaderReadsMisdeclaredText) {
+    const std::string declaracao = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const auto nfe = leNFe(declaracao +
+                           "<NFe><infNFe versao=\"4.00\" Id=\"NFe1\"><ide><mod>55</mod></ide>"
+                           "<emit><xNome>\x93"
+                           "A\xE7o\x94 Ltda</xNome></emit></infNFe></NFe>");
+    ASSERT_EQ(nfe.size(), 1U);
+    EXPECT_EQ(nfe[0].emit.xNome, "“Aço” Ltda");
+
+    const auto cte = leCTe(declaracao +
+                           "<CTe><infCte versao=\"4.00\" Id=\"CTe1\"><emit><xNome>S\xC3\xA3o "
+                           "Jo\xC3\xA3o</xNome></emit></infCte></CTe>");
+    ASSERT_EQ(cte.size(), 1U);
+    EXPECT_EQ(cte[0].emit.xNome, "São João");
 }
 
 TEST(XmlSeguro, FileBytesAreKeptExactly) {

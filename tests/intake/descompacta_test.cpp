@@ -45,7 +45,7 @@ TEST_F(DescompactaTest, CopiesTheXmlAndPdfFilesIntoTheRootAndEmptiesTheExtractio
                               {"a.PDF", "%PDF"},
                               {"leia.txt", "texto"}});
 
-    EXPECT_TRUE(descompactaArquivo(config, journal, arquivo, raiz));
+    EXPECT_TRUE(descompactaArquivo(config, journal, arquivo, raiz).ok);
 
     EXPECT_EQ(conteudoDe(raiz),
               (std::vector<std::string>{"a.PDF", "a.xml", "b.XML", "sub", "sub/lote.zip"}));
@@ -58,7 +58,7 @@ TEST_F(DescompactaTest, TheArchiveIsDeletedOnlyWhenFilesAreMovedAway) {
     const auto arquivo = raiz / "lote.zip";
     teste::compacta(arquivo, {{"a.xml", "<nfe/>"}});
     config.Processamento.DirMove = (pasta / "mover").string();
-    EXPECT_TRUE(descompactaArquivo(config, journal, arquivo, raiz));
+    EXPECT_TRUE(descompactaArquivo(config, journal, arquivo, raiz).ok);
     EXPECT_FALSE(fs::exists(arquivo));
     EXPECT_TRUE(fs::exists(raiz / "a.xml"));
 }
@@ -66,8 +66,60 @@ TEST_F(DescompactaTest, TheArchiveIsDeletedOnlyWhenFilesAreMovedAway) {
 TEST_F(DescompactaTest, SevenZipArchivesAreUnpackedToo) {
     const auto arquivo = raiz / "lote.7z";
     teste::compacta(arquivo, {{"a.xml", "<nfe/>"}}, teste::FormatoArquivo::SeteZip);
-    EXPECT_TRUE(descompactaArquivo(config, journal, arquivo, raiz));
+    EXPECT_TRUE(descompactaArquivo(config, journal, arquivo, raiz).ok);
     EXPECT_EQ(pasta.le("entrada/a.xml"), "<nfe/>");
+}
+
+// A file of the folder that shares a name with an entry is still there, with
+// its bytes, when its turn comes; the entry and its PDF come in beside it.
+TEST_F(DescompactaTest, AnEntryNeverOverwritesAFileOfTheRoot) {
+    pasta.escreve("entrada/a.xml", "<nfe da pasta/>");
+    pasta.escreve("entrada/B.XML", "<nfe B da pasta/>");
+    pasta.escreve("entrada/c.xml", "<nfe c/>");
+    pasta.escreve("entrada/d (1).xml", "<nfe d1 da pasta/>");
+    pasta.escreve("entrada/d.xml", "<nfe d da pasta/>");
+    const auto arquivo = raiz / "lote.zip";
+    teste::compacta(arquivo, {{"a.xml", "<nfe do lote/>"},
+                              {"a.pdf", "%PDF do lote"},
+                              {"b.xml", "<nfe b do lote/>"},  // case ignored, as on Windows
+                              {"c.xml", "<nfe c/>"},          // the same bytes: nothing to add
+                              {"d.xml", "<nfe d do lote/>"}});
+
+    ASSERT_TRUE(descompactaArquivo(config, journal, arquivo, raiz).ok);
+
+    EXPECT_EQ(conteudoDe(raiz),
+              (std::vector<std::string>{"B.XML", "a (1).pdf", "a (1).xml", "a.xml", "b (1).xml",
+                                        "c.xml", "d (1).xml", "d (2).xml", "d.xml", "lote.zip"}));
+    EXPECT_EQ(pasta.le("entrada/a.xml"), "<nfe da pasta/>");
+    EXPECT_EQ(pasta.le("entrada/a (1).xml"), "<nfe do lote/>");
+    EXPECT_EQ(pasta.le("entrada/a (1).pdf"), "%PDF do lote");
+    EXPECT_EQ(pasta.le("entrada/B.XML"), "<nfe B da pasta/>");
+    EXPECT_EQ(pasta.le("entrada/b (1).xml"), "<nfe b do lote/>");
+    EXPECT_EQ(pasta.le("entrada/d (1).xml"), "<nfe d1 da pasta/>");
+    EXPECT_EQ(pasta.le("entrada/d (2).xml"), "<nfe d do lote/>");
+    EXPECT_TRUE(fs::is_empty(zipDir()));
+
+    // An archive left in place is unpacked again by every run: what it
+    // brought in is recognised by its bytes and not copied once more.
+    ASSERT_TRUE(descompactaArquivo(config, journal, arquivo, raiz).ok);
+    EXPECT_EQ(conteudoDe(raiz).size(), 10U);
+}
+
+// Entries in different folders of the archive flatten to one name: each
+// keeps its bytes.
+TEST_F(DescompactaTest, EntriesOfOneNameInAnArchiveAreAllKept) {
+    const auto arquivo = raiz / "lote.zip";
+    teste::compacta(arquivo, {{"jan/nota.xml", "<nfe jan/>"},
+                              {"fev/nota.xml", "<nfe fev/>"},
+                              {"fev/nota.pdf", "%PDF fev"}});
+
+    ASSERT_TRUE(descompactaArquivo(config, journal, arquivo, raiz).ok);
+
+    EXPECT_EQ(conteudoDe(raiz),
+              (std::vector<std::string>{"lote.zip", "nota (1).xml", "nota.pdf", "nota.xml"}));
+    EXPECT_EQ(pasta.le("entrada/nota.xml"), "<nfe jan/>");
+    EXPECT_EQ(pasta.le("entrada/nota (1).xml"), "<nfe fev/>");
+    EXPECT_TRUE(fs::is_empty(zipDir()));
 }
 
 TEST_F(DescompactaTest, HostileEntryNamesNeverLeaveTheExtractionFolder) {
@@ -114,7 +166,7 @@ TEST_F(DescompactaTest, AZipBombIsRefusedWithoutFillingTheDisk) {
         arquivo, {{"a.xml", "<nfe/>"}, EntradaArquivo::deZeros("b.xml", std::size_t{200} << 20)});
     ASSERT_LT(fs::file_size(arquivo), std::uintmax_t{1} << 20);
 
-    EXPECT_FALSE(descompactaArquivo(config, journal, arquivo, raiz));
+    EXPECT_FALSE(descompactaArquivo(config, journal, arquivo, raiz).ok);
 
     EXPECT_EQ(journal.textos(), std::vector<std::string>{"ERRO NA DESCOMPACTAÇÃO - bomba.zip"});
     EXPECT_TRUE(fs::is_empty(zipDir()));
@@ -160,7 +212,9 @@ TEST_F(DescompactaTest, EachCapRefusesTheWholeArchive) {
 
 TEST_F(DescompactaTest, SomethingThatIsNotAnArchiveIsReported) {
     const auto arquivo = pasta.escreve("entrada/falso.zip", "isto não é um zip");
-    EXPECT_FALSE(descompactaArquivo(config, journal, arquivo, raiz));
+    const auto r = descompactaArquivo(config, journal, arquivo, raiz);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.motivo.empty());
     EXPECT_EQ(journal.textos(), std::vector<std::string>{"ERRO NA DESCOMPACTAÇÃO - falso.zip"});
     EXPECT_TRUE(fs::exists(arquivo));
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "importa_nfe_fixture.h"
+#include "intake/importa_cte.h"
 
 namespace fiscora {
 namespace {
@@ -11,7 +14,7 @@ class EntidadeTest : public teste::ImportaNFeFixture {
 protected:
     std::string grava(std::string cnpj, std::string_view nome, std::string_view uf = "SP",
                       std::string_view ie = "123", std::string_view bairro = "Centro",
-                      std::string_view numero = "10", std::string_view cep = "1310100") {
+                      std::string_view numero = "10", std::string_view cep = "01310100") {
         AmbienteIntake ambiente{conexao(), config, modos, prompt, gerouLog, nullptr};
         gravaEntidade(ambiente, cnpj, ie, "EMI", uf, "São Paulo", cep, bairro, numero, "Rua D'Ouro",
                       nome);
@@ -84,11 +87,35 @@ TEST_F(EntidadeTest, OversizedPartyIsLeftOutQuietly) {
     EXPECT_FALSE(conexao().emTransacao());
 }
 
+// One rule for the parties of both documents: the CEP is a code, and
+// "01310100" (São Paulo) keeps its leading zero.
+TEST_F(EntidadeTest, NFeAndCTePartiesKeepTheLeadingZerosOfTheCep) {
+    const std::regex cep("<CEP>[^<]*</CEP>");
+    const std::string nfe =
+        std::regex_replace(gerador.geraNFe(opcoes(1, kEmpresa)).xml, cep, "<CEP>01310100</CEP>");
+    const std::string cte = std::regex_replace(gerador.geraCTe().xml, cep, "<CEP>01310100</CEP>");
+
+    ASSERT_TRUE(importa(nfe).importou);
+    AmbienteIntake ambiente{conexao(), config, modos, prompt, gerouLog, nullptr};
+    std::string direcao = "M";
+    bool jaExiste = false;
+    ASSERT_TRUE(
+        importaCTe(ambiente, nullptr, pasta.escreve("cte.xml", cte), direcao, false, jaExiste));
+
+    const auto entidades = linhas("SELECT tp_entidade, nr_cep FROM snfete");
+    ASSERT_GE(entidades.size(), 4U);
+    for (const auto& e : entidades) {
+        SCOPED_TRACE(e.at("TP_ENTIDADE"));
+        EXPECT_EQ(e.at("NR_CEP"), "01310100");
+    }
+}
+
 TEST(EntidadeTextoTest, CepMaiusculasECorte) {
-    EXPECT_EQ(cepComoNumero("01310100"), "1310100");
-    EXPECT_EQ(cepComoNumero("70155-857"), "70155857");
-    EXPECT_EQ(cepComoNumero(""), "0");
-    EXPECT_EQ(cepComoNumero("00000000"), "0");
+    EXPECT_EQ(cepDaEntidade("01310100"), "01310100");
+    EXPECT_EQ(cepDaEntidade("70155-857"), "70155857");
+    EXPECT_EQ(cepDaEntidade(""), "");
+    EXPECT_EQ(cepDaEntidade("00000000"), "00000000");
+    EXPECT_EQ(cepDaEntidade("12345678901234"), "1234567890");
     EXPECT_EQ(maiusculasTexto("ação çà ü ÷ x"), "AÇÃO ÇÀ Ü ÷ X");
     EXPECT_EQ(cortaTexto("ÁÉÍÓÚ", 3), "ÁÉÍ");
     EXPECT_EQ(cortaTexto("ab", 5), "ab");

@@ -9,6 +9,7 @@
 //             until then an event waiting for its note
 //   "<conflito" another program's work in the way (ErroConflito) for the
 //             first `conflitos` offers of such files, then an imported NF-e
+//   "<recusado" a cancellation refused with a log row of its own
 //   anything else: nobody takes the file.
 
 #include <atomic>
@@ -79,12 +80,13 @@ protected:
         if (contem("<cte")) return {true, false, TipoDocumento::CTe};
         if (contem("<existe")) return {false, true, TipoDocumento::Arquivo};
         if (contem("<erro")) throw std::runtime_error("XML inválido\r\nna linha 3");
-        if (contem("<log")) {
+        if (contem("<log") || contem("<recusado")) {
             EntradaLog entrada;
             entrada.tipoLog = "A";
             entrada.mensagem = "registro do importador";
             GravaLog(conexao(), prompt, entrada, isGerouLog);
         }
+        if (contem("<recusado")) return {false, false, TipoDocumento::Cancelamento};
         return {};
     }
 

@@ -235,29 +235,184 @@ TEST_F(ImportaEventoTest, DeEmailLeONomeNaPastaTemporaria) {
     EXPECT_EQ(blob("S", "df_xmlcce", id), Valor{Binario{xml}});
 }
 
-// Real event files: a CC-e and a request for cancellation by substitution
-// (110112), each stored with the note of its key.
+// Real event files: a bare CC-e and a registered cancellation are stored
+// with the note of their key; requests sent to SEFAZ (cancellation, by
+// substitution too, and CC-e) and a CC-e whose result is not a registration
+// (cStat 999) change nothing, and each gets one log row.
 TEST_F(ImportaEventoTest, AmostrasReais) {
     const std::filesystem::path amostras =
         std::filesystem::path(FISCORA_SHARED_DATA) / "samples" / "events";
     if (!std::filesystem::is_directory(amostras)) GTEST_SKIP() << "amostras ausentes: " << amostras;
-    const std::vector<std::pair<const char*, Importador>> casos{
-        {"nfelib-35180803102452000172550010000476051695511860-01-cce.xml", importaCCeSaida},
-        {"spednfe-exemplo_xml_request_sefazCancelaPorSubstituicao.xml", importaCancelamentoSaida},
-        {"brdanfe-nfce-authorized-cancellation-event.xml", importaCancelamentoSaida},
+    struct Caso {
+        const char* nome;
+        Importador importa;
+        bool arquivado;
     };
-    for (const auto& [nome, importa] : casos) {
-        SCOPED_TRACE(nome);
-        const std::filesystem::path arquivo = amostras / nome;
+    const Caso casos[] = {
+        {"nfelib-35180803102452000172550010000476051695511860-01-cce.xml", importaCCeSaida, true},
+        {"brdanfe-nfce-authorized-cancellation-event.xml", importaCancelamentoSaida, true},
+        {"spednfe-exemplo_xml_sefazCancela.xml", importaCancelamentoSaida, false},
+        {"spednfe-exemplo_xml_request_sefazCancelaPorSubstituicao.xml", importaCancelamentoSaida,
+         false},
+        {"spednfe-exemplo_xml_request_cce_cnpj.xml", importaCCeSaida, false},
+        {"bfr-xml_cce_1.xml", importaCCeSaida, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::filesystem::path arquivo = amostras / caso.nome;
         const std::string bytes = leBytesXml(arquivo);
         const auto evento = leEvento(bytes);
         ASSERT_TRUE(evento);
         const std::int64_t id = insereNota("S", evento->chNFe);
+        const bool cancelamento = caso.importa == importaCancelamentoSaida;
+        const std::string coluna = cancelamento ? "df_xmlcan" : "df_xmlcce";
         std::string direcao = "M";
-        ASSERT_TRUE(importa(ambiente, arquivo, direcao, false));
-        const std::string coluna = importa == importaCCeSaida ? "df_xmlcce" : "df_xmlcan";
-        EXPECT_EQ(blob("S", coluna, id), Valor{Binario{bytes}});
+        gerouLog = false;
+        EXPECT_EQ(caso.importa(ambiente, arquivo, direcao, false), caso.arquivado);
+        if (caso.arquivado) {
+            EXPECT_EQ(blob("S", coluna, id), Valor{Binario{bytes}});
+            continue;
+        }
+        EXPECT_EQ(blob("S", coluna, id), Valor{Nulo{}});
+        EXPECT_EQ(status("S", id), Valor{std::int64_t{100}});
+        EXPECT_EQ(registraEventoNaoRegistrado(ambiente, arquivo, direcao, false),
+                  cancelamento ? EventoRecusado::Cancelamento : EventoRecusado::CartaCorrecao);
+        EXPECT_TRUE(gerouLog);
     }
+}
+
+// The forms an NF-e cancellation comes in, each built from one registered
+// procEventoNFe, and whether SEFAZ's registration is there to be trusted.
+struct CasoRegistro {
+    const char* nome;
+    std::function<std::string(const std::string& proc)> forma;
+    bool arquivado;
+    const char* motivo;  // the log row of a refused one
+};
+
+std::string trecho(const std::string& xml, const std::string& abre, const std::string& fecha) {
+    const auto inicio = xml.find(abre);
+    const auto fim = xml.find(fecha, inicio);
+    return xml.substr(inicio, fim + fecha.size() - inicio);
+}
+
+std::string comResultado(const std::string& proc, const std::string& cStat,
+                         const std::string& xMotivo) {
+    std::string xml = proc;
+    xml.replace(xml.find("<cStat>135</cStat>"), 18, "<cStat>" + cStat + "</cStat>");
+    const std::string motivo = trecho(xml, "<xMotivo>", "</xMotivo>");
+    return xml.replace(xml.find(motivo), motivo.size(), "<xMotivo>" + xMotivo + "</xMotivo>");
+}
+
+std::string eventoAvulso(const std::string& proc) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + trecho(proc, "<evento ", "</evento>");
+}
+
+std::string pedido(const std::string& proc) {
+    return "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+           "<idLote>1</idLote>" +
+           trecho(proc, "<evento ", "</evento>") + "</envEvento>";
+}
+
+constexpr const char* kPedido =
+    "Evento não importado: o arquivo é o pedido enviado à SEFAZ, não o evento registrado.";
+
+const CasoRegistro kCasosRegistro[] = {
+    {"Registrado135", [](const std::string& p) { return p; }, true, ""},
+    {"RegistradoSemVinculo136",
+     [](const std::string& p) {
+         return comResultado(p, "136", "Evento registrado, mas não vinculado a NF-e");
+     },
+     true, ""},
+    {"HomologadoForaDePrazo155",
+     [](const std::string& p) {
+         return comResultado(p, "155", "Cancelamento homologado fora de prazo");
+     },
+     true, ""},
+    {"EventoAvulso", eventoAvulso, true, ""},
+    {"Duplicidade573",
+     [](const std::string& p) { return comResultado(p, "573", "Rejeição: Duplicidade de evento"); },
+     false,
+     "Evento não importado: a SEFAZ não registrou o evento (cStat 573 - Rejeição: Duplicidade de "
+     "evento)."},
+    {"Rejeicao999",
+     [](const std::string& p) { return comResultado(p, "999", "Rejeição: Erro não catalogado"); },
+     false,
+     "Evento não importado: a SEFAZ não registrou o evento (cStat 999 - Rejeição: Erro não "
+     "catalogado)."},
+    {"SemResultado",
+     [](const std::string& p) {
+         std::string xml = p;
+         const std::string ret = trecho(xml, "<retEvento", "</retEvento>");
+         return xml.erase(xml.find(ret), ret.size());
+     },
+     false, "Evento não importado: o arquivo não traz o registro do evento pela SEFAZ."},
+    {"PedidoEnvEvento", pedido, false, kPedido},
+    {"PedidoNfeDadosMsg",
+     [](const std::string& p) {
+         return "<nfeDadosMsg "
+                "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">" +
+                pedido(p) + "</nfeDadosMsg>";
+     },
+     false, kPedido},
+};
+
+class ImportaEventoRegistroTest : public ImportaEventoTest,
+                                  public ::testing::WithParamInterface<CasoRegistro> {};
+
+TEST_P(ImportaEventoRegistroTest, SoUmEventoRegistradoMudaANota) {
+    const CasoRegistro& caso = GetParam();
+    const std::string chave = gerador.geraNFe().chave;
+    const std::int64_t id = insereNota("S", chave);
+    insereCandidato(chave);
+    const auto arquivo = pasta.escreve("canc.xml", caso.forma(cancelamento(gerador, chave)));
+
+    EXPECT_EQ(quemToma(arquivo), (std::vector<bool>{caso.arquivado, false, false, false}));
+    if (caso.arquivado) {
+        EXPECT_EQ(status("S", id), Valor{std::int64_t{101}});
+        return;
+    }
+    EXPECT_EQ(status("S", id), Valor{std::int64_t{100}});
+    EXPECT_EQ(blob("S", "df_xmlcan", id), Valor{Nulo{}});
+    EXPECT_EQ(conexao().inteiro("SELECT st_nfe FROM snfetnm WHERE nr_chave = :c", {{"c", chave}}),
+              1);
+    EXPECT_FALSE(gerouLog);  // the importers themselves stay silent
+
+    EXPECT_EQ(registraEventoNaoRegistrado(ambiente, arquivo, "M", false),
+              EventoRecusado::Cancelamento);
+    const Resultado log =
+        conexao().consulta("SELECT ds_log, nr_chave, tp_log, tp_nota, ds_arquivo FROM snfetl");
+    ASSERT_EQ(log.linhas.size(), 1U);
+    auto texto = [&](std::size_t i) {
+        const Valor& v = log.linhas[0][i];
+        if (const auto* b = std::get_if<Binario>(&v)) return b->bytes;
+        return std::get<std::string>(v);
+    };
+    EXPECT_EQ(texto(0), caso.motivo);
+    EXPECT_EQ(texto(1), chave);
+    EXPECT_EQ(texto(2), "A");
+    EXPECT_EQ(texto(3), "M");
+    EXPECT_EQ(texto(4), arquivo.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formas, ImportaEventoRegistroTest, ::testing::ValuesIn(kCasosRegistro),
+                         [](const ::testing::TestParamInfo<CasoRegistro>& caso) {
+                             return std::string(caso.param.nome);
+                         });
+
+TEST_F(ImportaEventoTest, SoEventosDeNFeNaoRegistradosGanhamRegistro) {
+    const std::string chave = gerador.geraNFe().chave;
+    for (const auto& [nome, xml] : std::vector<std::pair<const char*, std::string>>{
+             {"registrado", cancelamento(gerador, chave)},
+             {"ciência não registrada", comResultado(ciencia(gerador, chave), "573", "x")},
+             {"NF-e", gerador.geraNFe().xml},
+             {"malformado", "<procEventoNFe><evento>"},
+         }) {
+        SCOPED_TRACE(nome);
+        EXPECT_FALSE(
+            registraEventoNaoRegistrado(ambiente, pasta.escreve("x.xml", xml), "M", false));
+    }
+    EXPECT_FALSE(gerouLog);
 }
 
 TEST_F(ImportaEventoTest, EventoDeCTeRealNaoETomado) {

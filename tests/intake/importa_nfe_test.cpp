@@ -85,7 +85,7 @@ TEST_F(ImportaNFeTest, ExitNoteFilesHeaderFileItemsAndParties) {
         linha("SELECT * FROM snfete WHERE nr_cnpj = :c", {{"c", std::string(kEmpresa)}});
     EXPECT_EQ(emitente["NM_ENTIDADE"], maiusculasTexto(nfe.emit.xNome));
     EXPECT_EQ(emitente["TP_ENTIDADE"], "EMI");
-    EXPECT_EQ(emitente["NR_CEP"], cepComoNumero(nfe.emit.endereco.CEP));
+    EXPECT_EQ(emitente["NR_CEP"], nfe.emit.endereco.CEP);
     EXPECT_EQ(linha("SELECT tp_entidade FROM snfete WHERE nr_cnpj = :c",
                     {{"c", nfe.dest.documento()}})["TP_ENTIDADE"],
               "DES");
@@ -279,6 +279,49 @@ TEST_F(ImportaNFeTest, HostileTextsEndUpAsText) {
     EXPECT_EQ(dest["DS_LOG"], "RUA DAJUDA");
     EXPECT_EQ(linha("SELECT ds_prod FROM snfetnsi")["DS_PROD"], "'; DROP TABLE snfete; --");
     EXPECT_EQ(conta("snfete"), 2);
+}
+
+// A name written by a windows-1252 system under an ISO-8859-1 declaration
+// reaches the party row as the characters meant; the file is kept as it came.
+TEST_F(ImportaNFeTest, MisdeclaredWindows1252TextIsFiledRightAndTheFileKeepsItsBytes) {
+    const std::string utf8 = notaDeSaida(1).xml;
+    const auto lida = leNFe(utf8);
+    ASSERT_EQ(lida.size(), 1U);
+    // The whole file in single bytes, as a windows-1252 system writes it.
+    std::string xml;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        ASSERT_LT(c, 0xC4U) << "letra fora do Latin-1";
+        if (c >= 0xC2U) {
+            xml += static_cast<char>(((c & 0x1FU) << 6) | (utf8[++i] & 0x3F));
+        } else {
+            xml += static_cast<char>(c);
+        }
+    }
+    xml = editaGrupo(xml, "dest", [](std::string g) {
+        return trocaTag(g, "xNome",
+                        "\x93"
+                        "A\xC7O\x94 \x96 S\xC3O JO\xC3O");
+    });
+    xml.replace(0, xml.find("?>") + 2, R"(<?xml version="1.0" encoding="ISO-8859-1"?>)");
+    ASSERT_TRUE(importa(xml).importou);
+
+    auto dest = linha("SELECT nm_entidade, ds_cidade FROM snfete WHERE tp_entidade = 'DES'");
+    EXPECT_EQ(dest["NM_ENTIDADE"], "“AÇO” – SÃO JOÃO");
+    EXPECT_EQ(dest["DS_CIDADE"], maiusculasTexto(lida[0].dest.endereco.xMun));
+    EXPECT_EQ(linha("SELECT df_xml FROM snfetnsf")["DF_XML"], xml);
+}
+
+// vUnCom carries up to 11 integer digits and 10 decimals; the column keeps
+// all the integer digits and 7 decimals, rounded half away from zero.
+TEST_F(ImportaNFeTest, UnitPriceKeepsSevenDecimalsAndElevenIntegerDigits) {
+    auto xml = trocaTag(notaDeSaida(1).xml, "vUnCom", "99999999999.1234567890");
+    ASSERT_TRUE(importa(xml).importou);
+    EXPECT_EQ(linha("SELECT vr_unit FROM snfetnsi")["VR_UNIT"], "99999999999.1234568");
+
+    xml = trocaTag(gerador.geraNFe(opcoes(1, kEmpresa)).xml, "vUnCom", "0.0000000500");
+    ASSERT_TRUE(importa(xml).importou);
+    EXPECT_EQ(linhas("SELECT vr_unit FROM snfetnsi ORDER BY id_nota")[1]["VR_UNIT"], "0.0000001");
 }
 
 TEST_F(ImportaNFeTest, DatabaseRefusalRollsTheWholeNoteBack) {

@@ -117,6 +117,25 @@ TEST_F(OfertaImportadoresTest, EventoDeNotaDosDoisLadosFicaNaSaida) {
     EXPECT_EQ(conexao().inteiro("SELECT COUNT(*) FROM snfetnef WHERE df_xmlcan IS NOT NULL"), 0);
 }
 
+// A cancellation SEFAZ refused (a duplicate) names its kind, files
+// nothing and says why in one log row, however many importers saw it.
+TEST_F(OfertaImportadoresTest, EventoRecusadoPelaSefazFicaNoRegistroENaoNaNota) {
+    const auto nfe = notaPropria(true);
+    ASSERT_TRUE(oferece("nfe.xml", nfe.xml).importado);
+    std::string xml = evento(true, nfe.chave);
+    xml.replace(xml.find("<cStat>135</cStat>"), 18, "<cStat>573</cStat>");
+
+    esperaResultado(oferece("canc.xml", xml), false, false, TipoDocumento::Cancelamento);
+
+    EXPECT_EQ(situacao("snfetns", nfe.chave), 999);
+    EXPECT_EQ(situacao("snfetne", nfe.chave), 999);
+    EXPECT_EQ(conexao().inteiro("SELECT COUNT(*) FROM snfetl"), 1);
+    EXPECT_EQ(
+        conexao().inteiro("SELECT COUNT(*) FROM snfetl WHERE nr_chave = :c", {{"c", nfe.chave}}),
+        1);
+    EXPECT_TRUE(gerouLog);
+}
+
 TEST_F(OfertaImportadoresTest, DeEmailLeDaPastaTemporaria) {
     MensagemOrigem mensagem{DataHora{2025, 3, 4}, DataHora{1900, 1, 1, 10, 20, 30}, 1,
                             "fornecedor@exemplo.com.br", "CT-e"};

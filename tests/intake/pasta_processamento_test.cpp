@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "execucao_pasta.h"
 
 namespace fiscora {
@@ -65,6 +67,40 @@ TEST_F(ProcessamentoPastaTest, OffersEachFileInNameOrderAndJournalsAndLogsItsOut
                   {naoReconhecido, "A", "M", "0", emRaiz("x-resNFe.xml")},
               }));
     EXPECT_TRUE(prompt.erros.empty());
+}
+
+// An event nobody filed because SEFAZ never registered it: journalled as
+// ignored under its kind, logged once with the importer's reason.
+TEST_F(ProcessamentoPastaTest, ARefusedEventIsJournalledAsIgnoredUnderItsKind) {
+    pasta.escreve("entrada/canc.xml", "<recusado/>");
+
+    run().processaPasta(raiz.string(), true, false);
+
+    auto esperado = inicio();
+    esperado.insert(esperado.end(),
+                    {
+                        {"IGNORADO     - Cancelamento : [ canc.xml ]", CorJornal::Roxo, false},
+                        padrao(" "),
+                        padrao("\r\nProcesso encerrado..."),
+                    });
+    EXPECT_EQ(journal.linhas, esperado);
+    EXPECT_EQ(registros(), (std::vector<LinhaLog>{{"registro do importador", "A", "", "", ""}}));
+}
+
+// Unattended runs leave no other trace of an archive they could not open
+// than its log row.
+TEST_F(ProcessamentoPastaTest, AnArchiveThatFailsToUnpackIsLoggedWithTheReason) {
+    pasta.escreve("entrada/lote.zip", "isto não é um zip");
+
+    run().processaPasta(raiz.string(), true, true);
+
+    const auto linhas = journal.textos();
+    EXPECT_NE(std::find(linhas.begin(), linhas.end(), "ERRO NA DESCOMPACTAÇÃO - lote.zip"),
+              linhas.end());
+    EXPECT_EQ(registros(), (std::vector<LinhaLog>{{"Erro na descompactação : formato não "
+                                                   "reconhecido",
+                                                   "A", "M", "", emRaiz("lote.zip")}}));
+    EXPECT_TRUE(fs::exists(raiz / "lote.zip"));
 }
 
 TEST_F(ProcessamentoPastaTest, TheStopFlagEndsTheRunBeforeTheNextFile) {
@@ -143,8 +179,8 @@ TEST_F(LotesTest, AFailingFileUndoesOnlyItsOwnWork) {
     EXPECT_TRUE(run().processaPasta(raiz.string(), false, true));
 
     const auto r = outra->consulta("SELECT nome FROM feito ORDER BY nome");
-    EXPECT_EQ(r.linhas, (std::vector<std::vector<Valor>>{{std::string("a.xml")},
-                                                         {std::string("c.xml")}}));
+    EXPECT_EQ(r.linhas,
+              (std::vector<std::vector<Valor>>{{std::string("a.xml")}, {std::string("c.xml")}}));
     EXPECT_EQ(registros().size(), 1u);
     EXPECT_FALSE(conexao().emTransacao());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the SEFAZ calls share: identities from the test PKI
-// opened as the program opens them, the official schemas read in place, and
-// a server of ours with a client configured to reach it.
+// opened as the program opens them, the project's official schemas read in
+// place, and a server of ours with a client configured to reach it.
 
 #include <gtest/gtest.h>
 
@@ -24,21 +24,16 @@ inline IdentidadeCertificado identidadeDe(const CertificadoTeste& certificado) {
 }
 
 inline std::filesystem::path pastaSchemasOficiais() {
-    return std::filesystem::path(FISCORA_SHARED_DATA) / "schemas";
+    return FISCORA_SCHEMAS_OFICIAIS;
 }
 
-inline bool temSchemasOficiais() {
-    return std::filesystem::is_directory(pastaSchemasOficiais() / "NFe");
-}
-
-// The settings of a service in homologation, with the official schemas when
-// they are here.
+// The settings of a service in homologation, with the official schemas.
 inline ServicoSefaz servicoTeste(const char* familia, int timeoutMs = 10000) {
     ServicoSefaz s;
     s.timeoutMs = timeoutMs;
     s.ambiente = kAmbienteHomologacao;
     s.uf = "RS";
-    if (temSchemasOficiais()) s.pastaSchemas = pastaSchemasOficiais() / familia;
+    s.pastaSchemas = pastaSchemasOficiais() / familia;
     return s;
 }
 
@@ -48,7 +43,7 @@ inline OpcoesServidor opcoesServidor(const ServidorTeste& certificado, bool xmls
     o.certificado = certificado.certPem;
     o.chave = certificado.chavePem;
     o.caClientes = pki.caPem;
-    if (temSchemasOficiais()) o.pastaSchemas = pastaSchemasOficiais();
+    o.pastaSchemas = pastaSchemasOficiais();
     o.verificaComXmlsec1 = xmlsec1;
     return o;
 }
@@ -78,9 +73,3 @@ protected:
 };
 
 }  // namespace fiscora::teste
-
-#define FISCORA_PULA_SEM_SCHEMAS()                                                            \
-    do {                                                                                      \
-        if (!::fiscora::teste::temSchemasOficiais())                                          \
-            GTEST_SKIP() << "schemas ausentes: " << ::fiscora::teste::pastaSchemasOficiais(); \
-    } while (0)

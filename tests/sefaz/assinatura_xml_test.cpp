@@ -356,11 +356,7 @@ TEST_F(AssinaturaXml, AgreesWithRealSignedDocuments) {
 }
 
 TEST_F(AssinaturaXml, SignedEventMatchesTheEventSchema) {
-    const std::filesystem::path schemas =
-        std::filesystem::path(FISCORA_SHARED_DATA) / "schemas/NFe";
-    if (!std::filesystem::exists(schemas / "confRecebto_v1.00.xsd")) {
-        GTEST_SKIP() << "schemas oficiais ausentes em " << schemas;
-    }
+    const std::filesystem::path schemas = std::filesystem::path(FISCORA_SCHEMAS_OFICIAIS) / "NFe";
     const std::string assinado = assinaXml(eventoCiencia(), "infEvento", identidade());
     try {
         EXPECT_TRUE(validaMensagemSchema(assinado, schemas, "confRecebto_v1.00.xsd"));

@@ -180,9 +180,7 @@ TEST_F(ConsultaProtocolo, CadaSituacaoChegaAoResultado) {
     ASSERT_EQ(pedidos.size(), static_cast<std::size_t>(feitos));
     for (const PedidoRecebido& p : pedidos) {
         EXPECT_TRUE(p.raizMensagem == "consSitNFe" || p.raizMensagem == "consSitCTe");
-        if (temSchemasOficiais()) {
-            EXPECT_TRUE(p.schemaValido) << p.erroSchema;
-        }
+        EXPECT_TRUE(p.schemaValido) << p.erroSchema;
     }
 }
 
@@ -221,7 +219,6 @@ TEST_F(ConsultaProtocolo, ChaveMalformadaNaoSai) {
 }
 
 TEST_F(ConsultaProtocolo, MensagemForaDoSchemaNaoSai) {
-    FISCORA_PULA_SEM_SCHEMAS();
     // Letters are allowed in a key only where the CNPJ is (the alphanumeric
     // CNPJ); one in the number passes our shape check but not the schema:
     // refused here, never sent.

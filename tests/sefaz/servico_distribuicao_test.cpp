@@ -145,9 +145,7 @@ TEST_F(Distribuicao, PedidosChegamValidosAoServidor) {
     for (const PedidoRecebido& p : recebidos) {
         EXPECT_EQ(p.raizMensagem, "distDFeInt");
         EXPECT_NE(p.tipoConteudo.find("NFeDistribuicaoDFe/nfeDistDFeInteresse"), std::string::npos);
-        if (temSchemasOficiais()) {
-            EXPECT_TRUE(p.schemaValido) << p.erroSchema;
-        }
+        EXPECT_TRUE(p.schemaValido) << p.erroSchema;
     }
 }
 

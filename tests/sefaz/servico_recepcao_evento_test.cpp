@@ -135,19 +135,15 @@ TEST_F(RecepcaoEvento, CienciaAssinadaEVerificadaPeloServidor) {
     EXPECT_TRUE(p.assinaturaValida) << p.erroAssinatura;
     EXPECT_TRUE(p.xmlsec1Verificado);
     EXPECT_TRUE(p.xmlsec1Valido);
-    if (temSchemasOficiais()) {
-        EXPECT_TRUE(p.schemaValido) << p.erroSchema;
-    }
+    EXPECT_TRUE(p.schemaValido) << p.erroSchema;
     // The signed event travels byte for byte.
     EXPECT_NE(p.mensagem.find(mensagemNua(evento)), std::string::npos);
 
-    // What is kept: procEventoNFe, valid for its schema when it is here.
+    // What is kept: procEventoNFe, valid for its schema.
     const std::string proc = montaProcEventoNFe(evento, r.xmlRetEvento);
     EXPECT_EQ(DocumentoXml::analisa(proc).raiz().texto("retEvento/infEvento/nProt"), r.nProt);
-    if (temSchemasOficiais()) {
-        EXPECT_TRUE(validaMensagemSchema(proc, pastaSchemasOficiais() / "NFe",
-                                         "procConfRecebtoNFe_v1.00.xsd"));
-    }
+    EXPECT_TRUE(
+        validaMensagemSchema(proc, pastaSchemasOficiais() / "NFe", "procConfRecebtoNFe_v1.00.xsd"));
 }
 
 TEST_F(RecepcaoEvento, EventoAlteradoDepoisDeAssinadoERecusado) {

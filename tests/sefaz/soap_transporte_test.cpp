@@ -51,10 +51,8 @@ TEST_F(TransporteSoap, TlsMutuoChegaAoServidorComCertificadoEAcao) {
               "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4/nfeConsultaNF\"");
     EXPECT_EQ(p.raizMensagem, "consSitNFe");
     EXPECT_EQ(p.corpo.find_first_of("\r\n\t"), std::string::npos);
-    if (temSchemasOficiais()) {
-        EXPECT_TRUE(p.schemaVerificado);
-        EXPECT_TRUE(p.schemaValido) << p.erroSchema;
-    }
+    EXPECT_TRUE(p.schemaVerificado);
+    EXPECT_TRUE(p.schemaValido) << p.erroSchema;
 }
 
 TEST_F(TransporteSoap, PoliticaDeVersaoDoTls) {

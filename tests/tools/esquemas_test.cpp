@@ -18,7 +18,6 @@ class EsquemasOficiais : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const auto pasta = teste::pastaEsquemas();
-        if (pasta.empty()) return;
         nfe_ = std::make_unique<EsquemaXsd>(pasta / "NFe" / "procNFe_v4.00.xsd");
         cte_ = std::make_unique<EsquemaXsd>(pasta / "CTe" / "procCTe_v4.00.xsd");
         cancelamento_ = std::make_unique<EsquemaXsd>(pasta / "NFe" / "procEventoCancNFe_v1.00.xsd");
@@ -31,7 +30,8 @@ protected:
         cce_.reset();
     }
     void SetUp() override {
-        if (!nfe_) GTEST_SKIP() << "schemas not found under " << FISCORA_SHARED_DATA;
+        ASSERT_TRUE(nfe_ && cte_ && cancelamento_ && cce_)
+            << "schemas ilegíveis em " << teste::pastaEsquemas();
     }
 
     static inline std::unique_ptr<EsquemaXsd> nfe_, cte_, cancelamento_, cce_;

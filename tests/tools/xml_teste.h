@@ -16,10 +16,9 @@
 
 namespace fiscora::teste {
 
-// FISCORA_SHARED_DATA/schemas, or empty when the shared data is not there.
+// The project's copy of the official schemas.
 inline std::filesystem::path pastaEsquemas() {
-    const std::filesystem::path pasta = std::filesystem::path(FISCORA_SHARED_DATA) / "schemas";
-    return std::filesystem::is_directory(pasta) ? pasta : std::filesystem::path();
+    return FISCORA_SCHEMAS_OFICIAIS;
 }
 
 class EsquemaXsd {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -204,6 +205,56 @@ TEST_F(GradeAgrupada, TheRibbonFiltersAndTheFilterRowNarrowTheGroups) {
     g.repete();
     g.mostraFiltro(false);
     EXPECT_EQ(g.grupos().grupos(), 3);
+}
+
+// A command acts on the rows selected under a group as on the flat grid's;
+// a group's own row stands for no document.
+TEST_F(GradeAgrupada, CommandsActOnTheRowsSelectedUnderAGroup) {
+    Grade& g = entradas();
+    g.agrupa(g.definicao().indice("FG_ENT"));
+    ModeloGrupos& m = g.grupos();
+    ASSERT_EQ(m.grupos(), 3);
+    const QModelIndex pendentes = m.index(1, 0);  // "Pendente": 502 and 505
+    ASSERT_EQ(notasDoGrupo(g, 1), (std::set<std::uint32_t>{502, 505}));
+
+    amb->caixas.clear();
+    g.visao().setCurrentIndex(pendentes);
+    janela().comando(QStringLiteral("btnSituacaoC"))->trigger();
+    ASSERT_EQ(amb->caixas.size(), 1U);
+    EXPECT_EQ(amb->caixas[0].texto, QStringLiteral("Nenhum registro selecionado."));
+
+    ASSERT_EQ(m.rowCount(pendentes), 2);
+    g.visao().selectionModel()->clear();
+    for (int linha : {0, 1}) {
+        g.visao().selectionModel()->setCurrentIndex(
+            m.index(linha, 0, pendentes), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    amb->caixas.clear();
+    janela().comando(QStringLiteral("btnSituacaoC"))->trigger();
+    EXPECT_TRUE(amb->caixas.empty()) << amb->caixas.front().texto.toStdString();
+    EXPECT_EQ(amb->conexao().inteiro(
+                  "SELECT count(*) FROM snfetne WHERE fg_ent = 'C' AND nr_nota IN (502, 505)"),
+              2);
+    EXPECT_EQ(amb->conexao().inteiro("SELECT count(*) FROM snfetne WHERE fg_ent = 'C'"), 3);
+
+    // The focused row under a group is the one the protocol view shows.
+    ASSERT_EQ(m.grupos(), 2);
+    EXPECT_EQ(notasDoGrupo(g, 0), (std::set<std::uint32_t>{502, 504, 505}));
+    g.visao().selectionModel()->clear();
+    g.visao().setCurrentIndex(m.index(0, 0, m.index(0, 0)));
+    amb->caixas.clear();
+    int janelas = 0;
+    amb->aoDialogo = [&](QDialog&) {
+        ++janelas;
+        return static_cast<int>(QDialog::Rejected);
+    };
+    janela().comando(QStringLiteral("btnVisualizaNFeProtocolo"))->trigger();
+    amb->aoDialogo = nullptr;
+    EXPECT_EQ(janelas + static_cast<int>(amb->caixas.size()), 1);
+    for (const auto& caixa : amb->caixas) {
+        EXPECT_NE(caixa.texto, QStringLiteral("Nenhum registro selecionado."));
+    }
+    amb->conexao().executa("UPDATE snfetne SET fg_ent = 'P' WHERE nr_nota IN (502, 505)");
 }
 
 // The log grid has no money column: its groups count only. A long group

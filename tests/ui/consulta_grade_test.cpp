@@ -52,5 +52,44 @@ TEST(ConsultaGrade, PagesFollowTheKeyWithBoundLimits) {
     EXPECT_EQ(p[2], (std::pair<std::string, Valor>{"qt_pagina", std::int64_t{200}}));
 }
 
+// Sorted by a column, a page follows the last row's value of it and its key,
+// the value bound; NULL comes first ascending and last descending on every
+// engine (SQL Server does so by itself and knows no NULLS clause).
+TEST(ConsultaGrade, ASortedPageFollowsTheColumnThenTheKey) {
+    ConsultaGrade c;
+    c.base = "SELECT * FROM snfetl";
+    c.chave = "snfetl.id_log";
+    const struct {
+        bool decrescente;
+        bool nula;
+        TipoBanco tipo;
+        std::string depois;
+        std::string ordem;
+    } casos[] = {
+        {false, false, TipoBanco::Firebird,
+         "((n = :ch_ordem AND snfetl.id_log > :ch_ultima) OR n > :ch_ordem)",
+         "n NULLS FIRST, snfetl.id_log"},
+        {false, true, TipoBanco::Oracle,
+         "((n IS NULL AND snfetl.id_log > :ch_ultima) OR n IS NOT NULL)",
+         "n NULLS FIRST, snfetl.id_log"},
+        {true, false, TipoBanco::SqlServer,
+         "((n = :ch_ordem AND snfetl.id_log > :ch_ultima) OR n < :ch_ordem OR n IS NULL)",
+         "n DESC, snfetl.id_log"},
+        {true, true, TipoBanco::Firebird, "((n IS NULL AND snfetl.id_log > :ch_ultima))",
+         "n DESC NULLS LAST, snfetl.id_log"},
+    };
+    for (const auto& caso : casos) {
+        c.ordem = OrdemGrade{"n", "NR_NOTA", caso.decrescente};
+        const std::string sql = c.sqlPagina(caso.tipo, true, caso.nula);
+        EXPECT_NE(sql.find("\nWHERE " + caso.depois + "\n"), std::string::npos) << sql;
+        EXPECT_NE(sql.find("\nORDER BY " + caso.ordem + "\n"), std::string::npos) << sql;
+        EXPECT_EQ(c.sqlPagina(caso.tipo, false).find("ch_"), std::string::npos);
+    }
+    const Valor ultimo = std::int64_t{3};
+    const Parametros p = c.parametrosPagina({std::int64_t{41}}, 200, &ultimo);
+    ASSERT_EQ(p.size(), 3U);
+    EXPECT_EQ(p[0], (std::pair<std::string, Valor>{"ch_ordem", std::int64_t{3}}));
+}
+
 }  // namespace
 }  // namespace fiscora

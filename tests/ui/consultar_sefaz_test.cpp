@@ -201,5 +201,58 @@ TEST_F(ConsultarSefaz, OnExitsTheExitNoteIsConsultedAndKeepsTheWholeAnswer) {
     amb->janela->rdGrpTipoNfe->setCurrentIndex(0);
 }
 
+// With consultation on but nothing to consult with, the command says what is
+// missing and where it is set, instead of ending as if SEFAZ had been asked.
+TEST(ConsultarSefazSemConfiguracao, SaysWhatIsMissingAndWhereToSetIt) {
+    const std::string cnpj = teste::kEmpresaPropria;
+    const struct {
+        const char* caso;
+        std::string secoes;
+        std::vector<const char*> dizeres;
+    } casos[] = {
+        {"no certificate",
+         "",
+         {"Nenhum certificado digital configurado", "Empresas e certificados"}},
+        {"no service at the address",
+         "[Certificados]\nLibSSL=9\nCNPJ_PADRAO=" + cnpj + "\n" + cnpj +
+             "_C=" + pkiTeste().cliente.pfx.string() + "\n" + cnpj +
+             "_P=" + segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) +
+             "\n[WebServices]\nCAFile=" + pkiTeste().caPem.string() +
+             "\nNFeConsultaProtocolo4=https://127.0.0.1:1/ws\n",
+         {"O SEFAZ não foi consultado para 1 documento(s)", "Erro na consulta", "SEFAZ"}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        teste::InstalacaoJanela amb("", true, "Ambiente=2\nVersao=1\nVerificar=1\n", caso.secoes);
+        amb.abre();
+        amb.aoDialogo = [](QDialog& opcoes) {
+            opcoes.findChild<QCheckBox*>(QStringLiteral("chkVerificar"))->setChecked(false);
+            opcoes.accept();
+            return static_cast<int>(QDialog::Accepted);
+        };
+        amb.arquiva({{"n.xml", amb.nfe(901, true).xml}});
+        amb.aoDialogo = nullptr;
+        TfrmDEdA_m& janela = *amb.janela;
+        janela.rdGrpTipoNfe->setCurrentIndex(0);
+        janela.faixa().selecionaAba(QStringLiteral("NF-e"));
+        QApplication::processEvents();
+        janela.comando(QStringLiteral("btnPesqN"))->trigger();
+        Grade& g = *janela.grade("sfnetne");
+        ASSERT_EQ(g.modelo().rowCount(), 1);
+        g.focaLinha(0);
+        amb.caixas.clear();
+
+        janela.comando(QStringLiteral("btnConsultarNFe"))->trigger();
+
+        ASSERT_EQ(amb.caixas.size(), 1U);
+        for (const char* dizer : caso.dizeres) {
+            EXPECT_TRUE(amb.caixas[0].texto.contains(QString::fromUtf8(dizer)))
+                << amb.caixas[0].texto.toStdString();
+        }
+        EXPECT_EQ(amb.conexao().inteiro("SELECT st_nfe FROM snfetne"), 999);
+        amb.fecha();
+    }
+}
+
 }  // namespace
 }  // namespace fiscora

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -172,7 +173,14 @@ TEST_F(JanelaPrincipal, TheFolderRunFiledEveryDocumentAndJournalledIt) {
     EXPECT_EQ(journal.count(QStringLiteral("PROCESSADO   - CT-e         : [ ")), 1);
     EXPECT_TRUE(journal.contains(QStringLiteral("IGNORADO     - Arquivo      : [ lixo.xml ]")));
     EXPECT_TRUE(journal.contains(QStringLiteral("Processo encerrado...")));
-    EXPECT_EQ(proc->lblArqProc().text(), "0/0");
+    // The journal ends with the run's tally, as the console prints it, and
+    // the counter and the bar show the files handled, no busy animation.
+    EXPECT_TRUE(journal.trimmed().endsWith(QString::fromUtf8(
+        "7 arquivo(s): 6 processado(s), 0 já existente(s), 1 não reconhecido(s), 0 com erro.")))
+        << journal.toStdString();
+    EXPECT_EQ(proc->lblArqProc().text(), "7/7");
+    EXPECT_EQ(proc->prgrsbrArqProc().maximum(), 7);
+    EXPECT_EQ(proc->prgrsbrArqProc().value(), 7);
     EXPECT_TRUE(proc->btnProcArq().isEnabled());
     EXPECT_FALSE(proc->btnStopProcFolder().isEnabled());
     EXPECT_TRUE(janela().faixa().abas().isEnabled());

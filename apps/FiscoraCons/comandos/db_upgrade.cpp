@@ -15,6 +15,7 @@ int comandoDbUpgrade(Contexto& ctx, const std::vector<std::string>& args) {
     }
     for (const auto& criado : r.criados) ctx.out << "criado: " << criado << '\n';
     for (const auto& adicionado : r.adicionados) ctx.out << "adicionado: " << adicionado << '\n';
+    for (const auto& alargado : r.alargados) ctx.out << "alargado: " << alargado << '\n';
     for (const auto& aviso : r.avisos) ctx.err << "aviso: " << aviso << '\n';
     for (const auto& erro : r.erros) ctx.err << "erro: " << erro << '\n';
     ctx.out << r.criados.size() << " objetos criados, " << r.adicionados.size()

@@ -3,8 +3,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <vector>
 
 #include "banco_cons.h"
 #include "comando.h"
@@ -25,21 +27,52 @@ constexpr const char* kBancoEmbutido = "FISCORA.FDB";
 // The embedded engine checks no password but records an owner.
 constexpr const char* kUsuarioEmbutido = "SYSDBA";
 
-// Copies every .xsd below `origem` into `destino`, keeping sub-folders (the
-// CT-e package keeps older layouts in one). Returns how many files it copied.
-int copiaSchemas(const fs::path& origem, const fs::path& destino) {
-    if (!fs::is_directory(origem)) {
-        throw std::runtime_error("a pasta de schemas " + origem.string() + " não existe.");
-    }
-    int copiados = 0;
+// The .xsd files below `origem`, sub-folders included (the CT-e package
+// keeps older layouts in one), as paths relative to it.
+std::vector<fs::path> arquivosSchema(const fs::path& origem) {
+    std::vector<fs::path> arquivos;
     for (const auto& e : fs::recursive_directory_iterator(origem)) {
-        if (!e.is_regular_file() || e.path().extension() != ".xsd") continue;
-        const fs::path alvo = destino / fs::relative(e.path(), origem);
-        fs::create_directories(alvo.parent_path());
-        fs::copy_file(e.path(), alvo, fs::copy_options::overwrite_existing);
-        ++copiados;
+        if (e.is_regular_file() && e.path().extension() == ".xsd") {
+            arquivos.push_back(fs::relative(e.path(), origem));
+        }
     }
-    return copiados;
+    return arquivos;
+}
+
+// The schemas are part of the installation: by default the set that came
+// with this program (its NFe/schemas, CTe/schemas, MDFe/schemas; the build
+// tree keeps one beside it too), or the folder given with --schemas, laid
+// out as NFe/, CTe/, MDFe/. False when the program's own set is missing,
+// which leaves the installation unable to start.
+bool preparaSchemas(Contexto& ctx, const std::optional<fs::path>& escolhida) {
+    bool completo = true;
+    for (const char* familia : kFamilias) {
+        const fs::path destino = ctx.pasta / familia / "schemas";
+        const fs::path origem =
+            escolhida ? *escolhida / familia : ctx.programa / familia / "schemas";
+        if (!fs::is_directory(origem)) {
+            if (escolhida) {
+                throw std::runtime_error("a pasta de schemas " + origem.string() + " não existe.");
+            }
+            ctx.err << "Os schemas de " << familia << " que acompanham o programa não estão em "
+                    << origem.string() << "; reinstale o programa ou use --schemas PASTA.\n";
+            completo = false;
+            continue;
+        }
+        const auto arquivos = arquivosSchema(origem);
+        std::error_code ec;
+        if (fs::equivalent(origem, destino, ec)) {  // init in the program's own folder
+            ctx.out << arquivos.size() << " schemas de " << familia << " já estão na pasta.\n";
+            continue;
+        }
+        for (const fs::path& arquivo : arquivos) {
+            fs::create_directories((destino / arquivo).parent_path());
+            fs::copy_file(origem / arquivo, destino / arquivo,
+                          fs::copy_options::overwrite_existing);
+        }
+        ctx.out << arquivos.size() << " schemas de " << familia << " copiados.\n";
+    }
+    return completo;
 }
 
 // Creates the settings file only when there is none, atomically with respect
@@ -68,7 +101,9 @@ int criaBancoEmbutido(Contexto& ctx, const ArquivoConfig& arquivo) {
     }
     Conexao::criaBancoFirebird(parametros.banco, db.User, db.Password);
     ctx.out << "Banco de dados criado em " << parametros.banco << ".\n";
-    const BancoAberto banco = abreBanco(ctx);
+    // The settings may already record this program's version (a database
+    // file removed or moved away): the new one gets the whole schema anyway.
+    const BancoAberto banco = abreBanco(ctx, true);
     ctx.out << "Esquema na versão " << banco.dm->config.Opcoes.VERSTRUT << " ("
             << banco.estrutura.criados.size() << " objetos criados, "
             << banco.estrutura.adicionados.size() << " colunas adicionadas).\n";
@@ -92,12 +127,7 @@ int comandoInit(Contexto& ctx, const std::vector<std::string>& args) {
     for (const char* familia : kFamilias) fs::create_directories(ctx.pasta / familia / "schemas");
     ctx.out << "Pastas preparadas em " << ctx.pasta.string() << ".\n";
 
-    if (schemas) {
-        for (const char* familia : kFamilias) {
-            const int n = copiaSchemas(*schemas / familia, ctx.pasta / familia / "schemas");
-            ctx.out << n << " schemas de " << familia << " copiados.\n";
-        }
-    }
+    const bool schemasCompletos = preparaSchemas(ctx, schemas);
 
     ArquivoConfig arquivo(ctx.pasta, carregaChaveSegredo(ctx.pasta));
     if (criaArquivoVazio(arquivo.arquivo())) {
@@ -115,7 +145,8 @@ int comandoInit(Contexto& ctx, const std::vector<std::string>& args) {
     } else {
         ctx.out << arquivo.arquivo().string() << " já existe e foi mantido.\n";
     }
-    return criaBancoEmbutido(ctx, arquivo);
+    const int banco = criaBancoEmbutido(ctx, arquivo);
+    return schemasCompletos ? banco : kFalha;
 }
 
 }  // namespace fiscora::cons

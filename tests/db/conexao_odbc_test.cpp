@@ -1,0 +1,283 @@
+// The connection's ODBC path (what SQL Server and Oracle share: auto-commit
+// switched off for a unit of work, commit and rollback, binding, binary
+// values as LOBs) against a real ODBC driver and engine, SQLite's.
+// SQL Server's savepoint words (SAVE TRANSACTION) are its own and SQLite does
+// not speak them; nested units run in the Oracle dialect, whose words are the
+// standard ones.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/conexao.h"
+#include "support/banco_odbc_teste.h"
+
+namespace fiscora {
+namespace {
+
+using teste::ComBancoOdbcTeste;
+
+std::string nomeDialeto(const ::testing::TestParamInfo<TipoBanco>& info) {
+    return info.param == TipoBanco::SqlServer ? "SqlServer" : "Oracle";
+}
+
+// Bytes of every value, zeros and runs included, in an order no
+// compression or text conversion would leave alone.
+std::string bytesDeTeste(std::size_t tamanho, std::uint32_t semente) {
+    std::string bytes(tamanho, '\0');
+    std::uint32_t x = semente;
+    for (std::size_t i = 0; i < tamanho; ++i) {
+        x = x * 1664525u + 1013904223u;
+        bytes[i] = static_cast<char>(i % 1024 < 256 ? i % 256 : x >> 24);
+    }
+    return bytes;
+}
+
+// Rows counted on this side: SQLite's driver types an expression such as
+// COUNT(*) as text.
+std::size_t contagem(Conexao& conexao, const std::string& tabela) {
+    return conexao.consulta("SELECT * FROM " + tabela).linhas.size();
+}
+
+// ---- transactions ----
+
+// A note's header, its file and its items: what the importer writes as one.
+class TransacoesOdbcTest : public ComBancoOdbcTeste {
+protected:
+    void SetUp() override {
+        ComBancoOdbcTeste::SetUp();
+        if (IsSkipped()) return;
+        banco->executa({"CREATE TABLE nota (id INTEGER NOT NULL PRIMARY KEY, nr VARCHAR(20))",
+                        "CREATE TABLE arquivo (id INTEGER NOT NULL PRIMARY KEY, df BLOB)",
+                        "CREATE TABLE item (id INTEGER NOT NULL, nr_item INTEGER NOT NULL, "
+                        "vr NUMERIC(15,2), PRIMARY KEY (id, nr_item))"});
+    }
+
+    void gravaNota(std::int64_t id, const std::vector<std::int64_t>& itens) {
+        conexao().executa("INSERT INTO nota (id, nr) VALUES (:id, :nr)",
+                          {{"id", id}, {"nr", std::string("123")}});
+        conexao().executa("INSERT INTO arquivo (id, df) VALUES (:id, :df)",
+                          {{"id", id}, {"df", Binario{bytesDeTeste(5000, 1)}}});
+        for (const auto item : itens) {
+            conexao().executa("INSERT INTO item (id, nr_item, vr) VALUES (:id, :item, :vr)",
+                              {{"id", id}, {"item", item}, {"vr", Decimal{"10.50"}}});
+        }
+    }
+
+    void esperaGravadas(Conexao& leitora, std::size_t notas, std::size_t itens) {
+        EXPECT_EQ(contagem(leitora, "nota"), notas);
+        EXPECT_EQ(contagem(leitora, "arquivo"), notas);
+        EXPECT_EQ(contagem(leitora, "item"), itens);
+    }
+};
+
+TEST_P(TransacoesOdbcTest, UnidadeQueFalhaNoMeioNaoDeixaNadaDelaGravado) {
+    EXPECT_THROW(emTransacao(conexao(), [&] { gravaNota(1, {1, 2, 2}); }), ErroBanco);
+    EXPECT_FALSE(conexao().emTransacao());
+    esperaGravadas(*banco->abre(), 0, 0);
+
+    emTransacao(conexao(), [&] { gravaNota(1, {1, 2}); });
+    esperaGravadas(*banco->abre(), 1, 2);
+}
+
+TEST_P(TransacoesOdbcTest, OQueAUnidadeGravaSoApareceParaOutraConexaoQuandoConfirmada) {
+    auto outra = banco->abre();
+    UnidadeTrabalho unidade(conexao());
+    gravaNota(1, {1});
+    EXPECT_EQ(contagem(conexao(), "item"), 1u);  // its own work it sees
+    esperaGravadas(*outra, 0, 0);
+    unidade.confirma();
+    esperaGravadas(*outra, 1, 1);
+}
+
+TEST_P(TransacoesOdbcTest, DesfazerApagaOQueATransacaoFez) {
+    conexao().inicia();
+    EXPECT_TRUE(conexao().emTransacao());
+    gravaNota(1, {1});
+    conexao().desfaz();
+    EXPECT_FALSE(conexao().emTransacao());
+    esperaGravadas(conexao(), 0, 0);
+}
+
+TEST_P(TransacoesOdbcTest, ForaDeUmaUnidadeCadaComandoFicaGravadoNaHora) {
+    // Before any unit, and after units that were confirmed or undone: the
+    // connection must be back in auto-commit each time.
+    auto outra = banco->abre();
+    conexao().executa("INSERT INTO nota (id) VALUES (1)");
+    EXPECT_EQ(contagem(*outra, "nota"), 1u);
+    emTransacao(conexao(), [&] { conexao().executa("INSERT INTO nota (id) VALUES (2)"); });
+    conexao().executa("INSERT INTO nota (id) VALUES (3)");
+    EXPECT_EQ(contagem(*outra, "nota"), 3u);
+    {
+        UnidadeTrabalho desfeita(conexao());
+        conexao().executa("INSERT INTO nota (id) VALUES (4)");
+    }
+    conexao().executa("INSERT INTO nota (id) VALUES (5)");
+    EXPECT_EQ(outra->consulta("SELECT id FROM nota ORDER BY id").linhas,
+              (std::vector<std::vector<Valor>>{
+                  {std::int64_t{1}}, {std::int64_t{2}}, {std::int64_t{3}}, {std::int64_t{5}}}));
+}
+
+TEST_P(TransacoesOdbcTest, FecharComTransacaoAbertaNaoGravaNada) {
+    {
+        auto propria = banco->abre();
+        propria->inicia();
+        propria->executa("INSERT INTO nota (id) VALUES (1)");
+    }
+    EXPECT_EQ(contagem(conexao(), "nota"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialetos, TransacoesOdbcTest,
+                         ::testing::Values(TipoBanco::SqlServer, TipoBanco::Oracle), nomeDialeto);
+
+class UnidadesAninhadasOdbcTest : public TransacoesOdbcTest {};
+
+TEST_P(UnidadesAninhadasOdbcTest, UnidadeDentroDeOutraDesfazSoOQueElaFez) {
+    conexao().inicia();
+    conexao().executa("INSERT INTO nota (id) VALUES (1)");
+    EXPECT_THROW(emTransacao(conexao(),
+                             [&] {
+                                 conexao().executa("INSERT INTO nota (id) VALUES (2)");
+                                 conexao().executa("INSERT INTO nota (id) VALUES (1)");
+                             }),
+                 ErroBanco);
+    ASSERT_TRUE(conexao().emTransacao());
+    for (int rodada = 0; rodada < 3; ++rodada) {  // the same savepoint names, used again
+        emTransacao(conexao(), [&] {
+            conexao().executa("INSERT INTO nota (id) VALUES (:id)",
+                              {{"id", std::int64_t{10 + rodada}}});
+            emTransacao(conexao(), [&] {
+                conexao().executa("INSERT INTO nota (id) VALUES (:id)",
+                                  {{"id", std::int64_t{20 + rodada}}});
+            });
+        });
+    }
+    {
+        UnidadeTrabalho abandonada(conexao());
+        conexao().executa("INSERT INTO nota (id) VALUES (99)");
+    }
+    conexao().confirma();
+    EXPECT_EQ(banco->abre()->consulta("SELECT id FROM nota ORDER BY id").linhas,
+              (std::vector<std::vector<Valor>>{{std::int64_t{1}},
+                                               {std::int64_t{10}},
+                                               {std::int64_t{11}},
+                                               {std::int64_t{12}},
+                                               {std::int64_t{20}},
+                                               {std::int64_t{21}},
+                                               {std::int64_t{22}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialetos, UnidadesAninhadasOdbcTest, ::testing::Values(TipoBanco::Oracle),
+                         nomeDialeto);
+
+// ---- values ----
+
+class ValoresOdbcTest : public ComBancoOdbcTeste {
+protected:
+    void SetUp() override {
+        ComBancoOdbcTeste::SetUp();
+        if (IsSkipped()) return;
+        banco->executa(
+            {"CREATE TABLE t (k INTEGER NOT NULL PRIMARY KEY, i BIGINT, s VARCHAR(100), "
+             "n NUMERIC(18,4), m NUMERIC(15,2), d TIMESTAMP, b BLOB, f CHAR(1))"});
+    }
+
+    std::vector<Valor> linha(std::int64_t k) {
+        const auto r =
+            conexao().consulta("SELECT i, s, n, m, d, b, f FROM t WHERE k = :k", {{"k", k}});
+        EXPECT_EQ(r.linhas.size(), 1u);
+        return r.linhas.empty() ? std::vector<Valor>{} : r.linhas.front();
+    }
+
+    Valor binario(std::int64_t k) {
+        const auto r = conexao().consulta("SELECT b FROM t WHERE k = :k", {{"k", k}});
+        return r.linhas.empty() ? Valor{} : r.linhas.front().front();
+    }
+};
+
+TEST_P(ValoresOdbcTest, CadaTipoDeValorVaiEVoltaIgual) {
+    const std::string bytes("\0\x01\xFF<xml/>\0", 10);
+    const DataHora quando{2024, 2, 29, 23, 59, 58};
+    const std::string insere =
+        "INSERT INTO t (k, i, s, n, m, d, b, f) VALUES (:k, :i, :s, :n, :m, :d, :b, :f)";
+    conexao().executa(insere, {{"k", std::int64_t{1}},
+                               {"i", std::int64_t{9007199254740993}},
+                               {"s", std::string("Ação São João – ü")},
+                               // SQLite keeps decimals as binary floating point: these
+                               // survive it; exact scale is the engine's business.
+                               {"n", Decimal{"12345678.9012"}},
+                               {"m", Decimal{"-0.05"}},
+                               {"d", quando},
+                               {"b", Binario{bytes}},
+                               {"f", std::string("S")}});
+    conexao().executa(insere, {{"k", std::int64_t{2}},
+                               {"i", Nulo{}},
+                               {"s", Nulo{}},
+                               {"n", Nulo{}},
+                               {"m", Nulo{}},
+                               {"d", Nulo{}},
+                               {"b", Nulo{}},
+                               {"f", Nulo{}}});
+
+    const std::vector<Valor> esperado = {
+        std::int64_t{9007199254740993},
+        std::string("Ação São João – ü"),
+        Decimal{"12345678.9012"},
+        Decimal{"-0.05"},
+        quando,
+        Binario{bytes},
+        std::string("S"),
+    };
+    EXPECT_EQ(linha(1), esperado);
+    EXPECT_EQ(linha(2), std::vector<Valor>(7, Nulo{}));
+}
+
+TEST_P(ValoresOdbcTest, BinarioVazioNaoENulo) {
+    conexao().executa("INSERT INTO t (k, b) VALUES (1, :b)", {{"b", Binario{}}});
+    EXPECT_EQ(binario(1), Valor(Binario{}));
+}
+
+TEST_P(ValoresOdbcTest, BinarioDeCentenasDeKbVaiEVoltaByteAByte) {
+    // An XML file with its signature runs to tens of KB; a DANFE beside it
+    // to hundreds. One statement text carries them all, whatever their size
+    // and whether NULL comes between them.
+    const std::string insere = "INSERT INTO t (k, b) VALUES (:k, :b)";
+    const std::vector<std::pair<std::int64_t, Valor>> casos = {
+        {1, Binario{bytesDeTeste(700 * 1024, 7)}},
+        {2, Binario{bytesDeTeste(3000, 8)}},
+        {3, Nulo{}},
+        {4, Binario{bytesDeTeste(300 * 1024 + 1, 9)}},
+    };
+    emTransacao(conexao(), [&] {
+        for (const auto& [k, valor] : casos) conexao().executa(insere, {{"k", k}, {"b", valor}});
+    });
+    for (const auto& [k, valor] : casos) {
+        const Valor lido = binario(k);
+        EXPECT_EQ(bytesDe(lido).size(), bytesDe(valor).size()) << "k = " << k;
+        EXPECT_TRUE(lido == valor) << "k = " << k;
+    }
+
+    const Binario outro{bytesDeTeste(500 * 1024, 10)};
+    EXPECT_EQ(conexao().executa("UPDATE t SET b = :b WHERE k = :k",
+                                {{"b", outro}, {"k", std::int64_t{2}}}),
+              1);
+    EXPECT_TRUE(binario(2) == Valor(outro));
+}
+
+TEST_P(ValoresOdbcTest, InteiroLeAPrimeiraLinhaEZeroSemLinha) {
+    for (std::int64_t k = 1; k <= 3; ++k) {
+        conexao().executa("INSERT INTO t (k, i) VALUES (:k, :i)", {{"k", k}, {"i", k * 10}});
+    }
+    EXPECT_EQ(conexao().inteiro("SELECT i FROM t ORDER BY k DESC"), 30);
+    EXPECT_EQ(conexao().inteiro("SELECT i FROM t WHERE k > 5"), 0);
+    EXPECT_EQ(conexao().inteiro("SELECT i FROM t ORDER BY k"), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialetos, ValoresOdbcTest,
+                         ::testing::Values(TipoBanco::SqlServer, TipoBanco::Oracle), nomeDialeto);
+
+}  // namespace
+}  // namespace fiscora
