@@ -30,6 +30,11 @@
 
 namespace fiscora::teste {
 
+// The log row of a file that no importer took.
+constexpr const char* naoReconhecido =
+    "Arquivo não reconhecido como Documento Fiscal ou não faz referencia á nenhum documento já "
+    "processado!";
+
 struct LinhaLog {
     std::string mensagem, tipoLog, tipoNota, chave, arquivo;
     bool operator==(const LinhaLog&) const = default;

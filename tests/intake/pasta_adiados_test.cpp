@@ -12,10 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using teste::LinhaJornal;
 using teste::LinhaLog;
-
-constexpr const char* naoReconhecido =
-    "Arquivo não reconhecido como Documento Fiscal ou não faz referencia á nenhum documento já "
-    "processado!";
+using teste::naoReconhecido;
 
 class AdiadosTest : public teste::ExecucaoPasta {
 protected:

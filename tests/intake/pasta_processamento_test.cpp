@@ -12,10 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using teste::LinhaJornal;
 using teste::LinhaLog;
-
-constexpr const char* naoReconhecido =
-    "Arquivo não reconhecido como Documento Fiscal ou não faz referencia á nenhum documento já "
-    "processado!";
+using teste::naoReconhecido;
 
 LinhaJornal padrao(std::string texto) {
     return {std::move(texto), CorJornal::Padrao, false};
