@@ -39,7 +39,8 @@ bool chaveCTeNoArquivo(Conexao& conexao, const std::string& chave);
 // commits them together; on any failure rolls back and rethrows. Returns the
 // new ID_CT, or nothing when the store's unique key refused the key (another
 // program's copy, committed or not yet) and nothing was written.
-std::optional<std::int64_t> gravaCTe(Conexao& conexao, const CabecalhoCTe& cabecalho, const std::string& bytes,
-                      const std::vector<std::string>& chavesNFe);
+std::optional<std::int64_t> gravaCTe(Conexao& conexao, const CabecalhoCTe& cabecalho,
+                                     const std::string& bytes,
+                                     const std::vector<std::string>& chavesNFe);
 
 }  // namespace fiscora
