@@ -98,15 +98,15 @@ std::string avisoRepetidos(const Tabela& tabela, const Indice& indice, std::int6
         if (!colunas.empty()) colunas += ", ";
         colunas += coluna;
     }
-    return "Índice único " + std::string(indice.nome) + " (" + colunas + ") não criado: " +
-           std::to_string(repetidos) + " valor(es) repetido(s) em " + std::string(tabela.nome) +
+    return "Índice único " + std::string(indice.nome) + " (" + colunas +
+           ") não criado: " + std::to_string(repetidos) + " valor(es) repetido(s) em " +
+           std::string(tabela.nome) +
            ". Até que as repetições sejam excluídas e a estrutura atualizada de novo, o mesmo "
            "documento pode ser arquivado mais de uma vez.";
 }
 
 std::int64_t contaRepetidos(Conexao& conexao, const Tabela& tabela, const Indice& indice) {
-    return emTransacao(conexao,
-                       [&] { return conexao.inteiro(sqlContaRepetidos(tabela, indice)); });
+    return emTransacao(conexao, [&] { return conexao.inteiro(sqlContaRepetidos(tabela, indice)); });
 }
 
 // The unique indexes that tables created before them lack (a new table has
@@ -117,9 +117,8 @@ void criaIndicesUnicos(Conexao& conexao, RelatorioEstrutura& relatorio) {
             if (!indice.unico || ExisteIndice(conexao, indice.nome)) continue;
             const std::string comando = comandoCriaIndice(conexao.tipo(), tabela.nome, indice);
             try {
-                emTransacao(conexao, [&] {
-                    executaCada(conexao, comandosChavesEmBranco(tabela, indice));
-                });
+                emTransacao(conexao,
+                            [&] { executaCada(conexao, comandosChavesEmBranco(tabela, indice)); });
                 if (const auto repetidos = contaRepetidos(conexao, tabela, indice); repetidos > 0) {
                     relatorio.avisos.push_back(avisoRepetidos(tabela, indice, repetidos));
                     continue;
@@ -134,7 +133,8 @@ void criaIndicesUnicos(Conexao& conexao, RelatorioEstrutura& relatorio) {
                 std::int64_t repetidos = 0;
                 try {
                     repetidos = contaRepetidos(conexao, tabela, indice);
-                } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): the error below says it
+                } catch (const std::exception&) {
+                    repetidos = 0;  // unknown: the creation's own error is what gets said
                 }
                 if (repetidos > 0) {
                     relatorio.avisos.push_back(avisoRepetidos(tabela, indice, repetidos));

@@ -143,8 +143,8 @@ std::string comandoCriaIndice(TipoBanco tipo, std::string_view tabela, const Ind
 std::vector<std::string> comandosChavesEmBranco(const Tabela& tabela, const Indice& indice) {
     std::vector<std::string> comandos;
     for (const auto coluna : indice.colunas) {
-        comandos.push_back(fmt::format("UPDATE {} SET {} = NULL WHERE {} = ''", tabela.nome,
-                                       coluna, coluna));
+        comandos.push_back(
+            fmt::format("UPDATE {} SET {} = NULL WHERE {} = ''", tabela.nome, coluna, coluna));
     }
     return comandos;
 }

@@ -194,9 +194,13 @@ bool importaUmCTe(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, const CTe& cte
     cabecalho.status = inteiro(protocolo.status).value_or(999);
     cabecalho.mensagem = deEmail ? ambiente.mensagem : nullptr;
     // Another program (another workstation) may have filed it since the
-    // look-up; the store's unique key refuses the second copy.
-    if (!gravaCTe(ambiente.conexao, cabecalho, bytes, cte.chavesNFe)) return jaArquivado();
-    return true;
+    // look-up; the store's unique key refuses the second copy. The engine
+    // refuses it too while that program's copy is uncommitted (once the wait
+    // for it ends), and that copy may yet be rolled back.
+    if (gravaCTe(ambiente.conexao, cabecalho, bytes, cte.chavesNFe)) return true;
+    if (chaveCTeNoArquivo(ambiente.conexao, cte.chave)) return jaArquivado();
+    throw ErroConflito("Outro programa está arquivando o mesmo CT-e (chave " + cte.chave +
+                       ") e ainda não o confirmou.");
 }
 
 }  // namespace

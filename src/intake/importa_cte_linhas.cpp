@@ -87,6 +87,11 @@ bool cteNoArquivo(Conexao& conexao, const std::string& cnpjEmitente, std::int64_
     return !r.linhas.empty();
 }
 
+bool chaveCTeNoArquivo(Conexao& conexao, const std::string& chave) {
+    return conexao.inteiro("SELECT COUNT(*) FROM snfetct WHERE nr_chave = :nr_chave",
+                           {{"nr_chave", chave}}) > 0;
+}
+
 std::optional<std::int64_t> gravaCTe(Conexao& conexao, const CabecalhoCTe& cabecalho,
                                      const std::string& bytes,
                                      const std::vector<std::string>& chavesNFe) {

@@ -32,12 +32,15 @@ struct CabecalhoCTe {
 // The issuer, number and series already on file.
 bool cteNoArquivo(Conexao& conexao, const std::string& cnpjEmitente, std::int64_t numero,
                   const std::string& serie);
+// A committed CT-e with the key (the connection reads committed rows only).
+bool chaveCTeNoArquivo(Conexao& conexao, const std::string& chave);
 
 // Inserts the header, the file's bytes and one row per carried NF-e key, and
 // commits them together; on any failure rolls back and rethrows. Returns the
-// new ID_CT, or nothing when the store already holds a CT-e with the key
-// (another program filed it since the caller looked) and nothing was written.
-std::optional<std::int64_t> gravaCTe(Conexao& conexao, const CabecalhoCTe& cabecalho, const std::string& bytes,
-                      const std::vector<std::string>& chavesNFe);
+// new ID_CT, or nothing when the store's unique key refused the key (another
+// program's copy, committed or not yet) and nothing was written.
+std::optional<std::int64_t> gravaCTe(Conexao& conexao, const CabecalhoCTe& cabecalho,
+                                     const std::string& bytes,
+                                     const std::vector<std::string>& chavesNFe);
 
 }  // namespace fiscora

@@ -241,7 +241,8 @@ std::optional<EventoRecusado> registraEventoNaoRegistrado(AmbienteIntake& ambien
 }
 
 bool eventoDeNota(AmbienteIntake& ambiente, const std::filesystem::path& arquivo, bool deEmail) {
-    const std::optional<EventoLido> lido = leEventoNFe(caminhoDoArquivo(ambiente, arquivo, deEmail));
+    const std::optional<EventoLido> lido =
+        leEventoNFe(caminhoDoArquivo(ambiente, arquivo, deEmail));
     return lido && registrado(lido->evento);
 }
 

@@ -222,6 +222,14 @@ std::optional<NotaNoArquivo> procuraNota(const Documento& d, LadoNota lado) {
     return NotaNoArquivo{inteiroDe(r.linhas.front()[2]), inteiroDe(r.linhas.front()[1])};
 }
 
+// A committed row with the note's key (the connection reads committed rows
+// only).
+bool chaveNoArquivo(const Documento& d, LadoNota lado) {
+    return d.ambiente.conexao.inteiro(std::string("SELECT COUNT(*) FROM ") +
+                                          tabelas(lado).cabecalho + " WHERE nr_chave = :chave",
+                                      {{"chave", d.nfe.chave}}) > 0;
+}
+
 }  // namespace
 
 bool arquivaNoLado(const Documento& d, LadoNota lado, bool& jaExiste) {
@@ -243,6 +251,13 @@ bool arquivaNoLado(const Documento& d, LadoNota lado, bool& jaExiste) {
     // file like any other.
     if (const auto arquivada = procuraNota(d, lado); arquivada && arquivada->status != 1) {
         return completaExistente(d, lado, arquivada->id, jaExiste);
+    }
+    // The engine also refuses the key while another program's copy is still
+    // uncommitted (once the wait for it ends), and that copy may yet be
+    // rolled back: only a committed one makes this file a copy.
+    if (!chaveNoArquivo(d, lado)) {
+        throw ErroConflito("Outro programa está arquivando a mesma NF-e (chave " + d.nfe.chave +
+                           ") e ainda não a confirmou.");
     }
     // Its key is on file under another number or series.
     jaExiste = true;

@@ -521,9 +521,9 @@ TEST_F(FiscoraCons, ProcessFilesEventsBeforeTheirNotesInOneRunBeforeMovingAnythi
     ASSERT_EQ(cons({"init"}).status, 0);
     const std::string empresa = "11222333000181";
     ASSERT_EQ(cons({"settings", "set", "Empresas", "CNPJ0", empresa}).status, 0);
-    ASSERT_EQ(cons({"settings", "set", "Processamento", "DirMove", (pasta / "movidos").string()})
-                  .status,
-              0);
+    ASSERT_EQ(
+        cons({"settings", "set", "Processamento", "DirMove", (pasta / "movidos").string()}).status,
+        0);
     const LoteGerado lote =
         geraLote(pasta / "entrada", 6, 2, empresa, [](int) { return std::string(); });
     const int arquivos = lote.notas + lote.cartas + lote.cancelamentos + lote.conhecimentos;
@@ -531,10 +531,10 @@ TEST_F(FiscoraCons, ProcessFilesEventsBeforeTheirNotesInOneRunBeforeMovingAnythi
     const Saida run = cons({"process", (pasta / "entrada").string()});
 
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_THAT(run.out, HasSubstr(std::to_string(arquivos) + " arquivo(s): " +
-                                   std::to_string(arquivos) +
-                                   " processado(s), 0 já existente(s), 0 não reconhecido(s), "
-                                   "0 com erro."));
+    EXPECT_THAT(run.out,
+                HasSubstr(std::to_string(arquivos) + " arquivo(s): " + std::to_string(arquivos) +
+                          " processado(s), 0 já existente(s), 0 não reconhecido(s), "
+                          "0 com erro."));
     EXPECT_THAT(run.out, Not(HasSubstr("IGNORADO")));
     EXPECT_TRUE(std::filesystem::is_empty(pasta / "entrada"));
     auto conexao =
@@ -581,9 +581,10 @@ TEST_F(FiscoraCons, TwoWorkstationsFileEveryDocumentOnceWhateverTheirOrder) {
         const std::string database = std::string(servidor) + ":" + arquivo;
         for (const PastaTemporaria* estacao : {&estacaoA, &estacaoB}) {
             teste::preparaInstalacao(*estacao, "[DB]\nDatabase=" + database + "\nUser=SYSDBA\n");
-            ASSERT_EQ(consEm(*estacao, {"settings", "set", "DB", "Password", senha}, "s").status, 0);
-            ASSERT_EQ(consEm(*estacao, {"settings", "set", "Empresas", "CNPJ0", empresa}, "s").status,
+            ASSERT_EQ(consEm(*estacao, {"settings", "set", "DB", "Password", senha}, "s").status,
                       0);
+            ASSERT_EQ(
+                consEm(*estacao, {"settings", "set", "Empresas", "CNPJ0", empresa}, "s").status, 0);
         }
         // Neither program spends its first seconds on the schema.
         ASSERT_EQ(consEm(estacaoA, {"db", "upgrade"}, "upgrade").status, 0);

@@ -62,5 +62,26 @@ TEST_F(ImportaNFeCopiaUnicaTest, AKeyOnFileUnderAnotherNumberIsNotFiledAgain) {
     EXPECT_TRUE(mensagensLog().empty());
 }
 
+// The engine refuses the key while the other program's copy is uncommitted
+// too, once the wait for its lock ends; that copy may still be rolled back,
+// so this file must not count as a copy.
+TEST_F(ImportaNFeCopiaUnicaTest, ACopyAnotherProgramHasNotCommittedIsNotTakenAsOnFile) {
+    const auto doc = notaDeSaida(2);
+    auto outroPrograma = banco.abre();
+    outroPrograma->inicia();
+    outroPrograma->executa(
+        "INSERT INTO snfetns (id_nota, nr_nota, ds_serie, nr_chave) VALUES (77, 999999, '9', :c)",
+        {{"c", doc.chave}});
+
+    EXPECT_THROW(importa(doc.xml), ErroConflito);
+    EXPECT_EQ(conta("snfetns") + conta("snfetnsf") + conta("snfetnsi"), 0);
+    EXPECT_TRUE(mensagensLog().empty());
+
+    outroPrograma->desfaz();
+    const auto r = importa(doc.xml);
+    EXPECT_TRUE(r.importou);
+    EXPECT_FALSE(r.jaExiste);
+}
+
 }  // namespace
 }  // namespace fiscora

@@ -18,8 +18,8 @@ class AdiadosTest : public teste::ExecucaoPasta {
 protected:
     AdiadosTest() {
         eventos.aoConcluirArquivo = [this](const fs::path& arquivo, const SituacaoArquivo& s) {
-            concluidos.push_back({arquivo.filename().string(), s.jaExistia, s.naoReconhecido,
-                                  s.falhou});
+            concluidos.push_back(
+                {arquivo.filename().string(), s.jaExistia, s.naoReconhecido, s.falhou});
         };
     }
 
@@ -45,8 +45,8 @@ TEST_F(AdiadosTest, AnEventBeforeItsNoteIsFiledInTheSameRunAndMovedOnlyThen) {
 
     EXPECT_TRUE(run().processaPasta(raiz.string(), true, true));
 
-    EXPECT_EQ(oferecidos, (std::vector<std::string>{"K-110110-procEventoNFe.xml",
-                                                    "K-procNFe.xml", "K-110110-procEventoNFe.xml"}));
+    EXPECT_EQ(oferecidos, (std::vector<std::string>{"K-110110-procEventoNFe.xml", "K-procNFe.xml",
+                                                    "K-110110-procEventoNFe.xml"}));
     EXPECT_EQ(linhasArquivos(), (std::vector<std::string>{
                                     "PROCESSADO   - NF-e         : [ K-procNFe.xml ]",
                                     " ",
@@ -55,9 +55,9 @@ TEST_F(AdiadosTest, AnEventBeforeItsNoteIsFiledInTheSameRunAndMovedOnlyThen) {
     EXPECT_TRUE(registros().empty());
     EXPECT_TRUE(fs::is_empty(raiz));
     EXPECT_TRUE(fs::exists(pasta / "mover" / "K-110110-procEventoNFe.xml"));
-    EXPECT_EQ(concluidos, (std::vector<Concluido>{{"K-procNFe.xml", false, false, false},
-                                                  {"K-110110-procEventoNFe.xml", false, false,
-                                                   false}}));
+    EXPECT_EQ(concluidos,
+              (std::vector<Concluido>{{"K-procNFe.xml", false, false, false},
+                                      {"K-110110-procEventoNFe.xml", false, false, false}}));
 }
 
 TEST_F(AdiadosTest, AnEventWhoseNoteNeverComesIsReportedOnceAtTheEnd) {
@@ -128,10 +128,10 @@ TEST_F(AdiadosTest, AnEventWaitsWhileItsNoteIsHeldBackByAnotherProgram) {
     run().processaPasta(raiz.string(), true, true);
 
     // The note comes first in every pass; the event waits with it.
-    EXPECT_EQ(oferecidos, (std::vector<std::string>{
-                              "K-110110-procEventoNFe.xml", "K-procNFe.xml", "K-procNFe.xml",
-                              "K-110110-procEventoNFe.xml", "K-procNFe.xml",
-                              "K-110110-procEventoNFe.xml"}));
+    EXPECT_EQ(oferecidos,
+              (std::vector<std::string>{"K-110110-procEventoNFe.xml", "K-procNFe.xml",
+                                        "K-procNFe.xml", "K-110110-procEventoNFe.xml",
+                                        "K-procNFe.xml", "K-110110-procEventoNFe.xml"}));
     EXPECT_EQ(linhasArquivos(), (std::vector<std::string>{
                                     " ",
                                     "PROCESSADO   - NF-e         : [ K-procNFe.xml ]",
