@@ -5,7 +5,7 @@
 #include <chrono>
 #include <exception>
 
-#include "formatos.h"
+#include "consulta/formatos.h"
 #include "texto_qt.h"
 
 namespace fiscora {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "consulta_grade.h"
-#include "formatos.h"
+#include "consulta/consulta_grade.h"
+#include "consulta/formatos.h"
 #include "intake/exclusao_nota.h"
 #include "texto_qt.h"
 

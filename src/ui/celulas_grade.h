@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "cores_grade.h"
-#include "definicoes_grade.h"
-#include "paginas_consulta.h"
+#include "consulta/definicoes_grade.h"
+#include "consulta/paginas_consulta.h"
 
 namespace fiscora {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "definicoes_grade.h"
+#include "consulta/definicoes_grade.h"
 
 namespace fiscora {
 

@@ -12,8 +12,8 @@
 
 #include "cabecalho_filtro.h"
 #include "caixa_agrupamento.h"
-#include "filtro_coluna.h"
-#include "formatos.h"
+#include "consulta/filtro_coluna.h"
+#include "consulta/formatos.h"
 #include "modelo_grupos.h"
 #include "seletor_colunas.h"
 #include "texto_qt.h"

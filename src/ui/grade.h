@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "consulta_grade.h"
+#include "consulta/consulta_grade.h"
 #include "detalhe_grade.h"
 #include "modelo_consulta.h"
 #include "visao_grade.h"

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "definicoes_grade.h"
-#include "formatos.h"
+#include "consulta/definicoes_grade.h"
+#include "consulta/formatos.h"
 #include "texto_qt.h"
 
 namespace fiscora {

@@ -28,7 +28,7 @@
 #include "db/registro_eventos.h"
 #include "esquema_cores.h"
 #include "faixa.h"
-#include "formatos.h"
+#include "consulta/formatos.h"
 #include "grade.h"
 #include "indicadores_teclado.h"
 #include "kvoDEdA_lc.h"

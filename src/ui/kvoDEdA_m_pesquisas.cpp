@@ -9,8 +9,8 @@
 
 #include "core/datas.h"
 #include "faixa.h"
-#include "filtros_pesquisa.h"
-#include "formatos.h"
+#include "consulta/filtros_pesquisa.h"
+#include "consulta/formatos.h"
 #include "grade.h"
 #include "kvoDEdA_m.h"
 #include "kvoDEdA_s.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "definicoes_grade.h"
+#include "consulta/definicoes_grade.h"
 
 namespace fiscora {
 

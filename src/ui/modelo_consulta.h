@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "consulta_grade.h"
+#include "consulta/consulta_grade.h"
 #include "cores_grade.h"
 #include "db/conexao.h"
-#include "definicoes_grade.h"
+#include "consulta/definicoes_grade.h"
 #include "detalhe_grade.h"
 #include "modelo_sob_demanda.h"
-#include "paginas_consulta.h"
+#include "consulta/paginas_consulta.h"
 
 namespace fiscora {
 

@@ -4,7 +4,7 @@
 
 #include "celulas_grade.h"
 #include "core/datas.h"
-#include "formatos.h"
+#include "consulta/formatos.h"
 #include "texto_qt.h"
 
 namespace fiscora {

@@ -5,7 +5,7 @@
 
 #include "celulas_grade.h"
 #include "db/referencias_cte.h"
-#include "formatos.h"
+#include "consulta/formatos.h"
 #include "texto_qt.h"
 
 namespace fiscora {

@@ -10,8 +10,8 @@
 
 #include "core/progresso.h"
 #include "db/mensagens_email.h"
-#include "definicoes_grade.h"
-#include "filtros_pesquisa.h"
+#include "consulta/definicoes_grade.h"
+#include "consulta/filtros_pesquisa.h"
 #include "grade.h"
 #include "navegador_mensagem.h"
 #include "pagina_registros.h"

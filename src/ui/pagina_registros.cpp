@@ -6,8 +6,8 @@
 
 #include "core/progresso.h"
 #include "db/registro_eventos.h"
-#include "definicoes_grade.h"
-#include "filtros_pesquisa.h"
+#include "consulta/definicoes_grade.h"
+#include "consulta/filtros_pesquisa.h"
 #include "grade.h"
 #include "prompt_janela.h"
 

@@ -23,7 +23,7 @@
 #include "support/registros_log_teste.h"
 #include "ui/caixa_agrupamento.h"
 #include "ui/faixa.h"
-#include "ui/formatos.h"
+#include "consulta/formatos.h"
 #include "ui/grade.h"
 #include "ui/modelo_grupos.h"
 #include "ui/pagina_registros.h"

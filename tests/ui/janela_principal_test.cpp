@@ -31,7 +31,7 @@
 #include "support/registros_log_teste.h"
 #include "ui/barra_rolante.h"
 #include "ui/faixa.h"
-#include "ui/formatos.h"
+#include "consulta/formatos.h"
 #include "ui/grade.h"
 #include "ui/kvoDEdA_a.h"
 #include "ui/kvoDEdA_m.h"

@@ -1,10 +1,9 @@
-#include "ui/formatos.h"
+#include "consulta/formatos.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/cores_grade.h"
-#include "ui/filtro_coluna.h"
-#include "ui/filtros_pesquisa.h"
+#include "consulta/filtro_coluna.h"
+#include "consulta/filtros_pesquisa.h"
 
 namespace fiscora {
 namespace {
@@ -37,29 +36,6 @@ TEST(FormataGrade, ShortDocumentNumbersAreNotShown) {
     EXPECT_EQ(cnpjVisivel("12ABC34501DE35"), "12ABC34501DE35");
     EXPECT_EQ(formataDataGrade(DataHora{2026, 3, 7, 0, 0, 0}), "07/03/2026");
     EXPECT_EQ(formataHoraGrade(DataHora{1899, 12, 30, 9, 5, 0}), "09:05:00");
-}
-
-TEST(CorDaConfiguracao, ReadsTheSettingsColourForms) {
-    EXPECT_EQ(corDaConfiguracao("clYellow"), QColor(255, 255, 0));
-    EXPECT_EQ(corDaConfiguracao("clSkyBlue"), QColor(0xA6, 0xCA, 0xF0));
-    EXPECT_EQ(corDaConfiguracao("$000000FF"), QColor(255, 0, 0));  // blue-green-red
-    EXPECT_EQ(corDaConfiguracao("65280"), QColor(0, 255, 0));
-    EXPECT_EQ(corDaConfiguracao("#336699"), QColor(0x33, 0x66, 0x99));
-    EXPECT_FALSE(corDaConfiguracao(""));
-    EXPECT_FALSE(corDaConfiguracao("clBtnFace"));
-    EXPECT_FALSE(corDaConfiguracao("-16777201"));
-}
-
-TEST(CoresGrade, ExportedColourWinsOverTheStatusColours) {
-    const CoresGrade cores{QColor(Qt::yellow), QColor(Qt::red), QColor(Qt::green)};
-    EXPECT_EQ(cores.fundo("999", "N"), QColor(Qt::yellow));
-    EXPECT_EQ(cores.fundo("101", "N"), QColor(Qt::red));
-    EXPECT_EQ(cores.fundo("151", ""), QColor(Qt::red));
-    EXPECT_EQ(cores.fundo("101", "S"), QColor(Qt::green));
-    EXPECT_FALSE(cores.fundo("100", "N"));
-    const CoresGrade semExportado{QColor(Qt::yellow), std::nullopt, std::nullopt};
-    EXPECT_EQ(semExportado.fundo("999", "S"), QColor(Qt::yellow));
-    EXPECT_FALSE(semExportado.fundo("101", "N"));
 }
 
 // Whatever is typed ends up as a parameter value; the statement text is

@@ -1,9 +1,9 @@
-#include "ui/consulta_grade.h"
+#include "consulta/consulta_grade.h"
 
 #include <gtest/gtest.h>
 
 #include "db/monta_sql.h"
-#include "ui/definicoes_grade.h"
+#include "consulta/definicoes_grade.h"
 
 namespace fiscora {
 namespace {
