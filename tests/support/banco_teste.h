@@ -12,6 +12,7 @@
 #include "db/atualiza_estrutura.h"
 #include "db/conexao.h"
 #include "db/parametros_conexao.h"
+#include "support/modelo_esquema.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora::teste {
@@ -42,11 +43,27 @@ public:
         return *conexao_;
     }
 
-    // The whole schema, as a fresh installation gets it.
+    // The whole schema, as a fresh installation gets it. Building it is
+    // seconds of DDL, and ctest runs every test in a process of its own, so
+    // the first test of a test program lays a finished copy in the temporary
+    // folder and the others copy that file (see ModeloEsquema). Where a
+    // connection is already open the schema is built in place.
     void criaEsquema() {
-        RelatorioEstrutura relatorio;
-        CriaEstrutura(conexao(), relatorio);
-        AtualizaCampos(conexao(), relatorio);
+        if (conexao_) {
+            constroiEsquema(*conexao_);
+            return;
+        }
+        const std::filesystem::path modelo = ModeloEsquema::caminho();
+        std::error_code erro;
+        if (!std::filesystem::exists(modelo, erro)) {
+            {
+                const auto propria = abre();
+                constroiEsquema(*propria);
+            }  // detached: every page is on disk before the file is copied
+            ModeloEsquema::guarda(caminho_, modelo);
+        }
+        std::filesystem::remove(caminho_);
+        std::filesystem::copy_file(modelo, caminho_);
     }
 
     // Runs statements (usually DDL) on the kept connection, each committed at
@@ -56,6 +73,12 @@ public:
     }
 
 private:
+    static void constroiEsquema(Conexao& conexao) {
+        RelatorioEstrutura relatorio;
+        CriaEstrutura(conexao, relatorio);
+        AtualizaCampos(conexao, relatorio);
+    }
+
     PastaTemporaria pasta_;  // declared first: removed after the connection closed
     std::filesystem::path caminho_;
     std::unique_ptr<Conexao> conexao_;
