@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "db/dialeto.h"
+
 namespace fiscora {
 namespace {
 
@@ -43,19 +45,14 @@ std::string parametroChave(std::size_t parte) {
 }  // namespace
 
 std::string padraoLike(std::string_view texto, ModoLike modo) {
-    std::string p = modo == ModoLike::Contem ? "%" : "";
-    for (const char c : texto) {
-        if (c == '%' || c == '_' || c == '\\') p += '\\';
-        p += c;
-    }
-    return p + "%";
+    return (modo == ModoLike::Contem ? "%" : "") + escapaCuringas(texto) + "%";
 }
 
 CondicaoSQL condicaoLike(std::string_view expressao, std::string_view parametro,
                          std::string_view texto, ModoLike modo, bool maiusculas) {
     std::string lado(expressao);
     if (maiusculas) lado = "UPPER(" + lado + ")";
-    return {lado + " LIKE :" + std::string(parametro) + " ESCAPE '\\'",
+    return {lado + " LIKE :" + std::string(parametro) + std::string(kEscapeLike),
             {{std::string(parametro), padraoLike(texto, modo)}}};
 }
 
@@ -88,23 +85,16 @@ std::string ConsultaGrade::sqlPagina(TipoBanco tipo, bool depoisDaChave, bool or
                      ")";
         }
     }
+    const Dialeto& d = dialeto(tipo);
     std::string sql = base + ondeE(condicoes, depois);
     sql += "\nORDER BY ";
     if (ordem) {
         sql += ordem->expressao + (ordem->decrescente ? " DESC" : "");
-        // SQL Server puts NULL first ascending and last descending by itself.
-        if (tipo != TipoBanco::SqlServer)
-            sql += ordem->decrescente ? " NULLS LAST" : " NULLS FIRST";
-        sql += ", ";
+        sql += std::string(d.nulosAbaixo(ordem->decrescente)) + ", ";
     }
     sql += chave;
     for (const auto& p : restoDaChave) sql += ", " + p.expressao;
-    if (tipo == TipoBanco::Firebird) {
-        sql += "\nROWS :qt_pagina";
-    } else {
-        sql += "\nOFFSET 0 ROWS FETCH NEXT :qt_pagina ROWS ONLY";
-    }
-    return sql;
+    return sql + "\n" + d.limiteLinhas(":qt_pagina");
 }
 
 Parametros ConsultaGrade::parametros() const {
@@ -130,9 +120,7 @@ std::string ConsultaGrade::sqlGrupos(const std::string& expressao, TipoBanco tip
     if (!soma.empty()) sql += ", SUM(" + soma + ") AS VR_SOMA";
     sql += "\n" + base.substr(inicioDoFrom(base)) + ondeE(condicoes, {});
     sql += "\nGROUP BY " + expressao + "\nORDER BY " + expressao;
-    // Firebird and SQL Server sort NULL first already.
-    if (tipo == TipoBanco::Oracle) sql += " NULLS FIRST";
-    return sql;
+    return sql + std::string(dialeto(tipo).nulosAbaixo(false));
 }
 
 ConsultaGrade ConsultaGrade::doGrupo(const std::string& expressao, const Valor& valor) const {

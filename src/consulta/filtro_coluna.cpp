@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "db/dialeto.h"
 #include "formatos.h"
 
 namespace fiscora {
@@ -25,20 +26,10 @@ bool soDigitos(std::string_view t) {
     return true;
 }
 
-// Upper case for ASCII; the engine's UPPER does the same on its side, and
-// Firebird's CONTAINING ignores case by itself.
-std::string maiusculas(std::string_view t) {
-    std::string s(t);
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 CondicaoSQL contem(const ColunaGrade& coluna, std::string_view texto, TipoBanco tipo,
                    const std::string& parametro) {
-    if (tipo == TipoBanco::Firebird) {
-        return {coluna.expressao + " CONTAINING :" + parametro, {{parametro, std::string(texto)}}};
-    }
-    return condicaoLike(coluna.expressao, parametro, maiusculas(texto), ModoLike::Contem, true);
+    CondicaoTexto c = dialeto(tipo).contemSemCaixa(coluna.expressao, parametro, texto);
+    return {std::move(c.sql), {{parametro, std::move(c.valor)}}};
 }
 
 }  // namespace
@@ -53,10 +44,8 @@ std::optional<CondicaoSQL> condicaoFiltro(const ColunaGrade& coluna, std::string
             return contem(coluna, texto, tipo, parametro);
         case TipoColunaGrade::Inteiro: {
             if (!soDigitos(texto)) return kNenhuma;
-            const std::string comoTexto =
-                tipo == TipoBanco::Oracle ? "VARCHAR2(20)" : "VARCHAR(20)";
-            return condicaoLike("CAST(" + coluna.expressao + " AS " + comoTexto + ")", parametro,
-                                texto, ModoLike::Contem);
+            return condicaoLike(dialeto(tipo).comoTexto(coluna.expressao, 20), parametro, texto,
+                                ModoLike::Contem);
         }
         case TipoColunaGrade::Moeda: {
             const auto valor = leMoedaDigitada(texto);

@@ -81,6 +81,14 @@ std::vector<CondicaoSQL> condicoesPeriodo(const std::string& coluna, const DataH
             {coluna + " <= :dt_final", {{"dt_final", fim}}}};
 }
 
+std::vector<CondicaoSQL> condicoesRegistros(const DataHora& inicio, const DataHora& fim) {
+    return condicoesPeriodo("snfetl.dt_log", inicio, fim);
+}
+
+std::vector<CondicaoSQL> condicoesMensagens(const DataHora& inicio, const DataHora& fim) {
+    return condicoesPeriodo("snfetm.dt_msg", inicio, fim);
+}
+
 std::vector<CondicaoSQL> condicoesNotas(const FiltroNotas& f) {
     const std::string tabela = f.entrada ? "snfetne" : "snfetns";
     auto c = condicoesPeriodo(tabela + ".dt_emissao", f.inicio, f.fim);

@@ -58,8 +58,13 @@ struct FiltroSAT {
 };
 std::vector<CondicaoSQL> condicoesSAT(const FiltroSAT& f);
 
-// The period of the log and message pages (both ends included).
+// A period over a date column (both ends included).
 std::vector<CondicaoSQL> condicoesPeriodo(const std::string& coluna, const DataHora& inicio,
                                           const DataHora& fim);
+
+// The periods of the event-log page (the log date) and of the messages page
+// (the message date).
+std::vector<CondicaoSQL> condicoesRegistros(const DataHora& inicio, const DataHora& fim);
+std::vector<CondicaoSQL> condicoesMensagens(const DataHora& inicio, const DataHora& fim);
 
 }  // namespace fiscora

@@ -220,15 +220,7 @@ Linhas log(TipoBanco tipo) {
 }  // namespace
 
 PalavrasSQL palavrasSQL(TipoBanco tipo) {
-    switch (tipo) {
-        case TipoBanco::SqlServer:
-            return {"DATETIME", " top(1) ", "INTEGER"};
-        case TipoBanco::Oracle:
-            return {"TIMESTAMP(0)", "", "number(9)"};
-        case TipoBanco::Firebird:
-            break;
-    }
-    return {"TIMESTAMP", " first 1 ", "INTEGER"};
+    return dialeto(tipo).palavras;
 }
 
 std::string MontaSQL(std::string_view codigo, bool vazio, TipoBanco tipo) {

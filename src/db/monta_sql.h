@@ -1,21 +1,17 @@
 #pragma once
-// The engines' versions of the main reading queries, and the words that
-// differ between engines inside generated SQL. Pure text.
+// The engines' versions of the main reading queries, in the words of each
+// engine's dialect. Pure text.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/dialeto.h"
 #include "db/tipo_banco.h"
 
 namespace fiscora {
 
-struct PalavrasSQL {
-    std::string_view castDataHora;   // target of a cast to date and time
-    std::string_view primeiraLinha;  // written right after SELECT in a sub-select; empty on Oracle
-    std::string_view castInteiro;    // target of a cast to integer
-};
-
+// The dialect's words for these queries.
 PalavrasSQL palavrasSQL(TipoBanco tipo);
 
 // The SELECT of the table query named by `codigo`: "E", "NC", "NE", "NS",

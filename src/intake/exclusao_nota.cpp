@@ -88,6 +88,23 @@ NotaExcluida antesDeExcluirNota(Conexao& conexao, ConsultaNotas consulta, std::i
     return nota;
 }
 
+NotaExcluida excluiDocumento(Conexao& conexao, ConsultaNotas consulta, std::int64_t id) {
+    const Tabelas t = tabelasDe(consulta);
+    return emTransacao(conexao, [&] {
+        NotaExcluida nota = antesDeExcluirNota(conexao, consulta, id);
+        conexao.executa(
+            std::string("DELETE FROM ") + t.cabecalho + " WHERE " + t.chaveId + " = :id",
+            {{"id", id}});
+        return nota;
+    });
+}
+
+bool notaTomadaPeloErp(Conexao& conexao, std::int64_t idNota) {
+    const Resultado r = conexao.consulta("SELECT fg_proc FROM snfetne WHERE id_nota = :idNota",
+                                         {{"idNota", idNota}});
+    return !r.linhas.empty() && bytesDe(r.linhas.front().at(0)) == "S";
+}
+
 void depoisDeExcluirNota(Conexao& conexao, Prompt& prompt, bool& isGerouLog, ConsultaNotas consulta,
                          const NotaExcluida& nota) {
     EntradaLog entrada;

@@ -38,6 +38,15 @@ struct NotaExcluida {
 // log row will need. Database errors propagate, so the grid keeps the row.
 NotaExcluida antesDeExcluirNota(Conexao& conexao, ConsultaNotas consulta, std::int64_t id);
 
+// The user's deletion of one row of a document grid: its file row, its
+// items and its header in one unit of work. Returns what the log row will
+// need. A failure is rolled back and thrown, so the grid keeps the row.
+NotaExcluida excluiDocumento(Conexao& conexao, ConsultaNotas consulta, std::int64_t id);
+
+// Whether the ERP has already taken this entry note (FG_PROC "S"): such a
+// note is never deleted. Throws ErroBanco.
+bool notaTomadaPeloErp(Conexao& conexao, std::int64_t idNota);
+
 // After the header row went: the "E" log row of the user's deletion.
 void depoisDeExcluirNota(Conexao& conexao, Prompt& prompt, bool& isGerouLog, ConsultaNotas consulta,
                          const NotaExcluida& nota);

@@ -9,15 +9,10 @@
 
 #include "consulta/definicoes_grade.h"
 #include "consulta/formatos.h"
+#include "db/notas_canceladas.h"
 #include "texto_qt.h"
 
 namespace fiscora {
-namespace {
-
-constexpr const char* kLista =
-    "SELECT nr_chave, st_nfe, dt_canc FROM snfetnc ORDER BY dt_canc, nr_chave";
-
-}  // namespace
 
 TfrmDEdA_lc::TfrmDEdA_lc(Conexao& conexao, QWidget* pai)
     : QDialog(pai),
@@ -54,22 +49,21 @@ TfrmDEdA_lc::TfrmDEdA_lc(Conexao& conexao, QWidget* pai)
 }
 
 bool TfrmDEdA_lc::temRegistros(Conexao& conexao) {
-    return conexao.inteiro("SELECT COUNT(*) FROM snfetnc") > 0;
+    return temNotasCanceladas(conexao);
 }
 
 void TfrmDEdA_lc::carrega() {
     tabela_->setRowCount(0);
-    const Resultado r = conexao_.consulta(kLista);
-    tabela_->setRowCount(static_cast<int>(r.linhas.size()));
+    const std::vector<NotaCancelada> notas = listaNotasCanceladas(conexao_);
+    tabela_->setRowCount(static_cast<int>(notas.size()));
     int linha = 0;
-    for (const auto& l : r.linhas) {
-        const std::string situacao = textoSimples(l.at(1));
-        const auto* dia = std::get_if<DataHora>(&l.at(2));
-        tabela_->setItem(linha, 0, new QTableWidgetItem(qtexto(textoSimples(l.at(0)))));
+    for (const NotaCancelada& n : notas) {
+        const std::string situacao = textoSimples(n.situacao);
+        tabela_->setItem(linha, 0, new QTableWidgetItem(qtexto(n.chave)));
         tabela_->setItem(
             linha, 1, new QTableWidgetItem(qtexto(textoSituacao(situacoesNFeEntrada(), situacao))));
-        tabela_->setItem(
-            linha, 2, new QTableWidgetItem(qtexto(dia != nullptr ? formataDataGrade(*dia) : "")));
+        tabela_->setItem(linha, 2,
+                         new QTableWidgetItem(qtexto(n.quando ? formataDataGrade(*n.quando) : "")));
         ++linha;
     }
 }
@@ -84,7 +78,7 @@ void TfrmDEdA_lc::recarrega() {
 
 void TfrmDEdA_lc::limpaLog() {
     try {
-        emTransacao(conexao_, [&] { conexao_.executa("DELETE FROM snfetnc"); });
+        limpaNotasCanceladas(conexao_);
     } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): rolled back; the rows stay
     }
     recarrega();

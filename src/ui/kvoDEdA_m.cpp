@@ -21,14 +21,14 @@
 #include "app/verifica_inicio.h"
 #include "barra_rolante.h"
 #include "carregador_listas.h"
+#include "consulta/formatos.h"
+#include "consulta/listas_pesquisa.h"
 #include "core/datas.h"
 #include "core/versao.h"
 #include "db/contadores.h"
-#include "db/monta_sql.h"
 #include "db/registro_eventos.h"
 #include "esquema_cores.h"
 #include "faixa.h"
-#include "consulta/formatos.h"
 #include "grade.h"
 #include "indicadores_teclado.h"
 #include "kvoDEdA_lc.h"
@@ -444,7 +444,7 @@ void TfrmDEdA_m::atualizaInformacoes() {
     }
     if (edtCidade != nullptr) {
         try {
-            const Resultado cidades = dm_.conexao->consulta(SQLCidades());
+            const Resultado cidades = listaCidades(*dm_.conexao);
             const QString atual = edtCidade->currentText();
             edtCidade->clear();
             for (const auto& l : cidades.linhas) edtCidade->addItem(qtexto(textoSimples(l.at(0))));
@@ -459,16 +459,12 @@ void TfrmDEdA_m::atualizaInformacoes() {
 void TfrmDEdA_m::carregaPickLists() {
     if (!dm_.conexao || edtEmit == nullptr) return;
     if (carregadorListas_ == nullptr) carregadorListas_ = new CarregadorListas(this);
-    carregadorListas_->inicia(
-        [this] {
-            return dm_.conexao->consulta(
-                "select distinct nr_cnpj CNPJ, nm_entidade NOME from snfete order by nm_entidade");
-        },
-        [this](const QStringList& nomes) {
-            preenchePickLists(nomes);
-            faixa_->update();
-        },
-        [this](const std::string& erro) { prompt_.erro(erro); });
+    carregadorListas_->inicia([this] { return listaPartes(*dm_.conexao); },
+                              [this](const QStringList& nomes) {
+                                  preenchePickLists(nomes);
+                                  faixa_->update();
+                              },
+                              [this](const std::string& erro) { prompt_.erro(erro); });
 }
 
 void TfrmDEdA_m::preenchePickLists(const QStringList& nomes) {

@@ -12,21 +12,8 @@
 namespace fiscora {
 namespace {
 
-struct TabelaCabecalho {
-    const char* campoId;
-    const char* exclui;
-};
-
-TabelaCabecalho cabecalhoDe(ConsultaNotas consulta) {
-    switch (consulta) {
-        case ConsultaNotas::Entrada:
-            return {"ID_NOTA", "DELETE FROM snfetne WHERE id_nota = :id"};
-        case ConsultaNotas::Saida:
-            return {"ID_NOTA", "DELETE FROM snfetns WHERE id_nota = :id"};
-        case ConsultaNotas::CTe:
-            break;
-    }
-    return {"ID_CT", "DELETE FROM snfetct WHERE id_ct = :id"};
+const char* campoId(ConsultaNotas consulta) {
+    return consulta == ConsultaNotas::CTe ? "ID_CT" : "ID_NOTA";
 }
 
 }  // namespace
@@ -52,12 +39,12 @@ bool TfrmDEdA_m::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TfrmDEdA_m::excluiRegistros(Grade& g, ConsultaNotas consulta) {
-    const TabelaCabecalho tabela = cabecalhoDe(consulta);
-    if (!g.valorFocado(tabela.campoId) || !dm_.conexao) return;
+    const char* campo = campoId(consulta);
+    if (!g.valorFocado(campo) || !dm_.conexao) return;
     const int focada = g.linhaFocada();
     Conexao& conexao = *dm_.conexao;
     std::vector<std::int64_t> ids;
-    for (const Valor& v : g.valoresSelecionados(tabela.campoId)) {
+    for (const Valor& v : g.valoresSelecionados(campo)) {
         if (const auto* id = std::get_if<std::int64_t>(&v); id != nullptr && *id != 0) {
             ids.push_back(*id);
         }
@@ -67,9 +54,7 @@ void TfrmDEdA_m::excluiRegistros(Grade& g, ConsultaNotas consulta) {
     try {
         if (consulta == ConsultaNotas::Entrada) {
             for (const std::int64_t id : ids) {
-                const Resultado r = conexao.consulta(
-                    "SELECT fg_proc FROM snfetne WHERE id_nota = :idNota", {{"idNota", id}});
-                if (!r.linhas.empty() && bytesDe(r.linhas.front().at(0)) == "S") {
+                if (notaTomadaPeloErp(conexao, id)) {
                     prompt_.erro(
                         "Esta nota já foi processada pelo Quilvar, não é possível exclui-la.");
                     return;
@@ -90,10 +75,7 @@ void TfrmDEdA_m::excluiRegistros(Grade& g, ConsultaNotas consulta) {
     for (const std::int64_t id : ids) {
         NotaExcluida nota;
         try {
-            emTransacao(conexao, [&] {
-                nota = antesDeExcluirNota(conexao, consulta, id);
-                conexao.executa(tabela.exclui, {{"id", id}});
-            });
+            nota = excluiDocumento(conexao, consulta, id);
         } catch (const std::exception& e) {
             // Rolled back: this row and the ones after it stay.
             prompt_.erro(e.what());

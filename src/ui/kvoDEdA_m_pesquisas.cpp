@@ -7,11 +7,12 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 
-#include "core/datas.h"
-#include "faixa.h"
 #include "consulta/filtros_pesquisa.h"
 #include "consulta/formatos.h"
+#include "core/datas.h"
+#include "faixa.h"
 #include "grade.h"
+#include "intake/situacao_mercadoria.h"
 #include "kvoDEdA_m.h"
 #include "kvoDEdA_s.h"
 #include "pagina_registros.h"
@@ -68,24 +69,7 @@ void TfrmDEdA_m::marcaSituacaoMercadoria(const std::string& situacao) {
     Conexao& conexao = *dm_.conexao;
     const DataHora hoje_ = dataHoraDoDia(hoje());
     try {
-        emTransacao(conexao, [&] {
-            for (const Valor& id : ids) {
-                if (!std::holds_alternative<std::int64_t>(id) || std::get<std::int64_t>(id) == 0) {
-                    continue;
-                }
-                // One row keeps its receipt date unless it becomes "R"; a
-                // batch stamps today on every row.
-                if (situacao == "R" || ids.size() > 1) {
-                    conexao.executa(
-                        "UPDATE snfetne SET fg_ent = :fg_ent, dt_recmerc = :dt_recmerc "
-                        "WHERE id_nota = :id_nota",
-                        {{"fg_ent", situacao}, {"dt_recmerc", hoje_}, {"id_nota", id}});
-                } else {
-                    conexao.executa("UPDATE snfetne SET fg_ent = :fg_ent WHERE id_nota = :id_nota",
-                                    {{"fg_ent", situacao}, {"id_nota", id}});
-                }
-            }
-        });
+        gravaSituacaoMercadoria(conexao, ids, situacao, hoje_);
     } catch (const std::exception&) {
         // Rolled back; the grid shows the rows as they are.
     }

@@ -8,10 +8,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "core/progresso.h"
-#include "db/mensagens_email.h"
 #include "consulta/definicoes_grade.h"
 #include "consulta/filtros_pesquisa.h"
+#include "core/progresso.h"
+#include "db/mensagens_email.h"
 #include "grade.h"
 #include "navegador_mensagem.h"
 #include "pagina_registros.h"
@@ -112,8 +112,8 @@ QString PaginaMensagens::detalhe(const QString& rotulo) const {
 void PaginaMensagens::pesquisa() {
     progresso_.Exibir(0, "Carregando registros...");
     try {
-        grade_->pesquisa(condicoesPeriodo("snfetm.dt_msg", dataHoraDe(dtInicial_->date()),
-                                          dataHoraDe(dtFinal_->date())));
+        grade_->pesquisa(
+            condicoesMensagens(dataHoraDe(dtInicial_->date()), dataHoraDe(dtFinal_->date())));
     } catch (const std::exception& e) {
         progresso_.Ocultar();
         prompt_.erro(e.what());

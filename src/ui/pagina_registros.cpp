@@ -4,10 +4,10 @@
 #include <QDateEdit>
 #include <QVBoxLayout>
 
-#include "core/progresso.h"
-#include "db/registro_eventos.h"
 #include "consulta/definicoes_grade.h"
 #include "consulta/filtros_pesquisa.h"
+#include "core/progresso.h"
+#include "db/registro_eventos.h"
 #include "grade.h"
 #include "prompt_janela.h"
 
@@ -52,8 +52,8 @@ PaginaRegistros::PaginaRegistros(Conexao& conexao, PromptJanela& prompt, Progres
 
 void PaginaRegistros::pesquisa() {
     try {
-        grade_->pesquisa(condicoesPeriodo("snfetl.dt_log", dataHoraDe(dtInicial_->date()),
-                                          dataHoraDe(dtFinal_->date())));
+        grade_->pesquisa(
+            condicoesRegistros(dataHoraDe(dtInicial_->date()), dataHoraDe(dtFinal_->date())));
     } catch (const std::exception& e) {
         prompt_.erro(e.what());
     }
