@@ -12,6 +12,7 @@
 #include "destinadas_teste.h"
 #include "intake/arquivos_pasta.h"
 #include "sefaz/nsu_empresa.h"
+#include "support/registros_log_teste.h"
 
 namespace fiscora {
 namespace {
@@ -120,9 +121,7 @@ TEST_F(ConsultaDestinadas, TheHourAfterAnAnswerWithNothingMoreSendsNothingAndSay
     const ResultadoDestinadas semPessoa = consulta(automatica);
     EXPECT_TRUE(semPessoa.adiada);
     EXPECT_EQ(prompt.erros.size(), 1U);
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM snfetl WHERE tp_log = 'P' AND ds_mensagem LIKE :m",
-                    {{"m", std::string("%não enviada%")}}),
-              1);
+    EXPECT_EQ(teste::contaRegistrosLog(conexao(), "não enviada"), 1);
 
     EXPECT_EQ(servidor.consultasDistribuicao(kEmpresaDestinada), enviadas);
     EXPECT_EQ(servidor.consumosIndevidos(kEmpresaDestinada), 0);

@@ -26,6 +26,7 @@
 #include "gerador_documentos.h"
 #include "intake/arquivos_pasta.h"
 #include "support/pasta_temporaria.h"
+#include "support/registros_log_teste.h"
 
 extern char** environ;
 
@@ -165,9 +166,7 @@ TEST_F(FiscoraConsManifesto, TheHourAfterAnAnswerWithNothingMoreHoldsAcrossRuns)
     EXPECT_THAT(ciclo.out, HasSubstr("aguardando a hora do SEFAZ: 1"));
     EXPECT_EQ(servidor.consultasDistribuicao(kEmpresaDestinada), enviadas);
     EXPECT_EQ(servidor.consumosIndevidos(kEmpresaDestinada), 0);
-    EXPECT_EQ(banco()->inteiro("SELECT COUNT(*) FROM snfetl WHERE ds_mensagem LIKE :m",
-                               {{"m", std::string("%não enviada%")}}),
-              1);
+    EXPECT_EQ(teste::contaRegistrosLog(*banco(), "não enviada"), 1);
 }
 
 TEST_F(FiscoraConsManifesto, ManifestaSendsTheEventForEachKeyAndSaysWhatSefazAnswered) {

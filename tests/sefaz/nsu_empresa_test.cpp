@@ -4,8 +4,9 @@
 #include "sefaz/nsu_empresa.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "core/chave_segredo.h"
 #include "support/pasta_temporaria.h"
@@ -61,15 +62,21 @@ TEST(NSUEmpresa, TheNSUOnlyMovesForwardUnlessAnotherStartWasChosen) {
     EXPECT_EQ(pasta.le(fs::path("nsu") / "11222333000181.nsu"), "0\n");
 }
 
-TEST(NSUEmpresa, AFailedWriteLeavesTheOldFileWhole) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root escreve em pastas sem permissão";
+TEST(NSUEmpresa, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
     teste::PastaTemporaria pasta;
     gravaCursorNSU(pasta.caminho(), kCnpj, {"000000000000033", std::nullopt});
-    ::chmod((pasta / "nsu").c_str(), 0500);
-    EXPECT_THROW(gravaCursorNSU(pasta.caminho(), kCnpj, {"000000000000034", std::nullopt}),
+    // A full disk: no write may grow a file past 8 bytes.
+    const auto anterior = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite{};
+    ::getrlimit(RLIMIT_FSIZE, &limite);
+    const rlimit apertado{8, limite.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &apertado);
+    EXPECT_THROW(gravaCursorNSU(pasta.caminho(), kCnpj,
+                                {"000000000000034", sys_seconds{std::chrono::seconds{1800000000}}}),
                  ErroNSU);
-    ::chmod((pasta / "nsu").c_str(), 0700);
-    EXPECT_EQ(leCursorNSU(pasta.caminho(), kCnpj).nsu, "000000000000033");
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    ::signal(SIGXFSZ, anterior);
+    EXPECT_EQ(pasta.le(fs::path("nsu") / "11222333000181.nsu"), "000000000000033\n");
     std::size_t arquivos = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(pasta / "nsu")) ++arquivos;
     EXPECT_EQ(arquivos, 1U);  // no temporary left behind
