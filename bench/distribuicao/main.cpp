@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
     {
         auto conexao = bancoNovo(pasta / "ponta.fdb");
         AmbienteIntake ambiente{*conexao, config, modos, prompt, gerouLog};
-        ContextoCiclo ciclo{ambiente, sessao, certificados, nullptr, programa, &ini, journal,
-                            parar};
+        ContextoCiclo ciclo{ambiente, sessao, certificados, nullptr,
+                            programa, &ini,   journal,      parar};
         const bool zerou = zeraPicoMemoria();
         t0 = Relogio::now();
         const ResultadoDistribuicaoEmpresa r = distribuicaoEmpresa(ciclo, kEmpresa, {});
@@ -162,8 +162,7 @@ int main(int argc, char** argv) {
         std::cout << "distribuição + arquivamento: " << r.consulta.lotes << " lotes, "
                   << arquivadosPonta << " notas arquivadas em " << tempoPonta
                   << " s = " << quantidade / tempoPonta << " documentos/s; pico de memória"
-                  << (zerou ? "" : " (desde o início do processo)") << " " << picoPonta
-                  << " KiB\n";
+                  << (zerou ? "" : " (desde o início do processo)") << " " << picoPonta << " KiB\n";
     }
 
     // The folder run alone over the same files.

@@ -143,11 +143,11 @@ ResultadoCiclo executaCiclo(ContextoCiclo& c) {
             if (e.consulta.adiada) {
                 ++r.empresasAdiadas;
                 informa(c, "  " + (e.consulta.erros.empty() ? std::string("adiada")
-                                                             : e.consulta.erros.front()));
+                                                            : e.consulta.erros.front()));
             } else {
                 ++r.empresasConsultadas;
-                informa(c, "  " + std::to_string(e.consulta.processados) +
-                               " documento(s), NSU " + e.consulta.nsu + ".");
+                informa(c, "  " + std::to_string(e.consulta.processados) + " documento(s), NSU " +
+                               e.consulta.nsu + ".");
             }
             for (const std::string& f : e.falhas) falha(empresa.CNPJ + ": " + f);
             if (e.arquivamento.falhas > 0) {

@@ -20,7 +20,7 @@ std::runtime_error erroDeArquivo(const std::string& acao, const std::filesystem:
 }  // namespace
 
 void gravaArquivoInteiro(const std::filesystem::path& arquivo, std::string_view conteudo,
-                         mode_t permissoes) {
+                         mode_t permissoes, bool duravel) {
     std::string modelo =
         (arquivo.parent_path() / (arquivo.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(modelo.data());  // created 0600
@@ -42,7 +42,7 @@ void gravaArquivoInteiro(const std::filesystem::path& arquivo, std::string_view 
         }
         escrito += static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd, permissoes) != 0 || ::fsync(fd) != 0) desiste("gravar");
+    if (::fchmod(fd, permissoes) != 0 || (duravel && ::fsync(fd) != 0)) desiste("gravar");
     if (::close(fd) != 0) {
         const auto erro = erroDeArquivo("gravar", arquivo);
         std::error_code ec;
@@ -55,12 +55,21 @@ void gravaArquivoInteiro(const std::filesystem::path& arquivo, std::string_view 
         std::filesystem::remove(temporario, ec);
         throw erro;
     }
+    if (!duravel) return;
     const std::string pasta = arquivo.has_parent_path() ? arquivo.parent_path().string() : ".";
     const int dfd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
+}
+
+void sincronizaPasta(const std::filesystem::path& pasta) {
+    const int dfd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd < 0) throw erroDeArquivo("abrir a pasta de", pasta);
+    const bool ok = ::syncfs(dfd) == 0 && ::fsync(dfd) == 0;
+    ::close(dfd);
+    if (!ok) throw erroDeArquivo("gravar no disco a pasta de", pasta);
 }
 
 }  // namespace fiscora

@@ -5,16 +5,22 @@
 // rename made durable too. A crash or a full disk leaves the old file or the
 // new one, never an empty or a half-written one.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string_view>
-
-#include <sys/types.h>
 
 namespace fiscora {
 
 // Throws std::runtime_error naming the file and the system's reason; the
-// temporary file is removed then.
+// temporary file is removed then. Without `duravel` the file is renamed
+// into place but not flushed: for many files in a row, made durable
+// together by one sincronizaPasta afterwards.
 void gravaArquivoInteiro(const std::filesystem::path& arquivo, std::string_view conteudo,
-                         mode_t permissoes = 0644);
+                         mode_t permissoes = 0644, bool duravel = true);
+
+// Flushes to the disk everything written to the file system that holds
+// `pasta` (its files' data and names). Throws std::runtime_error.
+void sincronizaPasta(const std::filesystem::path& pasta);
 
 }  // namespace fiscora

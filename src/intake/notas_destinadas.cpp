@@ -24,11 +24,16 @@ constexpr CodigoEvento kCodigos[] = {
 // The flag column each manifestation sets.
 std::string_view colunaFlag(int codigo) {
     switch (codigo) {
-        case kConfirmacao: return "fg_confirmacao";
-        case kDesconhecimento: return "fg_desconhec";
-        case kNaoRealizada: return "fg_opnaorealiz";
-        case kCiencia: return "fg_ciencia";
-        default: return {};
+        case kConfirmacao:
+            return "fg_confirmacao";
+        case kDesconhecimento:
+            return "fg_desconhec";
+        case kNaoRealizada:
+            return "fg_opnaorealiz";
+        case kCiencia:
+            return "fg_ciencia";
+        default:
+            return {};
     }
 }
 
@@ -50,15 +55,15 @@ Valor dataOuNulo(const DataHoraDocumento& d) {
 
 // The columns the distribution fills, by name.
 Parametros colunasDaNota(std::string_view cnpjDestinatario, const NotaDistribuida& nota,
-                         std::int64_t nsu, std::chrono::year_month_day hoje) {
+                         std::int64_t nsu, std::chrono::year_month_day hoje, bool baixada) {
     // Number and series come from the key (positions 26-34 and 23-25).
     const std::string chave = nota.chave;
     return {
         {"nr_nsu", nsu},
-        {"nr_nota", chave.size() >= 34 ? numeroDe(std::string_view(chave).substr(25, 9))
-                                       : std::int64_t{0}},
-        {"ds_serie", chave.size() >= 25 ? std::to_string(numeroDe(chave.substr(22, 3)))
-                                        : std::string()},
+        {"nr_nota",
+         chave.size() >= 34 ? numeroDe(std::string_view(chave).substr(25, 9)) : std::int64_t{0}},
+        {"ds_serie",
+         chave.size() >= 25 ? std::to_string(numeroDe(chave.substr(22, 3))) : std::string()},
         {"dt_emissao", dataOuNulo(nota.emissao)},
         {"dt_proc", dataHoraDoDia(hoje)},
         {"vr_total", decimalOuNulo(nota.vNF)},
@@ -68,7 +73,7 @@ Parametros colunasDaNota(std::string_view cnpjDestinatario, const NotaDistribuid
         {"nr_ie", nota.ieEmitente.substr(0, 20)},
         {"nr_chave", chave},
         {"st_manifesto", std::int64_t{0}},
-        {"fg_download", std::string("N")},
+        {"fg_download", std::string(baixada ? "S" : "N")},
         {"fg_proc", std::string("N")},
         {"fg_ciencia", std::string("N")},
         {"tp_operacao", std::string(nota.tpNF == "0" ? "E" : "S")},
@@ -103,7 +108,7 @@ std::string_view textoManifesto(int codigo) {
 
 ResultadoGravacaoDestinada gravaNotaDestinada(Conexao& conexao, std::string_view cnpjDestinatario,
                                               const NotaDistribuida& nota, std::string_view nsu,
-                                              std::chrono::year_month_day hoje) {
+                                              std::chrono::year_month_day hoje, bool baixada) {
     return emTransacao(conexao, [&]() -> ResultadoGravacaoDestinada {
         const Resultado existente = conexao.consulta(
             "SELECT id_nota, nr_nota FROM snfetnm WHERE nr_chave = :chave AND nr_cnpjd = :cnpj",
@@ -116,8 +121,9 @@ ResultadoGravacaoDestinada gravaNotaDestinada(Conexao& conexao, std::string_view
             // A row made without the note's data (by a manifestation or an
             // earlier summary without number) gets it now; its manifest
             // state stays what it is.
-            Parametros valores = colunasDaNota(cnpjDestinatario, nota, numeroNSU, hoje);
-            std::erase_if(valores, [](const auto& p) {
+            Parametros valores = colunasDaNota(cnpjDestinatario, nota, numeroNSU, hoje, baixada);
+            std::erase_if(valores, [baixada](const auto& p) {
+                if (baixada && p.first == "fg_download") return false;
                 return p.first == "st_manifesto" || p.first.starts_with("fg_");
             });
             std::string sql = "UPDATE snfetnm SET ";
@@ -132,30 +138,29 @@ ResultadoGravacaoDestinada gravaNotaDestinada(Conexao& conexao, std::string_view
         if (numeroNSU == 0) return {GravacaoDestinada::SemNSU, 0};
         const std::int64_t id =
             insereComIdentificador(conexao, "snfetnm", "id_nota", "gn_snfetnm_id_nota",
-                                   colunasDaNota(cnpjDestinatario, nota, numeroNSU, hoje));
+                                   colunasDaNota(cnpjDestinatario, nota, numeroNSU, hoje, baixada));
         return {GravacaoDestinada::Criada, id};
     });
 }
 
 std::optional<std::int64_t> idManifesto(Conexao& conexao, std::string_view chave,
                                         std::string_view cnpjDestinatario) {
-    const Resultado r = conexao.consulta(
-        "SELECT id_nota FROM snfetnm WHERE nr_chave = :chave AND nr_cnpjd = :cnpj",
-        {{"chave", std::string(chave)}, {"cnpj", std::string(cnpjDestinatario)}});
+    const Resultado r =
+        conexao.consulta("SELECT id_nota FROM snfetnm WHERE nr_chave = :chave AND nr_cnpjd = :cnpj",
+                         {{"chave", std::string(chave)}, {"cnpj", std::string(cnpjDestinatario)}});
     if (r.linhas.empty()) return std::nullopt;
     return inteiroDe(r.linhas[0][0]);
 }
 
 std::optional<std::int64_t> idManifestoDaChave(Conexao& conexao, std::string_view chave) {
-    const Resultado r = conexao.consulta(
-        "SELECT id_nota FROM snfetnm WHERE nr_chave = :chave ORDER BY id_nota",
-        {{"chave", std::string(chave)}});
+    const Resultado r =
+        conexao.consulta("SELECT id_nota FROM snfetnm WHERE nr_chave = :chave ORDER BY id_nota",
+                         {{"chave", std::string(chave)}});
     if (r.linhas.empty()) return std::nullopt;
     return inteiroDe(r.linhas[0][0]);
 }
 
-void atualizaManifesto(Conexao& conexao, std::int64_t idNota, std::string_view status,
-                       int codigo) {
+void atualizaManifesto(Conexao& conexao, std::int64_t idNota, std::string_view status, int codigo) {
     std::string clausula;
     if (!colunaFlag(codigo).empty()) clausula = std::string(colunaFlag(codigo)) + " = 'S', ";
     if (codigo == kCancelada) status = "101";
@@ -164,9 +169,9 @@ void atualizaManifesto(Conexao& conexao, std::int64_t idNota, std::string_view s
         codigo = kSemManifestacao;
     }
     emTransacao(conexao, [&] {
-        conexao.executa("UPDATE snfetnm SET " + clausula +
-                            "st_manifesto = :codigo WHERE id_nota = :id_nota",
-                        {{"codigo", std::int64_t{codigo}}, {"id_nota", idNota}});
+        conexao.executa(
+            "UPDATE snfetnm SET " + clausula + "st_manifesto = :codigo WHERE id_nota = :id_nota",
+            {{"codigo", std::int64_t{codigo}}, {"id_nota", idNota}});
     });
 }
 
@@ -206,10 +211,17 @@ std::optional<std::int64_t> criaManifestoDaNotaEntrada(Conexao& conexao, std::st
         const auto& l = nota.linhas[0];
         Valor situacao = Nulo{};
         switch (inteiroDe(l[6])) {
-            case 100: situacao = std::int64_t{1}; break;
-            case 101: situacao = std::int64_t{3}; break;
-            case 999: situacao = std::int64_t{9}; break;
-            default: break;
+            case 100:
+                situacao = std::int64_t{1};
+                break;
+            case 101:
+                situacao = std::int64_t{3};
+                break;
+            case 999:
+                situacao = std::int64_t{9};
+                break;
+            default:
+                break;
         }
         const std::int64_t numero = inteiroDe(l[0]);
         return insereComIdentificador(

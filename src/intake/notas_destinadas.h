@@ -36,10 +36,10 @@ std::string_view tipoEventoDoCodigo(int codigo);
 std::string_view textoManifesto(int codigo);
 
 enum class GravacaoDestinada {
-    Criada,       // a new row
-    Completada,   // a row created without the note's data got it
-    JaGravada,    // the row already had its data: nothing written
-    SemNSU,       // the document's NSU is 0: nothing written
+    Criada,      // a new row
+    Completada,  // a row created without the note's data got it
+    JaGravada,   // the row already had its data: nothing written
+    SemNSU,      // the document's NSU is 0: nothing written
 };
 
 struct ResultadoGravacaoDestinada {
@@ -48,10 +48,13 @@ struct ResultadoGravacaoDestinada {
 };
 
 // The row of (key, company): created once, completed when it had no note
-// number, otherwise left alone. One unit of work; throws ErroBanco.
+// number, otherwise left alone. `baixada`: the note's full document is in
+// the download folder (FG_DOWNLOAD 'S' on the row written). One unit of
+// work; throws ErroBanco.
 ResultadoGravacaoDestinada gravaNotaDestinada(Conexao& conexao, std::string_view cnpjDestinatario,
                                               const NotaDistribuida& nota, std::string_view nsu,
-                                              std::chrono::year_month_day hoje);
+                                              std::chrono::year_month_day hoje,
+                                              bool baixada = false);
 
 // ID_NOTA of the row of this key and company; nullopt without one.
 std::optional<std::int64_t> idManifesto(Conexao& conexao, std::string_view chave,

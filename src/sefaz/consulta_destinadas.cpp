@@ -71,8 +71,8 @@ private:
     void falha(const std::string& texto, const std::string& chave = {});
     std::string nsuInicial(const CursorNSU& cursor);
     // false when the batch must not count as done (its NSU is not stored).
-    bool processaDocumento(const DocumentoDistribuido& documento, int& processados,
-                           int& incluidos, std::string& data);
+    bool processaDocumento(const DocumentoDistribuido& documento, int& processados, int& incluidos,
+                           std::string& data);
     bool mantem(const NotaDistribuida& nota) const;
     void guardaCursor(const std::optional<sys_seconds>& naoAntes);
 
@@ -83,6 +83,7 @@ private:
     fs::path downloads_;
     ResultadoDestinadas r_;
     std::string nsu_;
+    bool escreveuArquivo_ = false;
 };
 
 void Consulta::registra(const std::string& mensagem, const std::string& chave) {
@@ -115,16 +116,16 @@ std::string Consulta::nsuInicial(const CursorNSU& cursor) {
                          ? a_.config.Processamento.ManifestoDiasNSURet
                          : 30;
     try {
-        const auto desde = std::chrono::year_month_day{
-            std::chrono::sys_days{diaLocal(c_.agora())} - std::chrono::days{dias}};
+        const auto desde = std::chrono::year_month_day{std::chrono::sys_days{diaLocal(c_.agora())} -
+                                                       std::chrono::days{dias}};
         const std::int64_t anterior = a_.conexao.inteiro(
             "SELECT MIN(nr_nsu) - 1 FROM snfetnm WHERE nr_cnpjd = :cnpj AND dt_proc >= :desde "
             "AND COALESCE(fg_download, 'N') = 'N' AND COALESCE(st_nfe, 0) <> 3",
             {{"cnpj", cnpj_}, {"desde", dataHoraDoDia(desde)}});
         if (anterior > 0 && comparaNSU(std::to_string(anterior), nsu) < 0) {
             const std::string texto = std::to_string(anterior);
-            nsu = std::string(nsu.size() > texto.size() ? nsu.size() - texto.size() : 0, '0') +
-                  texto;
+            nsu =
+                std::string(nsu.size() > texto.size() ? nsu.size() - texto.size() : 0, '0') + texto;
         }
     } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): the stored NSU stays
     }
@@ -191,7 +192,9 @@ bool Consulta::processaDocumento(const DocumentoDistribuido& documento, int& pro
             try {
                 std::error_code ec;
                 fs::create_directories(downloads_, ec);
-                gravaArquivoInteiro(completo, documento.xml);
+                // Made durable with the rest of the batch, before its NSU.
+                gravaArquivoInteiro(completo, documento.xml, 0644, false);
+                escreveuArquivo_ = true;
                 ++r_.arquivos;
             } catch (const std::exception& e) {
                 falha("Erro ao processar notas destinadas. >> " + semQuebras(e.what()),
@@ -200,17 +203,17 @@ bool Consulta::processaDocumento(const DocumentoDistribuido& documento, int& pro
             }
         }
         try {
+            // The full document is here, whether it makes the row or comes
+            // after it; left 'N', the re-query window would ask for it again
+            // at every run.
+            const bool baixada = nota->completa && !a_.config.Processamento.ManifestoDownloadP;
             const ResultadoGravacaoDestinada g = gravaNotaDestinada(
-                a_.conexao, cnpj_, *nota, documento.nsu, diaLocal(c_.agora()));
+                a_.conexao, cnpj_, *nota, documento.nsu, diaLocal(c_.agora()), baixada);
             if (g.gravacao == GravacaoDestinada::Criada ||
                 g.gravacao == GravacaoDestinada::Completada) {
                 ++incluidos;
                 r_.linhas.push_back(g.idNota);
-            }
-            // The full document is here, whether it made the row or came
-            // after it; left 'N', the re-query window would ask for it
-            // again at every run.
-            if (nota->completa && !a_.config.Processamento.ManifestoDownloadP) {
+            } else if (baixada) {
                 marcaManifestoProcessado(a_.conexao, nota->chave, true, false);
             }
         } catch (const std::exception& e) {
@@ -317,23 +320,41 @@ ResultadoDestinadas Consulta::executa() {
         int processados = 0;
         int incluidos = 0;
         bool completo = true;
-        for (const DocumentoDistribuido& documento : resposta.documentos) {
-            if (c_.acompanhamento != nullptr) c_.acompanhamento->avancaDocumento();
-            if (!processaDocumento(documento, processados, incluidos, data)) {
+        escreveuArquivo_ = false;
+        const std::size_t linhasAntes = r_.linhas.size();
+        {
+            // The batch's rows in one unit of work (each document a savepoint
+            // inside it): committed, with the batch's files flushed to the
+            // disk, before its NSU is stored.
+            UnidadeTrabalho unidade(a_.conexao);
+            for (const DocumentoDistribuido& documento : resposta.documentos) {
+                if (c_.acompanhamento != nullptr) c_.acompanhamento->avancaDocumento();
+                if (!processaDocumento(documento, processados, incluidos, data)) {
+                    completo = false;
+                    break;
+                }
+            }
+            try {
+                if (completo && escreveuArquivo_) sincronizaPasta(downloads_);
+                if (completo) unidade.confirma();
+            } catch (const std::exception& e) {
+                falha("Erro ao processar notas destinadas. >> " + semQuebras(e.what()));
                 completo = false;
-                break;
             }
         }
         r_.processados += processados;
         r_.incluidos += incluidos;
         // A batch whose documents could not all be kept leaves the NSU where
         // it was: the next run asks for them again.
-        if (!completo) break;
+        if (!completo) {
+            r_.linhas.resize(linhasAntes);
+            break;
+        }
         if (nsuValido(resposta.ultNSU)) nsu_ = resposta.ultNSU;
         if (!especifico) {
-            const bool semMais = resposta.cStat == "137" ||
-                                 (nsuValido(resposta.maxNSU) &&
-                                  comparaNSU(resposta.ultNSU, resposta.maxNSU) >= 0);
+            const bool semMais =
+                resposta.cStat == "137" ||
+                (nsuValido(resposta.maxNSU) && comparaNSU(resposta.ultNSU, resposta.maxNSU) >= 0);
             if (semMais) {
                 naoAntes = agora() + kHoraDeEspera;
             } else {

@@ -18,12 +18,17 @@ using std::chrono::sys_seconds;
 
 TipoManifestacao tipoDoCodigo(int codigo) {
     switch (codigo) {
-        case kConfirmacao: return TipoManifestacao::Confirmacao;
-        case kDesconhecimento: return TipoManifestacao::Desconhecimento;
-        case kNaoRealizada: return TipoManifestacao::NaoRealizada;
-        case kCiencia: return TipoManifestacao::Ciencia;
-        default: throw std::invalid_argument("código de manifestação inválido: " +
-                                             std::to_string(codigo));
+        case kConfirmacao:
+            return TipoManifestacao::Confirmacao;
+        case kDesconhecimento:
+            return TipoManifestacao::Desconhecimento;
+        case kNaoRealizada:
+            return TipoManifestacao::NaoRealizada;
+        case kCiencia:
+            return TipoManifestacao::Ciencia;
+        default:
+            throw std::invalid_argument("código de manifestação inválido: " +
+                                        std::to_string(codigo));
     }
 }
 
@@ -66,8 +71,7 @@ void resultado(ContextoManifestacao& c, std::string_view chave, std::string_view
 
 // The flag update in its own unit of work; a failure is shown, not thrown:
 // the event is registered at SEFAZ whatever the database says.
-void atualizaOuAvisa(ContextoManifestacao& c, std::int64_t id, std::string_view cStat,
-                     int codigo) {
+void atualizaOuAvisa(ContextoManifestacao& c, std::int64_t id, std::string_view cStat, int codigo) {
     try {
         atualizaManifesto(c.ambiente.conexao, id, cStat, codigo);
     } catch (const std::exception& e) {
@@ -78,9 +82,9 @@ void atualizaOuAvisa(ContextoManifestacao& c, std::int64_t id, std::string_view 
 void historico(ContextoManifestacao& c, std::int64_t id, int codigo,
                const ResultadoManifestacao& r) {
     try {
-        gravaHistoricoManifesto(c.ambiente.conexao, id,
-                                {codigo, r.cStat, r.xMotivo, r.nProt, dataHoraDe(r.dhRegEvento),
-                                 r.enviadoEm});
+        gravaHistoricoManifesto(
+            c.ambiente.conexao, id,
+            {codigo, r.cStat, r.xMotivo, r.nProt, dataHoraDe(r.dhRegEvento), r.enviadoEm});
     } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): the row is history only
     }
 }
@@ -205,7 +209,8 @@ int manifestaLinhas(ContextoManifestacao& c, const std::vector<std::int64_t>& id
                 "FROM snfetnm WHERE id_nota = :id",
                 {{"id", id}});
             if (f.linhas.empty()) continue;
-            confirmada = confirmada || bytesDe(f.linhas[0][0]) == "S" || inteiroDe(f.linhas[0][2]) > 0;
+            confirmada =
+                confirmada || bytesDe(f.linhas[0][0]) == "S" || inteiroDe(f.linhas[0][2]) > 0;
             ciente = ciente || bytesDe(f.linhas[0][1]) == "S" || inteiroDe(f.linhas[0][3]) > 0;
         }
         if (confirmada &&
@@ -227,8 +232,8 @@ int manifestaLinhas(ContextoManifestacao& c, const std::vector<std::int64_t>& id
             "SELECT nr_cnpjd, nr_chave FROM snfetnm WHERE id_nota = :id", {{"id", id}});
         if (linha.linhas.empty()) continue;
         ++feitas;
-        if (!manifestaLinha(c, codigo, bytesDe(linha.linhas[0][0]), bytesDe(linha.linhas[0][1]),
-                            id, justificativa)) {
+        if (!manifestaLinha(c, codigo, bytesDe(linha.linhas[0][0]), bytesDe(linha.linhas[0][1]), id,
+                            justificativa)) {
             break;
         }
     }
@@ -281,9 +286,8 @@ int manifestaNotasEntrada(ContextoManifestacao& c, const std::vector<std::int64_
             const Resultado nota = c.ambiente.conexao.consulta(
                 "SELECT nr_chave, nr_cnpjd FROM snfetne WHERE id_nota = :id", {{"id", id}});
             if (nota.linhas.empty()) continue;
-            const ResultadoManifestacao r =
-                manifestaChave(c, bytesDe(nota.linhas[0][1]), bytesDe(nota.linhas[0][0]), codigo,
-                               justificativa);
+            const ResultadoManifestacao r = manifestaChave(
+                c, bytesDe(nota.linhas[0][1]), bytesDe(nota.linhas[0][0]), codigo, justificativa);
             // The note shows the manifestation only once SEFAZ took it.
             if (!manifestacaoRegistrada(r.cStat)) continue;
             emTransacao(c.ambiente.conexao, [&] {

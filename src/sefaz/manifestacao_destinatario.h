@@ -60,9 +60,9 @@ bool manifestacaoRegistrada(std::string_view cStat);
 // cOrgao 91, the national environment that receives manifestations; an
 // answer 657 (wrong organ) is sent once more, with the time of the resend.
 // Throws for a transport failure or a lot refused as a whole.
-ResultadoManifestacao enviaManifestacao(ContextoManifestacao& contexto,
-                                        std::string_view cnpjAutor, std::string_view chave,
-                                        int codigo, std::string_view justificativa);
+ResultadoManifestacao enviaManifestacao(ContextoManifestacao& contexto, std::string_view cnpjAutor,
+                                        std::string_view chave, int codigo,
+                                        std::string_view justificativa);
 
 // One manifestation for a manifest row (code 0: the verification of its
 // registered events). Returns false when the stop flag was set. Throws as

@@ -58,8 +58,8 @@ int comparaNSU(std::string_view a, std::string_view b) {
 
 fs::path arquivoNSU(const fs::path& pastaPrograma, std::string_view cnpj) {
     if (!cnpjComoNome(cnpj)) {
-        throw ErroNSU("CNPJ inválido para o controle de NSU: \"" +
-                      std::string(cnpj.substr(0, 20)) + "\".");
+        throw ErroNSU("CNPJ inválido para o controle de NSU: \"" + std::string(cnpj.substr(0, 20)) +
+                      "\".");
     }
     return pastaPrograma / "nsu" / (std::string(cnpj) + ".nsu");
 }
@@ -90,7 +90,8 @@ CursorNSU leCursorNSU(const fs::path& pastaPrograma, std::string_view cnpj,
         if (!l.starts_with(kChaveMomento)) continue;
         const std::string_view valor = l.substr(kChaveMomento.size());
         long long segundos = 0;
-        const auto [fim, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), segundos);
+        const auto [fim, erro] =
+            std::from_chars(valor.data(), valor.data() + valor.size(), segundos);
         if (erro == std::errc() && fim == valor.data() + valor.size()) {
             cursor.naoConsultarAntes = std::chrono::sys_seconds{std::chrono::seconds{segundos}};
         }
@@ -101,7 +102,8 @@ CursorNSU leCursorNSU(const fs::path& pastaPrograma, std::string_view cnpj,
 void gravaCursorNSU(const fs::path& pastaPrograma, std::string_view cnpj, const CursorNSU& cursor,
                     bool permiteRecuo) {
     const fs::path arquivo = arquivoNSU(pastaPrograma, cnpj);
-    if (!nsuValido(cursor.nsu)) throw ErroNSU("NSU inválido: \"" + cursor.nsu.substr(0, 20) + "\".");
+    if (!nsuValido(cursor.nsu))
+        throw ErroNSU("NSU inválido: \"" + cursor.nsu.substr(0, 20) + "\".");
     std::string nsu = cursor.nsu;
     if (!permiteRecuo) {
         std::error_code ec;

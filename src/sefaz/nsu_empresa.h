@@ -34,8 +34,7 @@ struct CursorNSU {
 
 // "nsu/<CNPJ>.nsu" under the program folder. Throws ErroNSU for a CNPJ that
 // is not 11 to 14 digits or upper-case letters: it becomes a file name.
-std::filesystem::path arquivoNSU(const std::filesystem::path& pastaPrograma,
-                                 std::string_view cnpj);
+std::filesystem::path arquivoNSU(const std::filesystem::path& pastaPrograma, std::string_view cnpj);
 
 // The stored cursor. A file that cannot be read, or a first line that is not
 // digits, gives NSU "0". Without the file, the settings' key (when

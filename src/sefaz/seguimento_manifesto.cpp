@@ -35,8 +35,7 @@ int confirmaRecebidas(ContextoManifestacao& c, std::chrono::year_month_day hoje)
     return manifestaLinhas(c, ids, kConfirmacao, false);
 }
 
-int passeCiencia(ContextoManifestacao& c, std::string_view cnpj,
-                 std::chrono::year_month_day hoje) {
+int passeCiencia(ContextoManifestacao& c, std::string_view cnpj, std::chrono::year_month_day hoje) {
     if (!c.ambiente.config.Processamento.ManifestoCiencia) return 0;
     const Resultado linhas = c.ambiente.conexao.consulta(
         "SELECT id_nota, nr_chave, nr_cnpjd FROM snfetnm WHERE nr_cnpjd = :cnpj "

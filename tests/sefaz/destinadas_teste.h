@@ -58,12 +58,11 @@ protected:
         config.WebServices = servidor.enderecos();
         config.WebServices.CAFile = pkiTeste().caPem.string();
         config.Processamento.DirTemp = (programa / "tmp").string();
-        programa.escreve("kvoDEdA.ini",
-                         "[Certificados]\n" + std::string(kEmpresaDestinada) +
-                             "_C=" + pkiTeste().cliente.pfx.string() + "\n" + kEmpresaDestinada +
-                             "_P=" +
-                             segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) +
-                             "\n");
+        programa.escreve(
+            "kvoDEdA.ini",
+            "[Certificados]\n" + std::string(kEmpresaDestinada) +
+                "_C=" + pkiTeste().cliente.pfx.string() + "\n" + kEmpresaDestinada +
+                "_P=" + segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) + "\n");
         registraMensagensDoSistema(mensagens);
         certificados.carregaCertificados(config, ini, mensagens);
         ConfiguracaoSefaz s;

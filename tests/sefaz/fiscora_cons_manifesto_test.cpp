@@ -4,9 +4,9 @@
 // document once; the one-hour rule holds from one run of the program to the
 // next.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,17 +44,16 @@ protected:
     FiscoraConsManifesto() : servidor(teste::opcoesServidor(pkiTeste().servidor)) {
         const ConfigWebServices ws = servidor.enderecos();
         const std::string empresa = kEmpresaDestinada;
-        pasta.escreve("kvoDEdA.ini",
-                      "[DB]\nDatabase=" + (pasta / "FISCORA.FDB").string() +
-                          "\n[SEFAZ]\nUF=RS\nAmbiente=2\n[Empresas]\nCNPJ0=" + empresa +
-                          "\nRazao0=Empresa do teste\n[Certificados]\nLibSSL=9\nCNPJ_PADRAO=" +
-                          empresa + "\n" + empresa + "_C=" + pkiTeste().cliente.pfx.string() +
-                          "\n" + empresa + "_P=" +
-                          segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) +
-                          "\n[WebServices]\nCAFile=" + pkiTeste().caPem.string() +
-                          "\nNFeConsultaProtocolo4=" + ws.NFeConsultaProtocolo4 +
-                          "\nNFeDistribuicaoDFe=" + ws.NFeDistribuicaoDFe +
-                          "\nNFeRecepcaoEvento4=" + ws.NFeRecepcaoEvento4 + "\n");
+        pasta.escreve(
+            "kvoDEdA.ini",
+            "[DB]\nDatabase=" + (pasta / "FISCORA.FDB").string() +
+                "\n[SEFAZ]\nUF=RS\nAmbiente=2\n[Empresas]\nCNPJ0=" + empresa +
+                "\nRazao0=Empresa do teste\n[Certificados]\nLibSSL=9\nCNPJ_PADRAO=" + empresa +
+                "\n" + empresa + "_C=" + pkiTeste().cliente.pfx.string() + "\n" + empresa +
+                "_P=" + segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) +
+                "\n[WebServices]\nCAFile=" + pkiTeste().caPem.string() +
+                "\nNFeConsultaProtocolo4=" + ws.NFeConsultaProtocolo4 + "\nNFeDistribuicaoDFe=" +
+                ws.NFeDistribuicaoDFe + "\nNFeRecepcaoEvento4=" + ws.NFeRecepcaoEvento4 + "\n");
         const Saida init = cons({"init"});
         EXPECT_EQ(init.status, 0) << init.err;
     }
@@ -142,9 +141,9 @@ TEST_F(FiscoraConsManifesto, ACycleKilledMidwayAndRunAgainFilesEveryDocumentExac
     EXPECT_EQ(conexao->inteiro("SELECT COUNT(DISTINCT nr_chave) FROM snfetnm"), 300);
     EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetnm WHERE fg_proc = 'S'"), 300);
     for (const auto& chave : {chaves.front(), chaves[150], chaves.back()}) {
-        EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetne WHERE nr_chave = :c",
-                                   {{"c", chave}}),
-                  1);
+        EXPECT_EQ(
+            conexao->inteiro("SELECT COUNT(*) FROM snfetne WHERE nr_chave = :c", {{"c", chave}}),
+            1);
     }
     EXPECT_EQ(getQtdeArquivo(pasta / "tmp" / "downloads", "*.xml"), 0);
     EXPECT_EQ(pasta.le("nsu/11222333000181.nsu").substr(0, 16), "000000000000300\n");
@@ -182,9 +181,8 @@ TEST_F(FiscoraConsManifesto, ManifestaSendsTheEventForEachKeyAndSaysWhatSefazAns
     EXPECT_EQ(conexao->inteiro("SELECT st_manifesto FROM snfetnm WHERE nr_chave = :c",
                                {{"c", chaves[0]}}),
               4);
-    EXPECT_EQ(conexao->inteiro("SELECT st_nfe FROM snfetnm WHERE nr_chave = :c",
-                               {{"c", chaves[1]}}),
-              3);
+    EXPECT_EQ(
+        conexao->inteiro("SELECT st_nfe FROM snfetnm WHERE nr_chave = :c", {{"c", chaves[1]}}), 3);
     EXPECT_EQ(cons({"manifesta", "3", chaves[0]}).status, 2);  // no justification
 }
 

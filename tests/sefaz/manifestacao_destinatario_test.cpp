@@ -97,9 +97,8 @@ TEST_F(Manifestacao, EachAnswerToAnAwarenessSetsTheRowAsTheServiceSaid) {
         Estado esperado;
     };
     const Caso casos[] = {
-        {"135", {1, kCiencia, "S", 1}},
-        {"136", {1, kCiencia, "S", 1}},
-        {"573", {1, kCiencia, "S", 0}},  // registered before: no history row
+        {"135", {1, kCiencia, "S", 1}},         {"136", {1, kCiencia, "S", 1}},
+        {"573", {1, kCiencia, "S", 0}},          // registered before: no history row
         {"650", {3, kSemManifestacao, "N", 0}},  // cancelled note
         {"596", {1, kSemManifestacao, "N", 0}},  // refused: unchanged
     };
@@ -135,10 +134,10 @@ TEST_F(Manifestacao, AWrongOrganAnswerIsSentOnceMoreAndTheHistoryKeepsTheResendT
     servidor.proximosEventos({"657", "135"});
     chamadas = 0;
     ASSERT_TRUE(manifestaLinha(c, kConfirmacao, kEmpresaDestinada, k, id, ""));
-    const Resultado h =
-        conexao().consulta("SELECT dt_evento, tp_operacao, cd_status, nr_protocolo FROM snfetnme "
-                           "WHERE id_nota = :id",
-                           {{"id", id}});
+    const Resultado h = conexao().consulta(
+        "SELECT dt_evento, tp_operacao, cd_status, nr_protocolo FROM snfetnme "
+        "WHERE id_nota = :id",
+        {{"id", id}});
     ASSERT_EQ(h.linhas.size(), 1U);
     const auto enviado = std::get<DataHora>(h.linhas[0][0]);
     const std::time_t t =
@@ -168,19 +167,22 @@ TEST_F(Manifestacao, UnknownOperationOnAConfirmedSelectionAsksFirstAndNoSendsNot
 
 TEST_F(Manifestacao, VerificationReadsTheRegisteredEventsOnlyForRowsWithoutStoredFlags) {
     const std::string k = chave();
-    const std::int64_t semFlags = insereComIdentificador(
-        conexao(), "snfetnm", "id_nota", "gn_snfetnm_id_nota",
-        {{"nr_chave", k}, {"nr_cnpjd", std::string(kEmpresaDestinada)}, {"st_nfe", std::int64_t{1}}});
+    const std::int64_t semFlags =
+        insereComIdentificador(conexao(), "snfetnm", "id_nota", "gn_snfetnm_id_nota",
+                               {{"nr_chave", k},
+                                {"nr_cnpjd", std::string(kEmpresaDestinada)},
+                                {"st_nfe", std::int64_t{1}}});
     const std::int64_t comN = linha(chave());
     servidor.respostaConsulta(
-        k, "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
-           "<tpAmb>2</tpAmb><verAplic>T</verAplic><cStat>100</cStat><xMotivo>Autorizado</xMotivo>"
-           "<cUF>43</cUF><dhRecbto>2026-12-01T10:00:00-03:00</dhRecbto><chNFe>" +
-               k +
-               "</chNFe><procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento>"
-               "<tpEvento>210210</tpEvento></infEvento></evento><retEvento versao=\"1.00\">"
-               "<infEvento><cStat>135</cStat><tpEvento>210210</tpEvento></infEvento></retEvento>"
-               "</procEventoNFe></retConsSitNFe>");
+        k,
+        "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+        "<tpAmb>2</tpAmb><verAplic>T</verAplic><cStat>100</cStat><xMotivo>Autorizado</xMotivo>"
+        "<cUF>43</cUF><dhRecbto>2026-12-01T10:00:00-03:00</dhRecbto><chNFe>" +
+            k +
+            "</chNFe><procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento>"
+            "<tpEvento>210210</tpEvento></infEvento></evento><retEvento versao=\"1.00\">"
+            "<infEvento><cStat>135</cStat><tpEvento>210210</tpEvento></infEvento></retEvento>"
+            "</procEventoNFe></retConsSitNFe>");
     ContextoManifestacao c = contexto();
     verificaEventosRegistrados(c, comN);
     EXPECT_TRUE(servidor.pedidos().empty());
@@ -219,8 +221,7 @@ TEST_F(ManifestacaoEntradas, AnIncomingNoteShowsTheManifestationOnlyWhenSefazReg
 
     EXPECT_EQ(conta("SELECT st_manifesto FROM snfetne WHERE id_nota = :id", {{"id", aceita}}),
               kConfirmacao);
-    EXPECT_EQ(conta("SELECT st_manifesto FROM snfetne WHERE id_nota = :id", {{"id", recusada}}),
-              0);
+    EXPECT_EQ(conta("SELECT st_manifesto FROM snfetne WHERE id_nota = :id", {{"id", recusada}}), 0);
     // The manifest rows were made from the notes, with the attempts in their
     // history.
     for (const auto& k : {chaveAceita, chaveRecusada}) {
@@ -261,8 +262,8 @@ TEST_F(ManifestacaoEntradas, EveryPendingERPRequestIsAnsweredInOneRunAndTheRegis
     EXPECT_EQ(r.falhas, 0);
     EXPECT_EQ(r.removidos, 3);
     EXPECT_EQ(servidor.pedidos().size(), 4U);
-    const Resultado resta = conexao().consulta(
-        "SELECT id_nota, cd_cstat, ds_motivo FROM snfetnmqlv ORDER BY id_nota");
+    const Resultado resta =
+        conexao().consulta("SELECT id_nota, cd_cstat, ds_motivo FROM snfetnmqlv ORDER BY id_nota");
     ASSERT_EQ(resta.linhas.size(), 2U);
     EXPECT_EQ(inteiroDe(resta.linhas[0][0]), 3);
     EXPECT_EQ(inteiroDe(resta.linhas[0][1]), 596);

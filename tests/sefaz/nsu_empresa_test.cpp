@@ -29,20 +29,27 @@ TEST(NSUEmpresa, WhatAStoreHoldsIsReadBack) {
     };
     const Caso casos[] = {
         {"sem arquivo nem chave", nullptr, "", {}},
-        {"a chave das configurações", nullptr, "[Manifesto]\n11222333000181_UltNSU=000000000000042\n",
+        {"a chave das configurações",
+         nullptr,
+         "[Manifesto]\n11222333000181_UltNSU=000000000000042\n",
          {"000000000000042", std::nullopt}},
-        {"o arquivo vence a chave", "77\r\n", "[Manifesto]\n11222333000181_UltNSU=42\n",
+        {"o arquivo vence a chave",
+         "77\r\n",
+         "[Manifesto]\n11222333000181_UltNSU=42\n",
          {"77", std::nullopt}},
         {"primeira linha ilegível", "12a\n", "", {}},
         {"arquivo vazio", "", "", {}},
-        {"com o momento", "000000000000010\nNaoConsultarAntes=1800000000\n", "",
+        {"com o momento",
+         "000000000000010\nNaoConsultarAntes=1800000000\n",
+         "",
          {"000000000000010", sys_seconds{std::chrono::seconds{1800000000}}}},
         {"momento ilegível", "10\nNaoConsultarAntes=amanhã\n", "", {"10", std::nullopt}},
     };
     for (const Caso& c : casos) {
         fs::remove_all(pasta / "nsu");
         pasta.escreve("kvoDEdA.ini", c.ini);
-        if (c.conteudo != nullptr) pasta.escreve(fs::path("nsu") / "11222333000181.nsu", c.conteudo);
+        if (c.conteudo != nullptr)
+            pasta.escreve(fs::path("nsu") / "11222333000181.nsu", c.conteudo);
         const ArquivoConfig ini(pasta.caminho(), std::string(kChavePadrao));
         EXPECT_EQ(leCursorNSU(pasta.caminho(), kCnpj, &ini), c.esperado) << c.nome;
     }
@@ -54,8 +61,7 @@ TEST(NSUEmpresa, TheNSUOnlyMovesForwardUnlessAnotherStartWasChosen) {
     gravaCursorNSU(pasta.caminho(), kCnpj, {"000000000000500", std::nullopt});
     gravaCursorNSU(pasta.caminho(), kCnpj, {"000000000000120", momento});
     // The lower NSU is refused, the moment is kept.
-    EXPECT_EQ(leCursorNSU(pasta.caminho(), kCnpj),
-              (CursorNSU{"000000000000500", momento}));
+    EXPECT_EQ(leCursorNSU(pasta.caminho(), kCnpj), (CursorNSU{"000000000000500", momento}));
     gravaCursorNSU(pasta.caminho(), kCnpj, {"0", std::nullopt}, true);
     EXPECT_EQ(leCursorNSU(pasta.caminho(), kCnpj).nsu, "0");
     // The first line stays the NSU alone, as every reader of the file expects.

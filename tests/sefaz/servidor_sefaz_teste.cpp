@@ -13,7 +13,6 @@
 #include <stdexcept>
 
 #include "doc_zip_teste.h"
-
 #include "fiscal/xml_seguro.h"
 #include "sefaz/assinatura_xml.h"
 #include "sefaz/envelope_soap.h"
@@ -211,8 +210,11 @@ std::string motivoEvento(std::string_view cStat) {
     if (cStat == "135") return "Evento registrado e vinculado a NF-e";
     if (cStat == "136") return "Evento registrado, mas nao vinculado a NF-e";
     if (cStat == "573") return "Rejeicao: Duplicidade de evento";
-    if (cStat == "650") return "Rejeicao: Evento de \"Ciencia da Emissao\" para NF-e Cancelada ou Denegada";
-    if (cStat == "651") return "Rejeicao: Evento de \"Desconhecimento da Operacao\" para NF-e Cancelada ou Denegada";
+    if (cStat == "650")
+        return "Rejeicao: Evento de \"Ciencia da Emissao\" para NF-e Cancelada ou Denegada";
+    if (cStat == "651")
+        return "Rejeicao: Evento de \"Desconhecimento da Operacao\" para NF-e Cancelada ou "
+               "Denegada";
     if (cStat == "657") return "Rejeicao: Codigo do Orgao diverge do orgao autorizador";
     if (cStat == "297") return "Rejeicao: Assinatura difere do calculado";
     return "Rejeicao: " + std::string(cStat);
@@ -258,9 +260,8 @@ std::size_t nsuNumero(std::string_view t) {
     return n;
 }
 
-std::string retDistDFeInt(std::string_view cStat, std::string_view xMotivo,
-                          std::string_view ultNSU, std::string_view maxNSU,
-                          std::string_view lote = {}) {
+std::string retDistDFeInt(std::string_view cStat, std::string_view xMotivo, std::string_view ultNSU,
+                          std::string_view maxNSU, std::string_view lote = {}) {
     std::string r = R"(<retDistDFeInt xmlns="http://www.portalfiscal.inf.br/nfe" versao="1.01">)"
                     "<tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cStat>";
     r += cStat;
@@ -429,18 +430,19 @@ std::string ServidorSefazTeste::respondeDistribuicao(const NoXml& mensagem) {
         return retDistDFeInt("137", "Nenhum documento localizado", maxNSU, maxNSU);
     }
     ++s.consultas;
-    const auto agora = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) +
-                       deslocamento_;
+    const auto agora =
+        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) + deslocamento_;
     const bool bloqueada = s.bloqueadaAte && agora < *s.bloqueadaAte;
     const bool cedo = s.semMaisEm && agora < *s.semMaisEm + std::chrono::hours(1);
     if (bloqueada || cedo) {
         ++s.indevidos;
         s.bloqueadaAte = agora + std::chrono::hours(1);
-        return retDistDFeInt("656",
-                             "Rejeicao: Consumo Indevido (Deve ser aguardado 1 hora para efetuar "
-                             "nova solicitacao caso nao existam mais documentos a serem pesquisados. "
-                             "Tente apos 1 hora)",
-                             s.ultimoNSURespondido, "000000000000000");
+        return retDistDFeInt(
+            "656",
+            "Rejeicao: Consumo Indevido (Deve ser aguardado 1 hora para efetuar "
+            "nova solicitacao caso nao existam mais documentos a serem pesquisados. "
+            "Tente apos 1 hora)",
+            s.ultimoNSURespondido, "000000000000000");
     }
     const std::size_t desde = nsuNumero(mensagem.texto("distNSU/ultNSU"));
     std::string lote;
