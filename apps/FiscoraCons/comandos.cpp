@@ -67,6 +67,35 @@ const std::vector<Comando>& comandos() {
          "ou número de série), a validade configurada e o que o próprio certificado\n"
          "diz (CNPJ, série, validade). Senhas nunca são mostradas.",
          comandoCertificados},
+        {"distribuicao", "[--cnpj CNPJ] [--ultimos-3-meses | --nsu N]",
+         "consulta no SEFAZ as notas destinadas às empresas",
+         "Consulta a distribuição de documentos por NSU de uma empresa (--cnpj) ou de\n"
+         "cada empresa própria com certificado, a partir do último NSU guardado em\n"
+         "nsu/CNPJ.nsu, grava as notas na tabela de manifesto e processa os XML baixados.\n"
+         "Quando o SEFAZ respondeu que não havia mais documentos (ou recusou por consumo\n"
+         "indevido), a empresa só é consultada de novo uma hora depois: nada é enviado e\n"
+         "o programa diz até quando.\n"
+         "  --ultimos-3-meses  recomeça do NSU 0 (o que o SEFAZ guarda dos últimos 3 meses)\n"
+         "  --nsu N            consulta somente o documento de NSU N\n"
+         "Termina com 0 quando todas as empresas foram consultadas sem erro.",
+         comandoDistribuicao},
+        {"manifesta", "CODIGO CHAVE... [--justificativa TEXTO] [--cnpj CNPJ]",
+         "envia a manifestação do destinatário de notas",
+         "CODIGO: 1 ou confirmacao, 2 ou desconhecimento, 3 ou nao-realizada (exige\n"
+         "--justificativa de 15 a 255 caracteres), 4 ou ciencia. A empresa que manifesta\n"
+         "é a destinatária da nota (tabela de manifesto ou notas de entrada), ou --cnpj.\n"
+         "Mostra cStat e xMotivo de cada chave; termina com 0 quando todos os eventos\n"
+         "foram registrados (135, 136 ou 573).",
+         comandoManifesta},
+        {"ciclo", "", "executa um ciclo da tarefa automática (para cron ou timer do systemd)",
+         "Na ordem: o processamento das pastas (quando Processar está ligado), os XML\n"
+         "deixados na pasta de downloads, a consulta de notas destinadas de cada empresa\n"
+         "com certificado (com a verificação de eventos, a ciência e a confirmação que as\n"
+         "configurações pedem e o processamento dos XML baixados), a verificação de\n"
+         "cancelamentos (DiasCanc) e a integração com o ERP (tabela SNFETNMQLV). Uma\n"
+         "empresa que ainda deve esperar a hora do SEFAZ é pulada, com registro no log.\n"
+         "Termina com 0 somente quando todas as etapas fizeram seu trabalho.",
+         comandoCiclo},
     };
     return tabela;
 }

@@ -1,8 +1,6 @@
 #include "ini_documento.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/arquivo_inteiro.h"
 #include "core/nomes.h"
 
 namespace fiscora {
@@ -186,47 +185,8 @@ std::string IniDocumento::texto() const {
 }
 
 void IniDocumento::salva(const std::filesystem::path& arquivo) const {
-    const std::string conteudo = texto();
-    std::string modelo =
-        (arquivo.parent_path() / (arquivo.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(modelo.data());  // created 0600
-    if (fd < 0) throw erroDeArquivo("criar o temporário para gravar", arquivo);
-    const std::filesystem::path temporario = modelo;
-    auto desiste = [&](const char* acao) {
-        const auto erro = erroDeArquivo(acao, arquivo);
-        ::close(fd);
-        std::error_code ec;
-        std::filesystem::remove(temporario, ec);
-        throw erro;
-    };
-    std::size_t escrito = 0;
-    while (escrito < conteudo.size()) {
-        const ssize_t n = ::write(fd, conteudo.data() + escrito, conteudo.size() - escrito);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            desiste("gravar");
-        }
-        escrito += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fsync(fd) != 0) desiste("gravar");
-    if (::close(fd) != 0) {
-        std::error_code ec;
-        std::filesystem::remove(temporario, ec);
-        throw erroDeArquivo("gravar", arquivo);
-    }
-    if (::rename(temporario.c_str(), arquivo.c_str()) != 0) {
-        const auto erro = erroDeArquivo("substituir", arquivo);
-        std::error_code ec;
-        std::filesystem::remove(temporario, ec);
-        throw erro;
-    }
-    // Make the rename itself durable.
-    const std::string pasta = arquivo.has_parent_path() ? arquivo.parent_path().string() : ".";
-    const int dfd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    // Owner-only: the file holds encoded passwords.
+    gravaArquivoInteiro(arquivo, texto(), S_IRUSR | S_IWUSR);
 }
 
 }  // namespace fiscora

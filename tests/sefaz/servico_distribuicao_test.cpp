@@ -1,49 +1,16 @@
 #include "sefaz/servico_distribuicao.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 
 #include "ambiente_sefaz_teste.h"
+#include "doc_zip_teste.h"
 #include "sefaz/doc_zip.h"
 #include "sefaz/erro_soap.h"
 
 namespace fiscora::teste {
 namespace {
-
-std::string gzip(const std::string& dados) {
-    z_stream z{};
-    EXPECT_EQ(
-        deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY),
-        Z_OK);
-    std::string saida(deflateBound(&z, static_cast<uLong>(dados.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));  // NOLINT
-    z.avail_in = static_cast<uInt>(dados.size());
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());  // NOLINT
-    z.avail_out = static_cast<uInt>(saida.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    saida.resize(z.total_out);
-    deflateEnd(&z);
-    return saida;
-}
-
-std::string base64(const std::string& dados) {
-    static constexpr char kAlfabeto[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    auto byte = [&](std::size_t i) -> unsigned {
-        return i < dados.size() ? static_cast<unsigned char>(dados[i]) : 0U;
-    };
-    std::string r;
-    for (std::size_t i = 0; i < dados.size(); i += 3) {
-        const unsigned n = (byte(i) << 16U) | (byte(i + 1) << 8U) | byte(i + 2);
-        r += kAlfabeto[(n >> 18U) & 63U];
-        r += kAlfabeto[(n >> 12U) & 63U];
-        r += i + 1 < dados.size() ? kAlfabeto[(n >> 6U) & 63U] : '=';
-        r += i + 2 < dados.size() ? kAlfabeto[n & 63U] : '=';
-    }
-    return r;
-}
 
 TEST(DocZip, DecodificaEInflaComAQuebraDeLinhaDoBase64) {
     const std::string xml = "<resNFe versao=\"1.01\"><chNFe>1</chNFe></resNFe>";

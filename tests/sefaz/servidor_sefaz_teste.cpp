@@ -12,6 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "doc_zip_teste.h"
 #include "fiscal/xml_seguro.h"
 #include "sefaz/assinatura_xml.h"
 #include "sefaz/envelope_soap.h"
@@ -204,7 +205,23 @@ std::string retConsSit215(const NoXml& mensagem) {
     return r;
 }
 
-std::string retEnvEvento(const NoXml& mensagem, const PedidoRecebido& pedido) {
+// The xMotivo SEFAZ gives for each result the tests ask for.
+std::string motivoEvento(std::string_view cStat) {
+    if (cStat == "135") return "Evento registrado e vinculado a NF-e";
+    if (cStat == "136") return "Evento registrado, mas nao vinculado a NF-e";
+    if (cStat == "573") return "Rejeicao: Duplicidade de evento";
+    if (cStat == "650")
+        return "Rejeicao: Evento de \"Ciencia da Emissao\" para NF-e Cancelada ou Denegada";
+    if (cStat == "651")
+        return "Rejeicao: Evento de \"Desconhecimento da Operacao\" para NF-e Cancelada ou "
+               "Denegada";
+    if (cStat == "657") return "Rejeicao: Codigo do Orgao diverge do orgao autorizador";
+    if (cStat == "297") return "Rejeicao: Assinatura difere do calculado";
+    return "Rejeicao: " + std::string(cStat);
+}
+
+// `cStat` empty: 135 when the signature verifies, 297 otherwise.
+std::string retEnvEvento(const NoXml& mensagem, const PedidoRecebido& pedido, std::string cStat) {
     std::string r = R"(<retEnvEvento xmlns="http://www.portalfiscal.inf.br/nfe" versao="1.00">)"
                     "<idLote>" +
                     mensagem.texto("idLote") +
@@ -215,25 +232,54 @@ std::string retEnvEvento(const NoXml& mensagem, const PedidoRecebido& pedido) {
                "</retEnvEvento>";
     }
     const NoXml inf = mensagem.filho("evento/infEvento");
-    const bool assinado = pedido.assinaturaValida;
+    if (!pedido.assinaturaValida) cStat = "297";
+    if (cStat.empty()) cStat = "135";
+    const bool registrado = cStat == "135" || cStat == "136";
     r += "<cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo><retEvento versao=\"1.00\">"
          "<infEvento><tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cOrgao>91</cOrgao>";
-    r += assinado ? "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
-                  : "<cStat>297</cStat><xMotivo>Rejeicao: Assinatura difere do calculado"
-                    "</xMotivo>";
+    r += "<cStat>" + cStat + "</cStat><xMotivo>" + motivoEvento(cStat) + "</xMotivo>";
     r += "<chNFe>" + inf.texto("chNFe") + "</chNFe><tpEvento>" + inf.texto("tpEvento") +
          "</tpEvento><nSeqEvento>" + inf.texto("nSeqEvento") +
          "</nSeqEvento><dhRegEvento>2024-01-20T10:30:00-03:00</dhRegEvento>";
-    if (assinado) r += "<nProt>891240000000135</nProt>";
+    if (registrado) r += "<nProt>891240000000" + cStat + "</nProt>";
     r += "</infEvento></retEvento></retEnvEvento>";
     return r;
 }
 
-constexpr const char* kRetDist137 =
-    R"(<retDistDFeInt xmlns="http://www.portalfiscal.inf.br/nfe" versao="1.01">)"
-    "<tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cStat>137</cStat>"
-    "<xMotivo>Nenhum documento localizado</xMotivo><dhResp>2024-01-20T10:00:00-03:00</dhResp>"
-    "<ultNSU>000000000000000</ultNSU><maxNSU>000000000000000</maxNSU></retDistDFeInt>";
+std::string nsu15(std::size_t n) {
+    std::string t = std::to_string(n);
+    return std::string(15 - t.size(), '0') + t;
+}
+
+std::size_t nsuNumero(std::string_view t) {
+    std::size_t n = 0;
+    for (const char c : t) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return n;
+}
+
+std::string retDistDFeInt(std::string_view cStat, std::string_view xMotivo, std::string_view ultNSU,
+                          std::string_view maxNSU, std::string_view lote = {}) {
+    std::string r = R"(<retDistDFeInt xmlns="http://www.portalfiscal.inf.br/nfe" versao="1.01">)"
+                    "<tpAmb>2</tpAmb><verAplic>AN_TESTE</verAplic><cStat>";
+    r += cStat;
+    r += "</cStat><xMotivo>";
+    r += xMotivo;
+    r += "</xMotivo><dhResp>2024-01-20T10:00:00-03:00</dhResp><ultNSU>";
+    r += ultNSU;
+    r += "</ultNSU><maxNSU>";
+    r += maxNSU;
+    r += "</maxNSU>";
+    if (!lote.empty()) {
+        r += "<loteDistDFeInt>";
+        r += lote;
+        r += "</loteDistDFeInt>";
+    }
+    r += "</retDistDFeInt>";
+    return r;
+}
 
 }  // namespace
 
@@ -309,6 +355,111 @@ void ServidorSefazTeste::respostaEvento(std::string resposta) {
 void ServidorSefazTeste::respostaDistribuicao(std::string resposta) {
     const std::lock_guard trava(mutex_);
     distribuicao_ = std::move(resposta);
+}
+
+void ServidorSefazTeste::proximosEventos(std::vector<std::string> cStats) {
+    const std::lock_guard trava(mutex_);
+    proximosEventos_.assign(cStats.begin(), cStats.end());
+}
+
+void ServidorSefazTeste::acrescentaDocumentos(const std::string& cnpj,
+                                              std::vector<DocumentoServido> documentos) {
+    // Packed here, once: answering stays cheap however often it is asked.
+    std::vector<std::string> zips;
+    zips.reserve(documentos.size());
+    for (const DocumentoServido& d : documentos) zips.push_back(docZip(d.xml));
+    const std::lock_guard trava(mutex_);
+    SequenciaEmpresa& s = sequencias_[cnpj];
+    for (std::size_t i = 0; i < documentos.size(); ++i) {
+        s.docZips.push_back(std::move(zips[i]));
+        s.schemas.push_back(std::move(documentos[i].schema));
+    }
+}
+
+void ServidorSefazTeste::loteMaximo(int documentos) {
+    const std::lock_guard trava(mutex_);
+    loteMaximo_ = documentos;
+}
+
+void ServidorSefazTeste::atrasoDistribuicao(std::chrono::milliseconds atraso) {
+    const std::lock_guard trava(mutex_);
+    atraso_ = atraso;
+}
+
+std::chrono::sys_seconds ServidorSefazTeste::agora() const {
+    const std::lock_guard trava(mutex_);
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) +
+           deslocamento_;
+}
+
+void ServidorSefazTeste::avancaRelogio(std::chrono::seconds quanto) {
+    const std::lock_guard trava(mutex_);
+    deslocamento_ += quanto;
+}
+
+int ServidorSefazTeste::consultasDistribuicao(const std::string& cnpj) const {
+    const std::lock_guard trava(mutex_);
+    const auto it = sequencias_.find(cnpj);
+    return it == sequencias_.end() ? 0 : it->second.consultas;
+}
+
+int ServidorSefazTeste::consumosIndevidos(const std::string& cnpj) const {
+    const std::lock_guard trava(mutex_);
+    const auto it = sequencias_.find(cnpj);
+    return it == sequencias_.end() ? 0 : it->second.indevidos;
+}
+
+// Called with the mutex held.
+std::string ServidorSefazTeste::respondeDistribuicao(const NoXml& mensagem) {
+    std::string cnpj = mensagem.texto("CNPJ");
+    if (cnpj.empty()) cnpj = mensagem.texto("CPF");
+    SequenciaEmpresa& s = sequencias_[cnpj];
+    const std::string maxNSU = nsu15(s.docZips.size());
+    auto docZipDe = [&](std::size_t nsu) {
+        return "<docZip NSU=\"" + nsu15(nsu) + "\" schema=\"" + s.schemas[nsu - 1] + "\">" +
+               s.docZips[nsu - 1] + "</docZip>";
+    };
+    if (const NoXml cons = mensagem.filho("consNSU")) {
+        const std::size_t nsu = nsuNumero(cons.texto("NSU"));
+        if (nsu == 0 || nsu > s.docZips.size()) {
+            return retDistDFeInt("137", "Nenhum documento localizado", nsu15(nsu), maxNSU);
+        }
+        return retDistDFeInt("138", "Documento localizado", nsu15(nsu), maxNSU, docZipDe(nsu));
+    }
+    if (!mensagem.filho("distNSU")) {
+        return retDistDFeInt("137", "Nenhum documento localizado", maxNSU, maxNSU);
+    }
+    ++s.consultas;
+    const auto agora =
+        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) + deslocamento_;
+    const bool bloqueada = s.bloqueadaAte && agora < *s.bloqueadaAte;
+    const bool cedo = s.semMaisEm && agora < *s.semMaisEm + std::chrono::hours(1);
+    if (bloqueada || cedo) {
+        ++s.indevidos;
+        s.bloqueadaAte = agora + std::chrono::hours(1);
+        return retDistDFeInt(
+            "656",
+            "Rejeicao: Consumo Indevido (Deve ser aguardado 1 hora para efetuar "
+            "nova solicitacao caso nao existam mais documentos a serem pesquisados. "
+            "Tente apos 1 hora)",
+            s.ultimoNSURespondido, "000000000000000");
+    }
+    const std::size_t desde = nsuNumero(mensagem.texto("distNSU/ultNSU"));
+    std::string lote;
+    std::size_t ultimo = desde;
+    for (std::size_t nsu = desde + 1;
+         nsu <= s.docZips.size() && nsu <= desde + static_cast<std::size_t>(loteMaximo_); ++nsu) {
+        lote += docZipDe(nsu);
+        ultimo = nsu;
+    }
+    if (lote.empty()) {
+        s.semMaisEm = agora;
+        s.ultimoNSURespondido = maxNSU;
+        return retDistDFeInt("137", "Nenhum documento localizado", maxNSU, maxNSU);
+    }
+    s.ultimoNSURespondido = nsu15(ultimo);
+    if (ultimo == s.docZips.size()) s.semMaisEm = agora;
+    return retDistDFeInt("138", "Documento(s) localizado(s)", nsu15(ultimo), maxNSU, lote);
 }
 
 void ServidorSefazTeste::tipoConteudoResposta(std::string tipo) {
@@ -397,10 +548,28 @@ std::string ServidorSefazTeste::responde(const std::string& caminho, PedidoReceb
             pedido.xmlsec1Valido = verificaComXmlsec1(pedido.mensagem, opcoes_.caClientes);
         }
         const std::lock_guard trava(mutex_);
-        resposta = evento_.empty() ? retEnvEvento(mensagem, pedido) : evento_;
+        if (!evento_.empty()) {
+            resposta = evento_;
+        } else {
+            std::string cStat;
+            if (!proximosEventos_.empty()) {
+                cStat = proximosEventos_.front();
+                proximosEventos_.pop_front();
+            }
+            resposta = retEnvEvento(mensagem, pedido, cStat);
+        }
     } else if (pedido.raizMensagem == "distDFeInt") {
+        std::chrono::milliseconds atraso;
+        {
+            const std::lock_guard trava(mutex_);
+            atraso = atraso_;
+        }
+        if (atraso.count() > 0) {
+            std::unique_lock trava(mutex_);
+            parou_.wait_for(trava, atraso, [this] { return parando_; });
+        }
         const std::lock_guard trava(mutex_);
-        resposta = distribuicao_.empty() ? kRetDist137 : distribuicao_;
+        resposta = distribuicao_.empty() ? respondeDistribuicao(mensagem) : distribuicao_;
     } else if (pedido.schemaVerificado && !pedido.schemaValido) {
         resposta = retConsSit215(mensagem);
     } else {

@@ -10,11 +10,14 @@
 // answers HTTP 500 with a SOAP Fault; /indisponivel answers HTTP 503 with an
 // HTML page.
 
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,6 +30,10 @@ class SSLServer;
 struct Request;
 struct Response;
 }  // namespace httplib
+
+namespace fiscora {
+class NoXml;
+}
 
 namespace fiscora::teste {
 
@@ -61,6 +68,14 @@ struct OpcoesServidor {
     bool verificaComXmlsec1 = false;
 };
 
+// One document of a company's distribution sequence: its schema name as
+// SEFAZ gives it ("procNFe_v4.00.xsd", "resNFe_v1.01.xsd",
+// "resEvento_v1.01.xsd", "procEventoNFe_v1.00.xsd") and the XML.
+struct DocumentoServido {
+    std::string schema;
+    std::string xml;
+};
+
 class ServidorSefazTeste {
 public:
     explicit ServidorSefazTeste(OpcoesServidor opcoes);
@@ -82,8 +97,32 @@ public:
     // Without one, lots are answered 128 with the event registered (135), or
     // 297 when its signature does not verify.
     void respostaEvento(std::string resposta);
-    // The answer to every distribution request. Without one: 137.
+    // The cStat of the next event results, one per lot, in order (135, 136,
+    // 573, 650, 651, 657, ...); once used up, events are answered as above.
+    void proximosEventos(std::vector<std::string> cStats);
+    // The answer to every distribution request, whatever it asks. Without
+    // one, the sequences below answer, and 137 where there is none.
     void respostaDistribuicao(std::string resposta);
+
+    // The distribution sequence of a company: documents appended get the
+    // next NSUs (1, 2, ...). distNSU answers up to `loteMaximo` documents
+    // after the NSU asked, with ultNSU the last one given and maxNSU the
+    // company's last; 137 when there is nothing after it. The one-hour rule:
+    // a distNSU within an hour of an answer that had nothing more (137, or
+    // ultNSU equal to maxNSU), or while the company is blocked, is answered
+    // 656 with the last ultNSU answered and blocks the company for an hour
+    // from then. The hour runs on the server's clock.
+    void acrescentaDocumentos(const std::string& cnpj, std::vector<DocumentoServido> documentos);
+    void loteMaximo(int documentos);
+    // Each distribution answer waits this long first (lets a test stop a
+    // program in the middle of a run).
+    void atrasoDistribuicao(std::chrono::milliseconds atraso);
+    // The server's clock: the system's plus what the test moved it.
+    std::chrono::sys_seconds agora() const;
+    void avancaRelogio(std::chrono::seconds quanto);
+    // How many distNSU requests the company sent, and how many were 656.
+    int consultasDistribuicao(const std::string& cnpj) const;
+    int consumosIndevidos(const std::string& cnpj) const;
     // The Content-Type of the answers; "application/soap+xml; charset=utf-8"
     // unless set.
     void tipoConteudoResposta(std::string tipo);
@@ -108,6 +147,22 @@ private:
     std::map<std::string, std::string> consultas_;
     std::string evento_;
     std::string distribuicao_;
+    std::string respondeDistribuicao(const NoXml& mensagem);
+
+    struct SequenciaEmpresa {
+        std::vector<std::string> docZips;  // index i holds NSU i + 1, packed
+        std::vector<std::string> schemas;
+        std::string ultimoNSURespondido = "000000000000000";
+        std::optional<std::chrono::sys_seconds> semMaisEm;  // last "nothing more" answer
+        std::optional<std::chrono::sys_seconds> bloqueadaAte;
+        int consultas = 0;
+        int indevidos = 0;
+    };
+    std::map<std::string, SequenciaEmpresa> sequencias_;
+    int loteMaximo_ = 50;
+    std::chrono::milliseconds atraso_{0};
+    std::chrono::seconds deslocamento_{0};
+    std::deque<std::string> proximosEventos_;
     std::string tipoConteudo_ = "application/soap+xml; charset=utf-8";
     std::vector<PedidoRecebido> pedidos_;
 };

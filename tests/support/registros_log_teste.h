@@ -32,4 +32,14 @@ inline void gravaRegistrosLog(Conexao& conexao, const DataHora& dia, int quantid
     });
 }
 
+// How many log rows hold `trecho` in their text (a blob on Firebird, so
+// looked at here rather than with LIKE).
+inline int contaRegistrosLog(Conexao& conexao, const std::string& trecho) {
+    int n = 0;
+    for (const auto& linha : conexao.consulta("SELECT ds_log FROM snfetl").linhas) {
+        if (bytesDe(linha[0]).find(trecho) != std::string::npos) ++n;
+    }
+    return n;
+}
+
 }  // namespace fiscora::teste

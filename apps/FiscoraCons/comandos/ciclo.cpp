@@ -1,0 +1,28 @@
+#include <ostream>
+
+#include "app/trava_manifesto.h"
+#include "comando.h"
+#include "manifesto_cons.h"
+
+namespace fiscora::cons {
+
+int comandoCiclo(Contexto& ctx, const std::vector<std::string>& args) {
+    if (!args.empty()) throw ErroUso{"argumento inesperado: " + args.front()};
+    // One cycle at a time per installation, whoever runs it (a timer, the
+    // desktop's manifest task).
+    const auto trava = TravaManifesto::adquire(ctx.pasta);
+    if (!trava) {
+        ctx.err << "FiscoraCons ciclo: outro processo já executa a tarefa de manifestação.\n";
+        return kFalha;
+    }
+    ManifestoCons manifesto(ctx);
+    const ResultadoCiclo r = executaCiclo(manifesto.ciclo());
+    ctx.out << "Empresas consultadas: " << r.empresasConsultadas
+            << "; aguardando a hora do SEFAZ: " << r.empresasAdiadas
+            << "; documentos recebidos: " << r.documentos << ".\n"
+            << r.arquivos.resumo() << '\n';
+    for (const std::string& f : r.falhas) ctx.err << "FiscoraCons ciclo: " << f << '\n';
+    return r.ok ? kSucesso : kFalha;
+}
+
+}  // namespace fiscora::cons

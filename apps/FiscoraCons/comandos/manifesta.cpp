@@ -1,0 +1,73 @@
+#include <ostream>
+
+#include "comando.h"
+#include "fiscal/chave_acesso.h"
+#include "intake/notas_destinadas.h"
+#include "manifesto_cons.h"
+
+namespace fiscora::cons {
+namespace {
+
+int codigoDe(const std::string& texto) {
+    if (texto == "1" || texto == "confirmacao") return kConfirmacao;
+    if (texto == "2" || texto == "desconhecimento") return kDesconhecimento;
+    if (texto == "3" || texto == "nao-realizada") return kNaoRealizada;
+    if (texto == "4" || texto == "ciencia") return kCiencia;
+    throw ErroUso{"código de manifestação inválido: " + texto};
+}
+
+// The company that manifests a key: the recipient of its manifest row, else
+// of its incoming note, else the default company.
+std::string autorDe(Conexao& conexao, const std::string& chave) {
+    for (const char* sql : {"SELECT nr_cnpjd FROM snfetnm WHERE nr_chave = :c ORDER BY id_nota",
+                            "SELECT nr_cnpjd FROM snfetne WHERE nr_chave = :c"}) {
+        const Resultado r = conexao.consulta(sql, {{"c", chave}});
+        if (!r.linhas.empty() && !bytesDe(r.linhas[0][0]).empty()) return bytesDe(r.linhas[0][0]);
+    }
+    return {};
+}
+
+}  // namespace
+
+int comandoManifesta(Contexto& ctx, const std::vector<std::string>& args) {
+    std::vector<std::string> posicionais;
+    std::string justificativa;
+    std::string cnpj;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--justificativa" && i + 1 < args.size()) {
+            justificativa = args[++i];
+        } else if (args[i] == "--cnpj" && i + 1 < args.size()) {
+            cnpj = args[++i];
+        } else {
+            posicionais.push_back(args[i]);
+        }
+    }
+    if (posicionais.size() < 2) throw ErroUso{"informe o código e ao menos uma chave."};
+    const int codigo = codigoDe(posicionais[0]);
+    if (codigo == kNaoRealizada && justificativa.empty()) {
+        throw ErroUso{"a operação não realizada exige --justificativa."};
+    }
+    for (std::size_t i = 1; i < posicionais.size(); ++i) {
+        if (!chaveAcessoValida(posicionais[i])) {
+            throw ErroUso{"chave de acesso inválida: " + posicionais[i]};
+        }
+    }
+    ManifestoCons manifesto(ctx);
+    ContextoManifestacao m = manifesto.manifestacao();
+    bool ok = true;
+    for (std::size_t i = 1; i < posicionais.size(); ++i) {
+        const std::string& chave = posicionais[i];
+        const std::string autor = cnpj.empty() ? autorDe(m.ambiente.conexao, chave) : cnpj;
+        try {
+            const ResultadoManifestacao r = manifestaChave(m, autor, chave, codigo, justificativa);
+            ctx.out << chave << ": " << r.cStat << " - " << r.xMotivo << '\n';
+            if (!manifestacaoRegistrada(r.cStat)) ok = false;
+        } catch (const std::exception& e) {
+            ctx.err << "FiscoraCons manifesta: " << chave << ": " << e.what() << '\n';
+            ok = false;
+        }
+    }
+    return ok ? kSucesso : kFalha;
+}
+
+}  // namespace fiscora::cons

@@ -1,0 +1,192 @@
+#include "app/ciclo_manifesto.h"
+
+#include "core/datas.h"
+#include "db/registro_eventos.h"
+#include "intake/arquivos_pasta.h"
+#include "intake/oferta_importadores.h"
+#include "intake/pasta_processamento.h"
+#include "sefaz/seguimento_manifesto.h"
+#include "sefaz/verifica_cancelamentos.h"
+
+namespace fiscora {
+namespace {
+
+namespace fs = std::filesystem;
+
+void informa(ContextoCiclo& c, const std::string& texto) {
+    if (c.informa) c.informa(texto);
+}
+
+ContextoManifestacao contextoManifestacao(ContextoCiclo& c) {
+    ContextoManifestacao m{c.ambiente, c.sefaz};
+    m.agora = c.agora;
+    m.janela = c.eventos;
+    m.parar = &c.parar;
+    return m;
+}
+
+void registraFalha(ContextoCiclo& c, const std::string& texto) {
+    EntradaLog entrada;
+    entrada.tipoLog = "P";
+    entrada.tipoDocumento = "M";
+    entrada.mensagem = texto;
+    GravaLog(c.ambiente.conexao, c.ambiente.prompt, entrada, c.ambiente.isGerouLog);
+}
+
+}  // namespace
+
+ContagemOferta arquivaDownloads(ContextoCiclo& c) {
+    ContagemOferta contagem;
+    const fs::path pasta = pastaDownloads(c.ambiente.config, c.pastaPrograma);
+    std::error_code ec;
+    if (!fs::is_directory(pasta, ec) || getQtdeArquivo(pasta, "*.xml") == 0) return contagem;
+    // The downloaded files are deleted once filed, whatever the user's
+    // DelArq says: the settings themselves are left as they are.
+    Configuracao config = c.ambiente.config;
+    config.Saidas.DelArq = true;
+    AmbienteIntake ambiente{c.ambiente.conexao, config, c.ambiente.modos, c.ambiente.prompt,
+                            c.ambiente.isGerouLog};
+    EventosPasta eventos;
+    eventos.aoConcluirArquivo = [&contagem](const fs::path&, const SituacaoArquivo& s) {
+        contagem.registra(s);
+    };
+    ProcessamentoPasta run(ambiente, c.journal, ofertaPadrao(ambiente, c.consultaSefaz), c.parar,
+                           eventos);
+    run.processaPasta(pasta.string(), true, false);
+    return contagem;
+}
+
+ResultadoDistribuicaoEmpresa distribuicaoEmpresa(ContextoCiclo& c, std::string_view cnpj,
+                                                 const OpcoesDestinadas& opcoes) {
+    ResultadoDistribuicaoEmpresa r;
+    ContextoDestinadas d{c.ambiente, c.sefaz, c.pastaPrograma};
+    d.configuracao = c.configuracao;
+    d.agora = c.agora;
+    d.parar = &c.parar;
+    d.acompanhamento = c.lotes;
+    r.consulta = consultaDestinadas(d, cnpj, opcoes);
+    r.falhas = r.consulta.erros;
+    ContextoManifestacao m = contextoManifestacao(c);
+    if (opcoes.automatico && !r.consulta.linhas.empty()) {
+        try {
+            seguimentoDistribuicao(m, r.consulta.linhas);
+        } catch (const std::exception& e) {
+            const std::string texto = std::string("Erro ao processar eventos. >> ") + e.what();
+            registraFalha(c, texto);
+            r.falhas.push_back(texto);
+        }
+    }
+    r.arquivamento = arquivaDownloads(c);
+    if (opcoes.automatico) {
+        try {
+            passeCiencia(m, cnpj, diaLocal(c.agora()));
+        } catch (const std::exception& e) {
+            const std::string texto = std::string("Erro ao dar ciência. >> ") + e.what();
+            registraFalha(c, texto);
+            r.falhas.push_back(texto);
+        }
+    }
+    return r;
+}
+
+ResultadoCiclo executaCiclo(ContextoCiclo& c) {
+    ResultadoCiclo r;
+    auto falha = [&r](std::string texto) {
+        r.ok = false;
+        r.falhas.push_back(std::move(texto));
+    };
+    auto soma = [&r](const ContagemOferta& o) {
+        r.arquivos.importados += o.importados;
+        r.arquivos.existentes += o.existentes;
+        r.arquivos.naoReconhecidos += o.naoReconhecidos;
+        r.arquivos.falhas += o.falhas;
+    };
+
+    // 1. The folder run, when the settings ask for it.
+    if (c.ambiente.config.Processamento.Processar) {
+        informa(c, "Processando as pastas configuradas.");
+        ContagemOferta contagem;
+        EventosPasta eventos;
+        eventos.aoConcluirArquivo = [&contagem](const fs::path&, const SituacaoArquivo& s) {
+            contagem.registra(s);
+        };
+        ProcessamentoPasta run(c.ambiente, c.journal, ofertaPadrao(c.ambiente, c.consultaSefaz),
+                               c.parar, eventos);
+        if (!run.processaTodas(true)) falha("Processamento das pastas interrompido.");
+        if (contagem.falhas > 0) {
+            falha("Processamento das pastas: " + std::to_string(contagem.falhas) +
+                  " arquivo(s) com erro.");
+        }
+        soma(contagem);
+    }
+
+    // 2. Files a killed run left in the download folder go in first.
+    soma(arquivaDownloads(c));
+
+    // 3. Every own company with a certificate to speak with.
+    for (const TCerts& empresa : c.certificados.certificados()) {
+        if (c.parar.load()) {
+            falha("Ciclo interrompido.");
+            break;
+        }
+        if (!c.certificados.selecionaCertificado(empresa.CNPJ) ||
+            c.certificados.aplicado().vazio()) {
+            continue;
+        }
+        informa(c, "Consultando notas destinadas a " + empresa.CNPJ + ".");
+        OpcoesDestinadas opcoes;
+        opcoes.automatico = true;
+        try {
+            const ResultadoDistribuicaoEmpresa e = distribuicaoEmpresa(c, empresa.CNPJ, opcoes);
+            soma(e.arquivamento);
+            r.documentos += e.consulta.processados;
+            if (e.consulta.adiada) {
+                ++r.empresasAdiadas;
+                informa(c, "  " + (e.consulta.erros.empty() ? std::string("adiada")
+                                                            : e.consulta.erros.front()));
+            } else {
+                ++r.empresasConsultadas;
+                informa(c, "  " + std::to_string(e.consulta.processados) + " documento(s), NSU " +
+                               e.consulta.nsu + ".");
+            }
+            for (const std::string& f : e.falhas) falha(empresa.CNPJ + ": " + f);
+            if (e.arquivamento.falhas > 0) {
+                falha(empresa.CNPJ + ": " + std::to_string(e.arquivamento.falhas) +
+                      " arquivo(s) baixado(s) com erro.");
+            }
+        } catch (const std::exception& e) {
+            const std::string texto =
+                "Erro ao consultar notas destinadas. >> " + std::string(e.what());
+            registraFalha(c, texto);
+            falha(empresa.CNPJ + ": " + texto);
+        }
+    }
+
+    // 4. The cancellation check.
+    if (c.ambiente.config.Processamento.DiasCanc > 0) {
+        informa(c, "Verificando cancelamentos.");
+        try {
+            verificaCancelamentos(c.ambiente, c.consultaSefaz);
+        } catch (const std::exception& e) {
+            falha(std::string("Verificação de cancelamentos: ") + e.what());
+        }
+    }
+
+    // 5. The ERP hand-off, when its table exists.
+    try {
+        ContextoManifestacao m = contextoManifestacao(c);
+        r.integracao = processaFilaIntegracao(m);
+        if (r.integracao.pendentes > 0) {
+            informa(c, "Integração: " + std::to_string(r.integracao.respondidos) + " de " +
+                           std::to_string(r.integracao.pendentes) + " pedido(s) respondido(s).");
+        }
+        if (r.integracao.falhas > 0) {
+            falha("Integração: " + std::to_string(r.integracao.falhas) + " pedido(s) com erro.");
+        }
+    } catch (const std::exception& e) {
+        falha(std::string("Integração: ") + e.what());
+    }
+    return r;
+}
+
+}  // namespace fiscora

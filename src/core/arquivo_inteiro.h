@@ -1,0 +1,26 @@
+#pragma once
+// Files written for the user or for a later run (settings, NSU store,
+// downloaded documents) are replaced whole: written to a temporary file
+// beside the target, flushed to the disk, then renamed over it, and the
+// rename made durable too. A crash or a full disk leaves the old file or the
+// new one, never an empty or a half-written one.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string_view>
+
+namespace fiscora {
+
+// Throws std::runtime_error naming the file and the system's reason; the
+// temporary file is removed then. Without `duravel` the file is renamed
+// into place but not flushed: for many files in a row, made durable
+// together by one sincronizaPasta afterwards.
+void gravaArquivoInteiro(const std::filesystem::path& arquivo, std::string_view conteudo,
+                         mode_t permissoes = 0644, bool duravel = true);
+
+// Flushes to the disk everything written to the file system that holds
+// `pasta` (its files' data and names). Throws std::runtime_error.
+void sincronizaPasta(const std::filesystem::path& pasta);
+
+}  // namespace fiscora
