@@ -47,6 +47,7 @@ int comandoProcess(Contexto&, const std::vector<std::string>&);
 int comandoImport(Contexto&, const std::vector<std::string>&);
 int comandoConsulta(Contexto&, const std::vector<std::string>&);
 int comandoCertificados(Contexto&, const std::vector<std::string>&);
+int comandoDanfe(Contexto&, const std::vector<std::string>&);
 
 // Exit statuses.
 inline constexpr int kSucesso = 0;

@@ -67,6 +67,13 @@ const std::vector<Comando>& comandos() {
          "ou número de série), a validade configurada e o que o próprio certificado\n"
          "diz (CNPJ, série, validade). Senhas nunca são mostradas.",
          comandoCertificados},
+        {"danfe", "--xml ARQUIVO --saida ARQUIVO.pdf | CHAVE... --pasta PASTA",
+         "grava o DANFE (PDF) de um arquivo de NF-e ou de notas guardadas",
+         "Com --xml, desenha o DANFE de qualquer arquivo de NF-e, sem banco de dados.\n"
+         "Com chaves, grava em PASTA/CHAVE.pdf o DANFE de cada nota guardada: o PDF\n"
+         "guardado com a nota, sem alteração, ou o DANFE desenhado do XML guardado.\n"
+         "Termina com 1 quando alguma nota não foi encontrada ou falhou.",
+         comandoDanfe},
     };
     return tabela;
 }
