@@ -360,7 +360,7 @@ void marcas(Desenho& d, const Contexto& c) {
         const QColor cor = textos[i].contains(QStringLiteral("CANCELADA")) ? QColor(200, 0, 0, 90)
                                                                           : QColor(0, 0, 0, 60);
         const double centro = c.g.y + faixa * static_cast<double>(i + 1);
-        d.marcaDagua(c.g.x, centro - c.g.a / 4, c.g.l, c.g.a / 2, textos[i], cor);
+        d.marcaDagua(c.g.x, centro - 15, c.g.l, 30, textos[i], cor);
     }
 }
 

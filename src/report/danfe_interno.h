@@ -84,6 +84,7 @@ private:
     };
     struct Linha {
         std::vector<QString> codigo, descricao;
+        double fonteCodigo;
         std::vector<QString> valores;  // the other columns, in order
         double altura;
     };

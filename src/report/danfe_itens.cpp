@@ -60,7 +60,13 @@ TabelaItens::TabelaItens(Desenho& d, const Contexto& c) : d_(d), c_(c) {
     linhas_.reserve(c.nfe.itens.size());
     for (const ItemNFe& item : c.nfe.itens) {
         Linha linha;
-        linha.codigo = d.quebra(qs(item.cProd), kFonteItem, colunas_[0].largura - 1);
+        // A code shrinks to stay on one line, and wraps only below the smallest size.
+        const QString codigo = qs(item.cProd);
+        linha.fonteCodigo = kFonteItem;
+        while (linha.fonteCodigo > kFonteMinima &&
+               d.larguraTexto(codigo, linha.fonteCodigo) > colunas_[0].largura - 1)
+            linha.fonteCodigo -= 0.5;
+        linha.codigo = d.quebra(codigo, linha.fonteCodigo, colunas_[0].largura - 1);
         QString descricao = qs(item.xProd);
         if (!item.infAdProd.empty()) descricao += "\n" + qs(item.infAdProd);
         linha.descricao = d.quebra(descricao, kFonteItem, colunas_[1].largura - 1);
@@ -100,7 +106,7 @@ void TabelaItens::linha(std::size_t i, double y, bool alternada) {
     if (alternada && kConfiguracaoDanfe.linhasAlternadas)
         d_.preenche(c_.g.x + 0.1, y, c_.g.l - 0.2, linha.altura, QColor(236, 236, 236));
     double x = c_.g.x;
-    d_.linhas(x + 0.5, y + 0.4, colunas_[0].largura - 1, linha.codigo, kFonteItem);
+    d_.linhas(x + 0.5, y + 0.4, colunas_[0].largura - 1, linha.codigo, linha.fonteCodigo);
     x += colunas_[0].largura;
     d_.linhas(x + 0.5, y + 0.4, colunas_[1].largura - 1, linha.descricao, kFonteItem);
     x += colunas_[1].largura;

@@ -4,7 +4,6 @@
 #include <QPaintDevice>
 #include <QPen>
 #include <algorithm>
-#include <cmath>
 
 namespace fiscora::relatorio {
 namespace {
@@ -157,20 +156,13 @@ void Desenho::codigoBarras(double x, double y, double l, double a, const CodigoB
 
 void Desenho::marcaDagua(double x, double y, double l, double a, const QString& texto,
                          const QColor& cor) {
-    pintor_.save();
-    const QPointF centro(px(x + l / 2), px(y + a / 2));
-    pintor_.translate(centro);
-    const double angulo = -std::atan2(a, l) * 180 / M_PI;
-    pintor_.rotate(angulo);
-    const double diagonal = std::hypot(l, a) * 0.8;
+    // Level, so that the mark reads as text (a search, a screen reader), and
+    // as large as the width allows.
     double pontos = 60;
-    while (pontos > 10 && larguraTexto(texto, pontos, true) > diagonal) pontos -= 2;
+    while (pontos > 10 && larguraTexto(texto, pontos, true) > l * 0.9) pontos -= 2;
     pintor_.setFont(fonte(pontos, true));
     pintor_.setPen(cor);
-    const double alt = alturaLinha(pontos);
-    pintor_.drawText(QRectF(-px(diagonal / 2), -px(alt / 2), px(diagonal), px(alt)),
-                     Qt::AlignCenter, texto);
-    pintor_.restore();
+    pintor_.drawText(ret(x, y, l, a), Qt::AlignCenter, texto);
 }
 
 }  // namespace fiscora::relatorio

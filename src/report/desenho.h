@@ -61,7 +61,7 @@ public:
 
     void codigoBarras(double x, double y, double l, double a, const CodigoBarras& codigo);
 
-    // A large diagonal text across the page (homologation, cancelled).
+    // A large pale text across the page (homologation, cancelled).
     void marcaDagua(double x, double y, double l, double a, const QString& texto,
                     const QColor& cor);
 
