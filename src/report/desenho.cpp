@@ -27,10 +27,15 @@ Desenho::Desenho(QPainter& pintor)
     : pintor_(pintor), pontosPorMm_(pintor.device()->logicalDpiX() / 25.4) {}
 
 QFont Desenho::fonte(double pontos, bool negrito) const {
-    QFont f = fonteBase();
-    f.setPointSizeF(pontos);
-    f.setBold(negrito);
-    return f;
+    const auto k = std::make_pair(chave(pontos), negrito);
+    auto it = fontes_.find(k);
+    if (it == fontes_.end()) {
+        QFont f = fonteBase();
+        f.setPointSizeF(pontos);
+        f.setBold(negrito);
+        it = fontes_.emplace(k, f).first;
+    }
+    return it->second;
 }
 
 const QFontMetricsF& Desenho::metricas(double pontos, bool negrito) const {
@@ -122,12 +127,21 @@ void Desenho::texto(double x, double y, double l, double a, const QString& texto
 
 void Desenho::linhas(double x, double y, double l, const std::vector<QString>& linhas,
                      double pontos, Qt::Alignment alinhamento, bool negrito) {
+    // Placed by hand at their baselines: drawText into a rectangle lays every
+    // line out again, which costs more than the rest of a page.
+    const QFontMetricsF& m = metricas(pontos, negrito);
     pintor_.setFont(fonte(pontos, negrito));
     pintor_.setPen(Qt::black);
-    const double altura = alturaLinha(pontos);
-    for (std::size_t i = 0; i < linhas.size(); ++i) {
-        const QRectF r = ret(x, y + altura * static_cast<double>(i), l, altura);
-        pintor_.drawText(r, static_cast<int>(alinhamento | Qt::AlignVCenter), linhas[i]);
+    const double altura = m.height();
+    double base = px(y) + m.ascent();
+    for (const QString& linha : linhas) {
+        double xl = px(x);
+        if (alinhamento & (Qt::AlignRight | Qt::AlignHCenter)) {
+            const double sobra = px(l) - m.horizontalAdvance(linha);
+            xl += alinhamento & Qt::AlignRight ? sobra : sobra / 2;
+        }
+        pintor_.drawText(QPointF(xl, base), linha);
+        base += altura;
     }
 }
 

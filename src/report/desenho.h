@@ -71,6 +71,7 @@ private:
     QPainter& pintor_;
     double pontosPorMm_;
     mutable std::map<std::pair<int, bool>, QFontMetricsF> metricas_;
+    mutable std::map<std::pair<int, bool>, QFont> fontes_;
 };
 
 inline QString qs(const std::string& s) {
