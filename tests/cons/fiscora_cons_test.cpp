@@ -647,5 +647,23 @@ TEST_F(FiscoraCons, ClearErrorsForWrongCalls) {
     }
 }
 
+TEST_F(FiscoraCons, DanfeDrawsAnyNFeFileWithoutADatabaseAndRefusesOtherFiles) {
+    gerador::GeradorDocumentos gerador(3);
+    const auto nota = pasta.escreve("nota.xml", gerador.geraNFe().xml);
+    const auto pdf = pasta / "nota.pdf";
+    const Saida certo = cons({"danfe", "--xml", nota.string(), "--saida", pdf.string()});
+    EXPECT_EQ(certo.status, 0) << certo.err;
+    EXPECT_EQ(pasta.le("nota.pdf").substr(0, 5), "%PDF-");
+
+    const auto outro = pasta.escreve("outro.xml", "<?xml version=\"1.0\"?><qualquer/>");
+    const Saida errado =
+        cons({"danfe", "--xml", outro.string(), "--saida", (pasta / "outro.pdf").string()});
+    EXPECT_EQ(errado.status, 1);
+    EXPECT_THAT(errado.err, HasSubstr("não é uma NF-e"));
+    EXPECT_FALSE(std::filesystem::exists(pasta / "outro.pdf"));
+
+    EXPECT_EQ(cons({"danfe", "--xml", nota.string()}).status, 2);
+}
+
 }  // namespace
 }  // namespace fiscora
