@@ -60,18 +60,21 @@ int main(int argc, char** argv) {
         gerador::OpcoesNFe o;
         o.itens = itens;
         const auto doc = gerador.geraNFe(o);
-        std::ofstream(pasta / ("nfe-" + std::to_string(itens) + ".xml"), std::ios::binary) << doc.xml;
+        std::ofstream(pasta / ("nfe-" + std::to_string(itens) + ".xml"), std::ios::binary)
+            << doc.xml;
         const NFe nfe = leNFe(doc.xml).front();
         bench::zeraPicoMemoria();
         const int n = itens == 1 ? vezes : std::max(1, vezes / 5);
         const Medida m = mede(nfe, n);
-        std::printf("%3d item(s): %7.1f PDF/s  %7.2f ms/PDF  CPU %7.2f ms/PDF  %zu bytes  "
-                    "pico de memória %zu KiB  (%d PDFs)\n",
-                    itens, m.porSegundo, m.msPorDocumento, m.cpuMsPorDocumento, m.bytes,
-                    bench::picoMemoriaKiB(), n);
+        std::printf(
+            "%3d item(s): %7.1f PDF/s  %7.2f ms/PDF  CPU %7.2f ms/PDF  %zu bytes  "
+            "pico de memória %zu KiB  (%d PDFs)\n",
+            itens, m.porSegundo, m.msPorDocumento, m.cpuMsPorDocumento, m.bytes,
+            bench::picoMemoriaKiB(), n);
     }
     if (peer.empty()) {
-        std::printf("par de comparação: não medido (--peer PASTA com @nfewizard/danfe instalado)\n");
+        std::printf(
+            "par de comparação: não medido (--peer PASTA com @nfewizard/danfe instalado)\n");
     } else {
         std::printf("par de comparação: rode node %s/medida.js %s\n", peer.c_str(), pasta.c_str());
     }

@@ -23,7 +23,8 @@ std::optional<DocumentoGuardado> le(Conexao& conexao, const std::string& sql,
     d.cancelado = inteiroDe(linha[r.coluna("SITUACAO")]) == kSituacaoCancelada;
     // Notes keep the cancellation's XML beside them; CT-e only their status.
     const auto can = std::find(r.colunas.begin(), r.colunas.end(), "DF_XMLCAN");
-    if (can != r.colunas.end() && !bytesDe(linha[static_cast<std::size_t>(can - r.colunas.begin())]).empty())
+    if (can != r.colunas.end() &&
+        !bytesDe(linha[static_cast<std::size_t>(can - r.colunas.begin())]).empty())
         d.cancelado = true;
     return d;
 }
@@ -31,12 +32,14 @@ std::optional<DocumentoGuardado> le(Conexao& conexao, const std::string& sql,
 std::string sqlNota(LadoNota lado, const char* condicao) {
     const std::string t = lado == LadoNota::Entrada ? "snfetne" : "snfetns";
     return "SELECT n.id_nota ID, n.nr_chave, n.st_nfe SITUACAO, f.df_xml, f.df_danfe, f.df_xmlcan "
-           "FROM " + t + " n LEFT JOIN " + t + "f f ON (f.id_nota = n.id_nota) WHERE " + condicao;
+           "FROM " +
+           t + " n LEFT JOIN " + t + "f f ON (f.id_nota = n.id_nota) WHERE " + condicao;
 }
 
 std::string sqlCte(const char* condicao) {
-    return std::string("SELECT c.id_ct ID, c.nr_chave, c.st_cte SITUACAO, f.df_xml, f.df_dacte "
-                       "FROM snfetct c LEFT JOIN snfetctf f ON (f.id_ct = c.id_ct) WHERE ") +
+    return std::string(
+               "SELECT c.id_ct ID, c.nr_chave, c.st_cte SITUACAO, f.df_xml, f.df_dacte "
+               "FROM snfetct c LEFT JOIN snfetctf f ON (f.id_ct = c.id_ct) WHERE ") +
            condicao;
 }
 

@@ -16,12 +16,12 @@
 namespace fiscora {
 
 struct DocumentoGuardado {
-    std::int64_t id = 0;      // ID_NOTA or ID_CT
-    bool saida = false;       // notes: the exit store
-    std::string chave;        // NR_CHAVE
-    std::string xml;          // DF_XML
-    std::string pdf;          // DF_DANFE or DF_DACTE, as stored
-    bool cancelado = false;   // status 101, or a cancellation stored with it
+    std::int64_t id = 0;     // ID_NOTA or ID_CT
+    bool saida = false;      // notes: the exit store
+    std::string chave;       // NR_CHAVE
+    std::string xml;         // DF_XML
+    std::string pdf;         // DF_DANFE or DF_DACTE, as stored
+    bool cancelado = false;  // status 101, or a cancellation stored with it
 };
 
 std::optional<DocumentoGuardado> notaGuardada(Conexao& conexao, LadoNota lado, std::int64_t id);

@@ -65,7 +65,6 @@ struct ItemNFe {
     std::string nItem;  // the det's nItem attribute
     std::string cProd, cEAN, xProd, NCM, CFOP, uCom;
     DecimalTexto qCom, vUnCom, vProd, vDesc, vOutro;
-    std::string infAdProd;  // the item's additional information (printed under its description)
     IcmsItem icms;        // imposto/ICMS/(group)
     DecimalTexto vIPI;    // imposto/IPI/IPITrib/vIPI
     DecimalTexto pIPI;    // imposto/IPI/IPITrib/pIPI
@@ -75,6 +74,9 @@ struct ItemNFe {
     PisItem pisST;        // imposto/PISST
     CofinsItem cofins;    // imposto/COFINS/(group)
     CofinsItem cofinsST;  // imposto/COFINSST
+
+    // infAdProd: the item's additional information, printed under its description.
+    std::string infAdProd;
 
     bool operator==(const ItemNFe&) const = default;
 };
@@ -131,18 +133,20 @@ struct NFe {
     std::string serie;          // ide/serie
     DataHoraDocumento emissao;  // ide/dhEmi, or ide/dEmi before 3.10
     std::string tpNF;           // ide/tpNF: "0" entry, "1" exit
-    std::string natOp;          // ide/natOp
-    std::string tpImp;          // ide/tpImp: "1" portrait, "2" landscape, ...
-    std::string tpEmis;         // ide/tpEmis: "1" normal, others contingency
-    std::string tpAmb;          // ide/tpAmb: "1" production, "2" homologation
-    DataHoraDocumento saidaEntrada;  // ide/dhSaiEnt, or ide/dSaiEnt and hSaiEnt before 3.10
-    DataHoraDocumento entradaContingencia;  // ide/dhCont
-    std::string xJust;          // ide/xJust: why the contingency
-    std::string CRT;            // emit/CRT: "1" and "4" Simples Nacional (CSOSN items)
     Participante emit;          // emit, address enderEmit
     Participante dest;          // dest, address enderDest; presente false without dest
     DecimalTexto vNF;           // total/ICMSTot/vNF
     std::string placa;          // transp/veicTransp/placa
+
+    // What the printouts show besides.
+    std::string natOp;                      // ide/natOp
+    std::string tpImp;                      // ide/tpImp: "1" portrait, "2" landscape, ...
+    std::string tpEmis;                     // ide/tpEmis: "1" normal, others contingency
+    std::string tpAmb;                      // ide/tpAmb: "1" production, "2" homologation
+    DataHoraDocumento saidaEntrada;         // ide/dhSaiEnt, or ide/dSaiEnt and hSaiEnt before 3.10
+    DataHoraDocumento entradaContingencia;  // ide/dhCont
+    std::string xJust;                      // ide/xJust: why the contingency
+    std::string CRT;                        // emit/CRT: "1" and "4" Simples Nacional (CSOSN items)
     TotaisNFe totais;
     TransporteNFe transporte;
     CobrancaNFe cobranca;
@@ -152,10 +156,11 @@ struct NFe {
     // The authorisation protocol of an nfeProc (empty for a bare NFe).
     std::string nProt;  // protNFe/infProt/nProt
     std::string cStat;  // protNFe/infProt/cStat
-    std::string dhRecbto;  // protNFe/infProt/dhRecbto, as written
     // The protNFe element as a self-contained XML text (DS_PROTOCOLO); for a
     // file whose infProt was written beside an empty protNFe, that infProt.
     std::string protocoloXml;
+    // protNFe/infProt/dhRecbto, as written.
+    std::string dhRecbto;
 
     std::vector<ItemNFe> itens;  // every det, in document order
 

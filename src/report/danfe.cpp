@@ -92,8 +92,8 @@ Plano planeja(Desenho& d, const Contexto& c, const TabelaItens& tabela) {
         if (primeira || item < tabela.quantidade()) {
             usado = cabecalhoTabela;
             // At least one row per page, so that no row can stall the flow.
-            while (item < tabela.quantidade() &&
-                   (usado + tabela.alturaLinha(item) <= area || (item == p.itemInicio && !primeira))) {
+            while (item < tabela.quantidade() && (usado + tabela.alturaLinha(item) <= area ||
+                                                  (item == p.itemInicio && !primeira))) {
                 usado += tabela.alturaLinha(item);
                 ++item;
             }
@@ -153,9 +153,10 @@ void desenhaPagina(Desenho& d, const Contexto& c, const Plano& plano, TabelaIten
     }
     if (primeira) {
         y += issqn(d, c, y);
-        const std::vector<QString> linhas(plano.linhasAdicionais.begin(),
-                                          plano.linhasAdicionais.begin() +
-                                              static_cast<std::ptrdiff_t>(plano.linhasPrimeiraPagina));
+        const std::vector<QString> linhas(
+            plano.linhasAdicionais.begin(),
+            plano.linhasAdicionais.begin() +
+                static_cast<std::ptrdiff_t>(plano.linhasPrimeiraPagina));
         dadosAdicionais(d, c, y, kDadosAdicionais, linhas);
     } else if (p.infFim > p.infInicio) {
         const std::vector<QString> linhas(
@@ -183,7 +184,8 @@ void desenhaDanfe(QPagedPaintDevice& destino, const NFe& nfe, const OpcoesDanfe&
                                       QMarginsF(0, 0, 0, 0)));
     if (!opcoes.logo.empty()) c.logo.load(QString::fromStdString(opcoes.logo.string()));
     QPainter pintor;
-    if (!pintor.begin(&destino)) throw ErroRelatorio("Não foi possível iniciar o desenho do DANFE.");
+    if (!pintor.begin(&destino))
+        throw ErroRelatorio("Não foi possível iniciar o desenho do DANFE.");
     pintor.setRenderHint(QPainter::Antialiasing, false);
     Desenho d(pintor);
     TabelaItens tabela(d, c);
@@ -201,7 +203,8 @@ QByteArray danfePdf(const NFe& nfe, const OpcoesDanfe& opcoes) {
                    [&](QPagedPaintDevice& destino) { desenhaDanfe(destino, nfe, opcoes); });
 }
 
-void gravaDanfePdf(const NFe& nfe, const OpcoesDanfe& opcoes, const std::filesystem::path& arquivo) {
+void gravaDanfePdf(const NFe& nfe, const OpcoesDanfe& opcoes,
+                   const std::filesystem::path& arquivo) {
     gravaArquivo(danfePdf(nfe, opcoes), arquivo);
 }
 
@@ -210,9 +213,9 @@ int paginasDanfe(const NFe& nfe, const OpcoesDanfe& opcoes) {
     int folhas = 0;
     geraPdf(QString(), [&](QPagedPaintDevice& destino) {
         Contexto c{nfe, opcoes, geometria(nfe.tpImp == "2"), {}, simplesNacional(nfe), 1};
-        destino.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                          c.g.paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                          QMarginsF(0, 0, 0, 0)));
+        destino.setPageLayout(QPageLayout(
+            QPageSize(QPageSize::A4), c.g.paisagem ? QPageLayout::Landscape : QPageLayout::Portrait,
+            QMarginsF(0, 0, 0, 0)));
         QPainter pintor(&destino);
         Desenho d(pintor);
         TabelaItens tabela(d, c);

@@ -109,9 +109,10 @@ double cabecalho(Desenho& d, const Contexto& c, double y, int folha) {
         const double lado = 24;
         QSizeF tamanho = c.logo.size();
         tamanho.scale(d.px(lado), d.px(lado), Qt::KeepAspectRatio);
-        d.pintor().drawImage(QRectF(d.px(g.x + 1), d.px(y + 4 + (lado - tamanho.height() / d.px(1)) / 2),
-                                    tamanho.width(), tamanho.height()),
-                             c.logo);
+        d.pintor().drawImage(
+            QRectF(d.px(g.x + 1), d.px(y + 4 + (lado - tamanho.height() / d.px(1)) / 2),
+                   tamanho.width(), tamanho.height()),
+            c.logo);
         xt += lado + 1;
         lt -= lado + 1;
     }
@@ -136,8 +137,8 @@ double cabecalho(Desenho& d, const Contexto& c, double y, int folha) {
     d.texto(xd, y + 18.5, lDanfe, 4, "Nº " + qs(numeroDocumento(n.nNF)), 8, Qt::AlignCenter, true);
     d.texto(xd, y + 22.5, lDanfe, 4, "SÉRIE " + qs(serieDocumento(n.serie)), 8, Qt::AlignCenter,
             true);
-    d.texto(xd, y + 26.5, lDanfe, 4,
-            QStringLiteral("FOLHA %1/%2").arg(folha).arg(c.folhas), 8, Qt::AlignCenter, true);
+    d.texto(xd, y + 26.5, lDanfe, 4, QStringLiteral("FOLHA %1/%2").arg(folha).arg(c.folhas), 8,
+            Qt::AlignCenter, true);
 
     // The key: barcode, the digits in groups, where to check it.
     d.caixa(xChave, y, lChave, 13);
@@ -150,11 +151,13 @@ double cabecalho(Desenho& d, const Contexto& c, double y, int folha) {
     const bool contingencia = !n.tpEmis.empty() && n.tpEmis != "1";
     const QString consulta =
         contingencia && n.nProt.empty()
-            ? QStringLiteral("DANFE EMITIDO EM CONTINGÊNCIA (tpEmis %1)\nConsulta de autenticidade "
-                             "no portal nacional da NF-e www.nfe.fazenda.gov.br/portal")
+            ? QStringLiteral(
+                  "DANFE EMITIDO EM CONTINGÊNCIA (tpEmis %1)\nConsulta de autenticidade "
+                  "no portal nacional da NF-e www.nfe.fazenda.gov.br/portal")
                   .arg(qs(n.tpEmis))
-            : QStringLiteral("Consulta de autenticidade no portal nacional da NF-e "
-                             "www.nfe.fazenda.gov.br/portal ou no site da Sefaz Autorizadora");
+            : QStringLiteral(
+                  "Consulta de autenticidade no portal nacional da NF-e "
+                  "www.nfe.fazenda.gov.br/portal ou no site da Sefaz Autorizadora");
     d.texto(xChave + 1, y + 21.5, lChave - 2, 10, consulta, 7.5, Qt::AlignCenter);
 
     std::string protocolo = n.nProt;
@@ -206,7 +209,8 @@ double duplicatas(Desenho& d, const Contexto& c, double y) {
     const double l = c.g.l / kDuplicatasPorLinha;
     for (std::size_t i = 0; i < dups.size(); ++i) {
         const double x = c.g.x + static_cast<double>(i % kDuplicatasPorLinha) * l;
-        const double yc = y + kTitulo + static_cast<double>(i / kDuplicatasPorLinha) * kLinhaDuplicata;
+        const double yc =
+            y + kTitulo + static_cast<double>(i / kDuplicatasPorLinha) * kLinhaDuplicata;
         d.caixa(x, yc, l, kLinhaDuplicata);
         const std::vector<QString> linhas{"Núm.: " + qs(dups[i].nDup),
                                           "Venc.: " + qs(dataBr(dups[i].dVenc)),
@@ -271,13 +275,14 @@ double transporte(Desenho& d, const Contexto& c, double y) {
     for (std::size_t i = 0; i < volumes.size(); ++i) {
         const VolumeNFe& v = volumes[i];
         const auto dir = Qt::AlignRight;
-        linhaCampos(d, c.g, y + (2 + static_cast<double>(i)) * kLinhaCampo,
-                    {{"QUANTIDADE", 24, qs(v.qVol), dir},
-                     {"ESPÉCIE", 34, qs(v.esp)},
-                     {"MARCA", 34, qs(v.marca)},
-                     {"NUMERAÇÃO", 34, qs(v.nVol)},
-                     {"PESO BRUTO", 35, qs(v.pesoB.empty() ? "" : decimalBr(v.pesoB, 3, 3)), dir},
-                     {"PESO LÍQUIDO", 37, qs(v.pesoL.empty() ? "" : decimalBr(v.pesoL, 3, 3)), dir}});
+        linhaCampos(
+            d, c.g, y + (2 + static_cast<double>(i)) * kLinhaCampo,
+            {{"QUANTIDADE", 24, qs(v.qVol), dir},
+             {"ESPÉCIE", 34, qs(v.esp)},
+             {"MARCA", 34, qs(v.marca)},
+             {"NUMERAÇÃO", 34, qs(v.nVol)},
+             {"PESO BRUTO", 35, qs(v.pesoB.empty() ? "" : decimalBr(v.pesoB, 3, 3)), dir},
+             {"PESO LÍQUIDO", 37, qs(v.pesoL.empty() ? "" : decimalBr(v.pesoL, 3, 3)), dir}});
     }
     return alturaTransporte(c.nfe);
 }
@@ -313,8 +318,8 @@ QString textoAdicional(const NFe& n) {
     if (!n.tpEmis.empty() && n.tpEmis != "1") {
         std::string contingencia = "DANFE emitido em contingência (tpEmis " + n.tpEmis + ")";
         if (n.entradaContingencia.lida)
-            contingencia += ", desde " + dataBr(n.entradaContingencia) + " " +
-                            horaBr(n.entradaContingencia);
+            contingencia +=
+                ", desde " + dataBr(n.entradaContingencia) + " " + horaBr(n.entradaContingencia);
         if (!n.xJust.empty()) contingencia += ": " + n.xJust;
         junta(contingencia);
     }
@@ -358,7 +363,7 @@ void marcas(Desenho& d, const Contexto& c) {
     const double faixa = c.g.a / static_cast<double>(textos.size() + 1);
     for (std::size_t i = 0; i < textos.size(); ++i) {
         const QColor cor = textos[i].contains(QStringLiteral("CANCELADA")) ? QColor(200, 0, 0, 90)
-                                                                          : QColor(0, 0, 0, 60);
+                                                                           : QColor(0, 0, 0, 60);
         const double centro = c.g.y + faixa * static_cast<double>(i + 1);
         d.marcaDagua(c.g.x, centro - 15, c.g.l, 30, textos[i], cor);
     }

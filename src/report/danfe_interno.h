@@ -25,7 +25,7 @@ inline constexpr int kDuplicatasPorLinha = 8;
 // the stub's strip on the left).
 struct Geometria {
     bool paisagem = false;
-    double largura = 0, altura = 0;  // the sheet
+    double largura = 0, altura = 0;     // the sheet
     double x = 0, y = 0, l = 0, a = 0;  // where the blocks go
     double canhotoX = 0;                // landscape: the stub's strip
     // Widths are given for the portrait's 196 mm and stretched by this.
@@ -37,7 +37,7 @@ struct Contexto {
     const OpcoesDanfe& opcoes;
     Geometria g;
     QImage logo;
-    bool simples = false;     // CSOSN instead of CST
+    bool simples = false;  // CSOSN instead of CST
     int folhas = 1;
 };
 

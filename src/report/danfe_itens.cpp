@@ -28,7 +28,8 @@ TabelaItens::TabelaItens(Desenho& d, const Contexto& c) : d_(d), c_(c) {
     const double e = c.g.escala();
     int maiorCodigo = 0;
     for (const ItemNFe& item : c.nfe.itens)
-        maiorCodigo = std::max(maiorCodigo, static_cast<int>(QString::fromStdString(item.cProd).size()));
+        maiorCodigo =
+            std::max(maiorCodigo, static_cast<int>(QString::fromStdString(item.cProd).size()));
     const double lCodigo =
         std::min(kLarguraMaximaCodigo, unidadesEmMm(larguraCodigoProduto(maiorCodigo)));
 

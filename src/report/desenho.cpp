@@ -62,7 +62,8 @@ std::vector<QString> Desenho::quebra(const QString& texto, double pontos, double
     for (const QString& paragrafo : texto.split(QLatin1Char('\n'))) {
         QString atual;
         for (const QString& palavra : paragrafo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString tentativa = atual.isEmpty() ? palavra : atual + QLatin1Char(' ') + palavra;
+            const QString tentativa =
+                atual.isEmpty() ? palavra : atual + QLatin1Char(' ') + palavra;
             if (m.horizontalAdvance(tentativa) <= limite) {
                 atual = tentativa;
                 continue;
@@ -149,7 +150,8 @@ void Desenho::campo(double x, double y, double l, double a, const QString& rotul
                     const QString& valor, Qt::Alignment alinhamento, double pontos, bool negrito) {
     caixa(x, y, l, a);
     const double alturaRotulo = alturaLinha(kFonteMinima);
-    texto(x + 0.6, y + 0.2, l - 1.2, alturaRotulo, rotulo, kFonteMinima, Qt::AlignLeft | Qt::AlignTop);
+    texto(x + 0.6, y + 0.2, l - 1.2, alturaRotulo, rotulo, kFonteMinima,
+          Qt::AlignLeft | Qt::AlignTop);
     texto(x + 0.6, y + 0.2 + alturaRotulo, l - 1.2, a - alturaRotulo - 0.4, valor, pontos,
           (alinhamento & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, negrito);
 }

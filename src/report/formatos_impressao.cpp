@@ -8,8 +8,9 @@ namespace fiscora::relatorio {
 namespace {
 
 bool soDigitos(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(),
-                                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
 }
 
 std::string doisDigitos(int v) {
@@ -57,7 +58,8 @@ std::string decimalBr(std::string_view decimal, int casasMinimas, int casasMaxim
             fracao = tudo.substr(tudo.size() - fracao.size());
         }
     }
-    while (static_cast<int>(fracao.size()) > casasMinimas && fracao.back() == '0') fracao.pop_back();
+    while (static_cast<int>(fracao.size()) > casasMinimas && fracao.back() == '0')
+        fracao.pop_back();
     while (static_cast<int>(fracao.size()) < casasMinimas) fracao.push_back('0');
     inteiro.erase(0, std::min(inteiro.find_first_not_of('0'), inteiro.size() - 1));
 
@@ -118,7 +120,8 @@ std::string dataBr(const DataHoraDocumento& data) {
 
 std::string horaBr(const DataHoraDocumento& data) {
     if (!data.lida || data.texto.size() <= 10) return {};
-    return doisDigitos(data.hora) + ":" + doisDigitos(data.minuto) + ":" + doisDigitos(data.segundo);
+    return doisDigitos(data.hora) + ":" + doisDigitos(data.minuto) + ":" +
+           doisDigitos(data.segundo);
 }
 
 std::string dataBr(std::string_view texto) {

@@ -193,13 +193,14 @@ TEST_F(Danfe, LongTextsWrapAndTheAdditionalInformationContinuesOnTheNextPages) {
 }
 
 TEST_F(Danfe, ManyDuplicatesAreAllListed) {
-    std::string cobranca = "<cobr><fat><nFat>F1</nFat><vOrig>600.00</vOrig><vDesc>0.00</vDesc>"
-                           "<vLiq>600.00</vLiq></fat>";
+    std::string cobranca =
+        "<cobr><fat><nFat>F1</nFat><vOrig>600.00</vOrig><vDesc>0.00</vDesc>"
+        "<vLiq>600.00</vLiq></fat>";
     for (int i = 1; i <= 60; ++i) {
         char dup[120];
         std::snprintf(dup, sizeof dup,
-                      "<dup><nDup>D%03d</nDup><dVenc>2026-%02d-10</dVenc><vDup>10.00</vDup></dup>", i,
-                      (i % 12) + 1);
+                      "<dup><nDup>D%03d</nDup><dVenc>2026-%02d-10</dVenc><vDup>10.00</vDup></dup>",
+                      i, (i % 12) + 1);
         cobranca += dup;
     }
     cobranca += "</cobr><pag>";

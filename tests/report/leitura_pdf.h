@@ -14,11 +14,13 @@
 namespace fiscora::teste {
 
 inline bool temFerramentasPdf() {
-    return executaPrograma({"pdftotext", "-v"}) >= 0 && executaPrograma({"zbarimg", "--version"}) >= 0;
+    return executaPrograma({"pdftotext", "-v"}) >= 0 &&
+           executaPrograma({"zbarimg", "--version"}) >= 0;
 }
 
 // Runs a program with its standard output into `saida`.
-inline int executaComSaida(std::vector<std::string> argumentos, const std::filesystem::path& saida) {
+inline int executaComSaida(std::vector<std::string> argumentos,
+                           const std::filesystem::path& saida) {
     std::vector<char*> argv;
     for (auto& a : argumentos) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -64,12 +66,12 @@ inline QImage paginaImagem(const PastaTemporaria& pasta, const std::filesystem::
 // header with the key stands), rendered at 250 dpi.
 inline std::string codigoLido(const PastaTemporaria& pasta, const std::filesystem::path& pdf) {
     const auto base = pasta / "topo";
-    executaPrograma({"pdftoppm", "-gray", "-r", "250", "-f", "1", "-l", "1", "-x", "0", "-y", "0",
-                     "-W", "3000", "-H", "900", "-singlefile", "-png", pdf.string(), base.string()});
+    executaPrograma({"pdftoppm", "-gray", "-r",          "250",  "-f",         "1",          "-l",
+                     "1",        "-x",    "0",           "-y",   "0",          "-W",         "3000",
+                     "-H",       "900",   "-singlefile", "-png", pdf.string(), base.string()});
     const auto saida = pasta / "zbar.txt";
-    executaComSaida({"zbarimg", "-q", "--raw", "-Sdisable", "-Scode128.enable",
-                     base.string() + ".png"},
-                    saida);
+    executaComSaida(
+        {"zbarimg", "-q", "--raw", "-Sdisable", "-Scode128.enable", base.string() + ".png"}, saida);
     std::string lido = pasta.le("zbar.txt");
     while (!lido.empty() && (lido.back() == '\n' || lido.back() == '\r')) lido.pop_back();
     return lido;

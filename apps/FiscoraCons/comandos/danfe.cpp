@@ -1,3 +1,5 @@
+#include "report/danfe.h"
+
 #include <filesystem>
 #include <ostream>
 
@@ -6,7 +8,6 @@
 #include "comando.h"
 #include "fiscal/nfe.h"
 #include "report/ambiente_grafico.h"
-#include "report/danfe.h"
 #include "report/grava_pdf.h"
 
 namespace fiscora::cons {
