@@ -16,8 +16,12 @@ PACKAGES=(
   # host:path tests use, FreeTDS ODBC for SQL Server, SQLite's ODBC driver
   # (the engine the ODBC tests run on, no server needed)
   firebird3.0-server-core firebird3.0-utils firebird3.0-server tdsodbc libsqliteodbc
+  # the printouts: the key's barcode; the spreadsheets of the detail views
+  libzint-dev libxlsxwriter-dev
   # tests
   libgtest-dev libgmock-dev
+  # the printouts' tests read the PDFs: text, page images, barcodes
+  poppler-utils zbar-tools
   # the tests' own HTTPS server and their certificates
   libcpp-httplib-dev openssl xmlsec1
 )

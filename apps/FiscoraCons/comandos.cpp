@@ -96,6 +96,13 @@ const std::vector<Comando>& comandos() {
          "empresa que ainda deve esperar a hora do SEFAZ é pulada, com registro no log.\n"
          "Termina com 0 somente quando todas as etapas fizeram seu trabalho.",
          comandoCiclo},
+        {"danfe", "--xml ARQUIVO --saida ARQUIVO.pdf | CHAVE... --pasta PASTA",
+         "grava o DANFE (PDF) de um arquivo de NF-e ou de notas guardadas",
+         "Com --xml, desenha o DANFE de qualquer arquivo de NF-e, sem banco de dados.\n"
+         "Com chaves, grava em PASTA/CHAVE.pdf o DANFE de cada nota guardada: o PDF\n"
+         "guardado com a nota, sem alteração, ou o DANFE desenhado do XML guardado.\n"
+         "Termina com 1 quando alguma nota não foi encontrada ou falhou.",
+         comandoDanfe},
     };
     return tabela;
 }

@@ -77,6 +77,8 @@ Participante leParticipante(NoXml elemento, std::string_view tagEndereco) {
     p.idEstrangeiro = elemento.texto("idEstrangeiro");
     p.xNome = elemento.texto("xNome");
     p.IE = elemento.texto("IE");
+    p.IEST = elemento.texto("IEST");
+    p.IM = elemento.texto("IM");
     const NoXml ender = elemento.filho(tagEndereco);
     p.endereco.xLgr = ender.texto("xLgr");
     p.endereco.nro = ender.texto("nro");
@@ -84,6 +86,9 @@ Participante leParticipante(NoXml elemento, std::string_view tagEndereco) {
     p.endereco.xMun = ender.texto("xMun");
     p.endereco.UF = ender.texto("UF");
     p.endereco.CEP = ender.texto("CEP");
+    p.xCpl = ender.texto("xCpl");
+    // The CT-e writes the party's phone beside its address, the NF-e inside it.
+    p.fone = ender.filho("fone") ? ender.texto("fone") : elemento.texto("fone");
     return p;
 }
 

@@ -47,7 +47,12 @@ struct Participante {
     std::string idEstrangeiro;  // foreign recipient of an NF-e (with UF "EX")
     std::string xNome;
     std::string IE;
+    std::string IEST;  // state registration as tax substitute (NF-e issuer)
+    std::string IM;    // municipal registration
     Endereco endereco;
+    // Read from the address element too, but only the printouts show them.
+    std::string xCpl;  // address complement
+    std::string fone;
 
     // The CNPJ, else the CPF (the `NR_CNPJ...` columns of notes and CT-e); empty for a
     // foreign party, whose idEstrangeiro is not used as a CNPJ.

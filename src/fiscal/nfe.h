@@ -67,6 +67,7 @@ struct ItemNFe {
     DecimalTexto qCom, vUnCom, vProd, vDesc, vOutro;
     IcmsItem icms;        // imposto/ICMS/(group)
     DecimalTexto vIPI;    // imposto/IPI/IPITrib/vIPI
+    DecimalTexto pIPI;    // imposto/IPI/IPITrib/pIPI
     DecimalTexto vII;     // imposto/II/vII
     DecimalTexto vISSQN;  // imposto/ISSQN/vISSQN
     PisItem pis;          // imposto/PIS/(group)
@@ -74,7 +75,53 @@ struct ItemNFe {
     CofinsItem cofins;    // imposto/COFINS/(group)
     CofinsItem cofinsST;  // imposto/COFINSST
 
+    // infAdProd: the item's additional information, printed under its description.
+    std::string infAdProd;
+
     bool operator==(const ItemNFe&) const = default;
+};
+
+// total/ICMSTot and total/ISSQNtot: the totals a DANFE prints (vNF is NFe::vNF).
+struct TotaisNFe {
+    DecimalTexto vBC, vICMS, vICMSDeson, vFCP, vBCST, vST, vFCPST, vProd, vFrete, vSeg, vDesc;
+    DecimalTexto vII, vIPI, vPIS, vCOFINS, vOutro, vTotTrib;
+    DecimalTexto vFCPUFDest, vICMSUFDest, vICMSUFRemet;
+    DecimalTexto vServ, vBCISS, vISS;  // ISSQNtot
+
+    bool operator==(const TotaisNFe&) const = default;
+};
+
+struct VolumeNFe {
+    std::string qVol, esp, marca, nVol;
+    DecimalTexto pesoL, pesoB;
+
+    bool operator==(const VolumeNFe&) const = default;
+};
+
+struct TransporteNFe {
+    std::string modFrete;
+    // transporta: CNPJ or CPF, xNome, IE; xEnder in endereco.xLgr, xMun, UF.
+    Participante transportadora;
+    std::string ufVeiculo;  // veicTransp/UF
+    std::string RNTC;       // veicTransp/RNTC
+    std::vector<VolumeNFe> volumes;
+
+    bool operator==(const TransporteNFe&) const = default;
+};
+
+struct DuplicataNFe {
+    std::string nDup, dVenc;
+    DecimalTexto vDup;
+
+    bool operator==(const DuplicataNFe&) const = default;
+};
+
+struct CobrancaNFe {
+    std::string nFat;
+    DecimalTexto vOrig, vDesc, vLiq;
+    std::vector<DuplicataNFe> duplicatas;
+
+    bool operator==(const CobrancaNFe&) const = default;
 };
 
 struct NFe {
@@ -91,12 +138,29 @@ struct NFe {
     DecimalTexto vNF;           // total/ICMSTot/vNF
     std::string placa;          // transp/veicTransp/placa
 
+    // What the printouts show besides.
+    std::string natOp;                      // ide/natOp
+    std::string tpImp;                      // ide/tpImp: "1" portrait, "2" landscape, ...
+    std::string tpEmis;                     // ide/tpEmis: "1" normal, others contingency
+    std::string tpAmb;                      // ide/tpAmb: "1" production, "2" homologation
+    DataHoraDocumento saidaEntrada;         // ide/dhSaiEnt, or ide/dSaiEnt and hSaiEnt before 3.10
+    DataHoraDocumento entradaContingencia;  // ide/dhCont
+    std::string xJust;                      // ide/xJust: why the contingency
+    std::string CRT;                        // emit/CRT: "1" and "4" Simples Nacional (CSOSN items)
+    TotaisNFe totais;
+    TransporteNFe transporte;
+    CobrancaNFe cobranca;
+    std::string infAdFisco;  // infAdic/infAdFisco
+    std::string infCpl;      // infAdic/infCpl
+
     // The authorisation protocol of an nfeProc (empty for a bare NFe).
     std::string nProt;  // protNFe/infProt/nProt
     std::string cStat;  // protNFe/infProt/cStat
     // The protNFe element as a self-contained XML text (DS_PROTOCOLO); for a
     // file whose infProt was written beside an empty protNFe, that infProt.
     std::string protocoloXml;
+    // protNFe/infProt/dhRecbto, as written.
+    std::string dhRecbto;
 
     std::vector<ItemNFe> itens;  // every det, in document order
 
@@ -113,6 +177,12 @@ struct NFe {
 // yields none; a malformed or refused one throws ErroXml.
 std::vector<NFe> leNFe(std::string_view bytes);
 std::vector<NFe> leNFe(const DocumentoXml& documento);
+
+// Whether the file itself tells that the note was cancelled: its protocol
+// holds a cancellation status (101, 151), or a cancellation event (110111)
+// that SEFAZ registered (135, 155) follows protNFe, as some programs store a
+// cancelled note.
+bool nfeCanceladaNoArquivo(const DocumentoXml& documento);
 
 // One det element: product, ICMS, IPI, II, ISSQN, PIS, PISST, COFINS, COFINSST.
 ItemNFe leItemNFe(NoXml det);

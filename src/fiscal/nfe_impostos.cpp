@@ -101,12 +101,14 @@ ItemNFe leItemNFe(NoXml det) {
     const NoXml imposto = det.filho("imposto");
     item.icms = leIcms(imposto.filho("ICMS"));
     item.vIPI = imposto.texto("IPI/IPITrib/vIPI");
+    item.pIPI = imposto.texto("IPI/IPITrib/pIPI");
     item.vII = imposto.texto("II/vII");
     item.vISSQN = imposto.texto("ISSQN/vISSQN");
     item.pis = lePis(imposto.filho("PIS").primeiroFilho());
     item.pisST = lePis(imposto.filho("PISST"));
     item.cofins = leCofins(imposto.filho("COFINS").primeiroFilho());
     item.cofinsST = leCofins(imposto.filho("COFINSST"));
+    item.infAdProd = det.texto("infAdProd");
     return item;
 }
 

@@ -647,5 +647,52 @@ TEST_F(FiscoraCons, ClearErrorsForWrongCalls) {
     }
 }
 
+TEST_F(FiscoraCons, DanfeDrawsAnyNFeFileWithoutADatabaseAndRefusesOtherFiles) {
+    gerador::GeradorDocumentos gerador(3);
+    const auto nota = pasta.escreve("nota.xml", gerador.geraNFe().xml);
+    const auto pdf = pasta / "nota.pdf";
+    const Saida certo = cons({"danfe", "--xml", nota.string(), "--saida", pdf.string()});
+    EXPECT_EQ(certo.status, 0) << certo.err;
+    EXPECT_EQ(pasta.le("nota.pdf").substr(0, 5), "%PDF-");
+
+    const auto outro = pasta.escreve("outro.xml", "<?xml version=\"1.0\"?><qualquer/>");
+    const Saida errado =
+        cons({"danfe", "--xml", outro.string(), "--saida", (pasta / "outro.pdf").string()});
+    EXPECT_EQ(errado.status, 1);
+    EXPECT_THAT(errado.err, HasSubstr("não é uma NF-e"));
+    EXPECT_FALSE(std::filesystem::exists(pasta / "outro.pdf"));
+
+    EXPECT_EQ(cons({"danfe", "--xml", nota.string()}).status, 2);
+}
+
+TEST_F(FiscoraCons, DanfeOfStoredNotesIsDrawnFromTheirXmlOrHandedOutAsStored) {
+    ASSERT_EQ(cons({"init"}).status, 0);
+    const std::string empresa = "11222333000181";
+    ASSERT_EQ(cons({"settings", "set", "Empresas", "CNPJ0", empresa}).status, 0);
+    gerador::GeradorDocumentos gerador(21);
+    gerador::OpcoesNFe opcoes;
+    opcoes.destinatario = empresa;
+    const auto desenhada = gerador.geraNFe(opcoes);
+    const auto guardada = gerador.geraNFe(opcoes);
+    for (const auto& nfe : {desenhada, guardada})
+        pasta.escreve("entrada/" + nfe.chave + "-procNFe.xml", nfe.xml);
+    ASSERT_EQ(cons({"process", (pasta / "entrada").string()}).status, 0);
+    {
+        auto conexao =
+            Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+        conexao->executa(
+            "UPDATE snfetnef SET df_danfe = :pdf WHERE id_nota = "
+            "(SELECT id_nota FROM snfetne WHERE nr_chave = :chave)",
+            {{"pdf", Binario{"%PDF-guardado"}}, {"chave", guardada.chave}});
+    }
+    const auto destino = pasta / "pdfs";
+    const Saida s = cons({"danfe", desenhada.chave, guardada.chave, "44444444444444444444444444444444444444444444",
+                          "--pasta", destino.string()});
+    EXPECT_EQ(s.status, 1);  // the third key is not on file
+    EXPECT_THAT(s.err, HasSubstr("nota não encontrada"));
+    EXPECT_EQ(pasta.le("pdfs/" + desenhada.chave + ".pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(pasta.le("pdfs/" + guardada.chave + ".pdf"), "%PDF-guardado");
+}
+
 }  // namespace
 }  // namespace fiscora

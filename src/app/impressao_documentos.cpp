@@ -1,0 +1,97 @@
+#include "impressao_documentos.h"
+
+#include <algorithm>
+
+#include "fiscal/nfe.h"
+#include "report/danfe.h"
+
+namespace fiscora {
+namespace {
+
+constexpr std::int64_t kSituacaoCancelada = 101;
+
+std::optional<DocumentoGuardado> le(Conexao& conexao, const std::string& sql,
+                                    const Parametros& parametros, const char* colunaPdf) {
+    const Resultado r = conexao.consulta(sql, parametros);
+    if (r.linhas.empty()) return std::nullopt;
+    const auto& linha = r.linhas.front();
+    DocumentoGuardado d;
+    d.id = inteiroDe(linha[r.coluna("ID")]);
+    d.chave = bytesDe(linha[r.coluna("NR_CHAVE")]);
+    d.xml = bytesDe(linha[r.coluna("DF_XML")]);
+    d.pdf = bytesDe(linha[r.coluna(colunaPdf)]);
+    d.cancelado = inteiroDe(linha[r.coluna("SITUACAO")]) == kSituacaoCancelada;
+    // Notes keep the cancellation's XML beside them; CT-e only their status.
+    const auto can = std::find(r.colunas.begin(), r.colunas.end(), "DF_XMLCAN");
+    if (can != r.colunas.end() &&
+        !bytesDe(linha[static_cast<std::size_t>(can - r.colunas.begin())]).empty())
+        d.cancelado = true;
+    return d;
+}
+
+std::string sqlNota(LadoNota lado, const char* condicao) {
+    const std::string t = lado == LadoNota::Entrada ? "snfetne" : "snfetns";
+    return "SELECT n.id_nota ID, n.nr_chave, n.st_nfe SITUACAO, f.df_xml, f.df_danfe, f.df_xmlcan "
+           "FROM " +
+           t + " n LEFT JOIN " + t + "f f ON (f.id_nota = n.id_nota) WHERE " + condicao;
+}
+
+std::string sqlCte(const char* condicao) {
+    return std::string(
+               "SELECT c.id_ct ID, c.nr_chave, c.st_cte SITUACAO, f.df_xml, f.df_dacte "
+               "FROM snfetct c LEFT JOIN snfetctf f ON (f.id_ct = c.id_ct) WHERE ") +
+           condicao;
+}
+
+}  // namespace
+
+std::optional<DocumentoGuardado> notaGuardada(Conexao& conexao, LadoNota lado, std::int64_t id) {
+    auto d = le(conexao, sqlNota(lado, "n.id_nota = :id"), {{"id", id}}, "DF_DANFE");
+    if (d) d->saida = lado == LadoNota::Saida;
+    return d;
+}
+
+std::optional<DocumentoGuardado> notaGuardadaPorChave(Conexao& conexao, std::string_view chave) {
+    for (const LadoNota lado : {LadoNota::Entrada, LadoNota::Saida}) {
+        auto d = le(conexao, sqlNota(lado, "n.nr_chave = :chave"), {{"chave", std::string(chave)}},
+                    "DF_DANFE");
+        if (d) {
+            d->saida = lado == LadoNota::Saida;
+            return d;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DocumentoGuardado> cteGuardado(Conexao& conexao, std::int64_t id) {
+    return le(conexao, sqlCte("c.id_ct = :id"), {{"id", id}}, "DF_DACTE");
+}
+
+std::optional<DocumentoGuardado> cteGuardadoPorChave(Conexao& conexao, std::string_view chave) {
+    return le(conexao, sqlCte("c.nr_chave = :chave"), {{"chave", std::string(chave)}}, "DF_DACTE");
+}
+
+std::filesystem::path logoDanfe(const Configuracao& config, const std::string& pastaPrograma,
+                                bool saida) {
+    if (saida && !config.Exporta.LogoMarca.empty()) return config.Exporta.LogoMarca;
+    return logoPadrao(pastaPrograma);
+}
+
+std::filesystem::path logoPadrao(const std::string& pastaPrograma) {
+    return std::filesystem::path(pastaPrograma) / "Report" / "logo.bmp";
+}
+
+std::string pdfDanfe(const DocumentoGuardado& nota, const std::filesystem::path& logo) {
+    if (!nota.pdf.empty()) return nota.pdf;
+    if (nota.xml.empty()) throw ErroImpressao("XML da NFe não existe.");
+    const DocumentoXml documento = DocumentoXml::analisa(nota.xml);
+    const auto notas = leNFe(documento);
+    if (notas.empty()) throw ErroImpressao("O XML guardado não é de uma NF-e.");
+    relatorio::OpcoesDanfe opcoes;
+    opcoes.logo = logo;
+    opcoes.cancelada = nota.cancelado || nfeCanceladaNoArquivo(documento);
+    const QByteArray pdf = relatorio::danfePdf(notas.front(), opcoes);
+    return {pdf.constData(), static_cast<std::size_t>(pdf.size())};
+}
+
+}  // namespace fiscora
