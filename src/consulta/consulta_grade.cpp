@@ -144,7 +144,7 @@ std::optional<std::int64_t> inteiroDoValor(const Valor& valor) {
     if (const auto* d = std::get_if<Decimal>(&valor)) {
         try {
             return std::stoll(d->texto);
-        } catch (...) {
+        } catch (const std::logic_error&) {  // no digits, or more than 64 bits hold
             return std::nullopt;
         }
     }

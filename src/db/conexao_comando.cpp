@@ -387,6 +387,7 @@ struct Preparado {
             st.clean_up();
             return;
         } catch (...) {
+            // Refused, whatever SOCI threw: forgotten below instead.
         }
         if (tipo == TipoBanco::Firebird) esqueceComandoFirebird(st);
         try {

@@ -13,6 +13,12 @@
 namespace fiscora {
 namespace {
 
+// xmlFree is a pointer the library sets, not a function: named here for Posse.
+void liberaTextoXml(xmlChar* s) {
+    xmlFree(s);
+}
+using TextoXml = Posse<xmlChar, liberaTextoXml>;
+
 // xmlChar is unsigned char; every text we hand out is UTF-8 in a std::string.
 const char* comoTexto(const xmlChar* s) {
     return reinterpret_cast<const char*>(s);  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
@@ -193,19 +199,25 @@ std::string c1ComoWindows1252(std::string texto) {
 }
 
 struct ResultadoAnalise {
-    xmlDocPtr doc = nullptr;
+    Posse<xmlDoc, liberaDocumentoXml> doc;
     bool recusouDtd = false;
     std::string erro;
 };
 
+// The context forgets the analysis state it points at before it is freed.
+void liberaContexto(xmlParserCtxt* ctxt) {
+    ctxt->_private = nullptr;
+    xmlFreeParserCtxt(ctxt);
+}
+
 ResultadoAnalise analisaUmaVez(std::string_view bytes, const char* codificacao) {
     ResultadoAnalise resultado;
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (ctxt == nullptr) {
+    EstadoAnalise estado;
+    const Posse<xmlParserCtxt, liberaContexto> ctxt(xmlNewParserCtxt());
+    if (!ctxt) {
         resultado.erro = "sem memória para analisar o XML";
         return resultado;
     }
-    EstadoAnalise estado;
     ctxt->_private = &estado;
     ctxt->sax->internalSubset = recusaDoctype;
     ctxt->sax->externalSubset = recusaDoctype;
@@ -217,17 +229,16 @@ ResultadoAnalise analisaUmaVez(std::string_view bytes, const char* codificacao) 
     int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (codificacao != nullptr) opcoes |= XML_PARSE_IGNORE_ENC;
 
-    resultado.doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                      codificacao, opcoes);
+    resultado.doc.reset(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
+                                          nullptr, codificacao, opcoes));
     resultado.recusouDtd = estado.recusouDtd;
-    if (resultado.doc != nullptr && (resultado.recusouDtd || resultado.doc->intSubset != nullptr ||
-                                     resultado.doc->extSubset != nullptr)) {
+    if (resultado.doc && (resultado.recusouDtd || resultado.doc->intSubset != nullptr ||
+                          resultado.doc->extSubset != nullptr)) {
         resultado.recusouDtd = true;
-        xmlFreeDoc(resultado.doc);
-        resultado.doc = nullptr;
+        resultado.doc.reset();
     }
-    if (resultado.doc == nullptr && !resultado.recusouDtd) {
-        const xmlError* erro = xmlCtxtGetLastError(ctxt);
+    if (!resultado.doc && !resultado.recusouDtd) {
+        const xmlError* erro = xmlCtxtGetLastError(ctxt.get());
         if (erro != nullptr && erro->message != nullptr) {
             std::string mensagem(semBrancos(erro->message));
             resultado.erro = "linha " + std::to_string(erro->line) + ": " + mensagem;
@@ -235,8 +246,6 @@ ResultadoAnalise analisaUmaVez(std::string_view bytes, const char* codificacao) 
             resultado.erro = "documento vazio ou ilegível";
         }
     }
-    ctxt->_private = nullptr;
-    xmlFreeParserCtxt(ctxt);
     return resultado;
 }
 
@@ -291,33 +300,18 @@ DocumentoXml DocumentoXml::analisa(std::string_view bytes, std::size_t limite) {
         throw ErroXml(
             "XML recusado: documentos com DOCTYPE ou declarações de entidades não são aceitos.");
     }
-    if (resultado.doc == nullptr) throw ErroXml("XML malformado (" + resultado.erro + ").");
-    if (xmlDocGetRootElement(resultado.doc) == nullptr) {
-        xmlFreeDoc(resultado.doc);
+    if (!resultado.doc) throw ErroXml("XML malformado (" + resultado.erro + ").");
+    if (xmlDocGetRootElement(resultado.doc.get()) == nullptr)
         throw ErroXml("XML sem elemento raiz.");
-    }
-    return DocumentoXml(resultado.doc);
+    return DocumentoXml(std::move(resultado.doc));
 }
 
-DocumentoXml::DocumentoXml(DocumentoXml&& outro) noexcept : doc_(outro.doc_) {
-    outro.doc_ = nullptr;
-}
-
-DocumentoXml& DocumentoXml::operator=(DocumentoXml&& outro) noexcept {
-    if (this != &outro) {
-        if (doc_ != nullptr) xmlFreeDoc(doc_);
-        doc_ = outro.doc_;
-        outro.doc_ = nullptr;
-    }
-    return *this;
-}
-
-DocumentoXml::~DocumentoXml() {
-    if (doc_ != nullptr) xmlFreeDoc(doc_);
+void liberaDocumentoXml(_xmlDoc* doc) {
+    xmlFreeDoc(doc);
 }
 
 NoXml DocumentoXml::raiz() const {
-    return doc_ == nullptr ? NoXml() : NoXml(xmlDocGetRootElement(doc_));
+    return doc_ ? NoXml(xmlDocGetRootElement(doc_.get())) : NoXml();
 }
 
 // --- NoXml ------------------------------------------------------------------
@@ -396,11 +390,9 @@ NoXml NoXml::descendente(std::string_view nome) const {
 
 std::string NoXml::texto() const {
     if (no_ == nullptr) return {};
-    xmlChar* conteudo = xmlNodeGetContent(no_);
-    if (conteudo == nullptr) return {};
-    std::string texto(semBrancos(comoTexto(conteudo)));
-    xmlFree(conteudo);
-    return c1ComoWindows1252(std::move(texto));
+    const TextoXml conteudo(xmlNodeGetContent(no_));
+    if (!conteudo) return {};
+    return c1ComoWindows1252(std::string(semBrancos(comoTexto(conteudo.get()))));
 }
 
 std::string NoXml::texto(std::string_view caminho) const {
@@ -410,35 +402,30 @@ std::string NoXml::texto(std::string_view caminho) const {
 std::string NoXml::atributo(std::string_view nome) const {
     if (no_ == nullptr) return {};
     const std::string chave(nome);
-    xmlChar* valor = xmlGetNoNsProp(no_, reinterpret_cast<const xmlChar*>(  // NOLINT
-                                             chave.c_str()));
-    if (valor == nullptr) return {};
-    std::string texto(semBrancos(comoTexto(valor)));
-    xmlFree(valor);
-    return c1ComoWindows1252(std::move(texto));
+    const TextoXml valor(xmlGetNoNsProp(no_, reinterpret_cast<const xmlChar*>(  // NOLINT
+                                                 chave.c_str())));
+    if (!valor) return {};
+    return c1ComoWindows1252(std::string(semBrancos(comoTexto(valor.get()))));
 }
 
 std::string NoXml::xml() const {
     if (no_ == nullptr) return {};
     // A copy in a document of its own, so that the namespaces declared on
     // the ancestors are declared on the copy.
-    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));  // NOLINT
-    if (doc == nullptr) return {};
+    const Posse<xmlDoc, liberaDocumentoXml> doc(
+        xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));  // NOLINT
+    if (!doc) return {};
     std::string texto;
-    xmlNodePtr copia = xmlDocCopyNode(no_, doc, 1);
+    xmlNodePtr copia = xmlDocCopyNode(no_, doc.get(), 1);
     if (copia != nullptr) {
-        xmlDocSetRootElement(doc, copia);
-        xmlReconciliateNs(doc, copia);
-        xmlBufferPtr buffer = xmlBufferCreate();
-        if (buffer != nullptr) {
-            if (xmlNodeDump(buffer, doc, copia, 0, 0) >= 0) {
-                texto.assign(comoTexto(xmlBufferContent(buffer)),
-                             static_cast<std::size_t>(xmlBufferLength(buffer)));
-            }
-            xmlBufferFree(buffer);
+        xmlDocSetRootElement(doc.get(), copia);
+        xmlReconciliateNs(doc.get(), copia);
+        const Posse<xmlBuffer, xmlBufferFree> buffer(xmlBufferCreate());
+        if (buffer && xmlNodeDump(buffer.get(), doc.get(), copia, 0, 0) >= 0) {
+            texto.assign(comoTexto(xmlBufferContent(buffer.get())),
+                         static_cast<std::size_t>(xmlBufferLength(buffer.get())));
         }
     }
-    xmlFreeDoc(doc);
     return texto;
 }
 

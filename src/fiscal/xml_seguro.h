@@ -20,11 +20,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/posse_c.h"
+
 // libxml2's node and document types, kept out of the users' includes.
 struct _xmlNode;  // NOLINT(bugprone-reserved-identifier)
 struct _xmlDoc;   // NOLINT(bugprone-reserved-identifier)
 
 namespace fiscora {
+
+// xmlFreeDoc, for the owner of a parsed document.
+void liberaDocumentoXml(_xmlDoc* doc);
 
 // Largest XML accepted: fiscal documents are kilobytes, a few megabytes at
 // most; anything bigger is refused before it is read.
@@ -106,17 +111,12 @@ public:
     // malformed, or carry a DOCTYPE or entity declarations.
     static DocumentoXml analisa(std::string_view bytes, std::size_t limite = kTamanhoMaximoXml);
 
-    DocumentoXml(DocumentoXml&&) noexcept;
-    DocumentoXml& operator=(DocumentoXml&&) noexcept;
-    DocumentoXml(const DocumentoXml&) = delete;
-    DocumentoXml& operator=(const DocumentoXml&) = delete;
-    ~DocumentoXml();
-
     NoXml raiz() const;
 
 private:
-    explicit DocumentoXml(_xmlDoc* doc) : doc_(doc) {}
-    _xmlDoc* doc_ = nullptr;
+    using Documento = Posse<_xmlDoc, liberaDocumentoXml>;
+    explicit DocumentoXml(Documento doc) : doc_(std::move(doc)) {}
+    Documento doc_;
 };
 
 // A file read and parsed: the bytes exactly as stored (for the blob columns)

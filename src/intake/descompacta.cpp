@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/nomes.h"
+#include "core/posse_c.h"
 
 namespace fs = std::filesystem;
 
@@ -21,10 +22,7 @@ namespace fiscora {
 
 namespace {
 
-struct LiberaLeitor {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-using Leitor = std::unique_ptr<archive, LiberaLeitor>;
+using Leitor = Posse<archive, archive_read_free>;
 
 Leitor abreLeitor(const fs::path& arquivo) {
     Leitor leitor(archive_read_new());

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "core/posse_c.h"
 #include "fiscal/xml_seguro.h"
-#include "sefaz/posse_c.h"
 
 namespace fiscora {
 namespace {
@@ -120,9 +120,11 @@ struct LimpaErrosOpenssl {
     LimpaErrosOpenssl& operator=(const LimpaErrosOpenssl&) = delete;
     ~LimpaErrosOpenssl() { ERR_clear_error(); }
 };
-struct LiberaXmlChar {
-    void operator()(xmlChar* s) const { xmlFree(s); }
-};
+// xmlFree is a pointer the library sets, not a function: named here for Posse.
+void liberaTextoXml(xmlChar* s) {
+    xmlFree(s);
+}
+using TextoXml = Posse<xmlChar, liberaTextoXml>;
 
 bool ehElemento(const xmlNode* no) {
     return no != nullptr && no->type == XML_ELEMENT_NODE;
@@ -166,8 +168,7 @@ bool registraIds(xmlDoc* doc, xmlNode* no, std::string& erro) {
         if (!ehElemento(no)) continue;
         for (xmlAttr* a = no->properties; a != nullptr; a = a->next) {
             if (a->ns != nullptr || !xmlStrEqual(a->name, comoXml("Id"))) continue;
-            std::unique_ptr<xmlChar, LiberaXmlChar> valor(
-                xmlNodeListGetString(doc, a->children, 1));
+            const TextoXml valor(xmlNodeListGetString(doc, a->children, 1));
             if (!valor || *valor == 0) continue;
             if (a->atype == XML_ATTRIBUTE_ID) continue;  // registered by a previous pass
             if (xmlGetID(doc, valor.get()) != nullptr) {
@@ -208,14 +209,14 @@ bool comecaComDeclaracao(std::string_view xml) {
 // The signed document in UTF-8, with an XML declaration only when the input
 // had one, and no line feed added anywhere.
 std::string serializa(xmlDoc* doc, bool comDeclaracao) {
-    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
+    const Posse<xmlBuffer, xmlBufferFree> buffer(xmlBufferCreate());
     if (!buffer) throw ErroAssinatura("Sem memória para gravar o XML assinado.");
-    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL);
-    if (ctxt == nullptr) throw ErroAssinatura("Sem memória para gravar o XML assinado.");
+    Posse<xmlSaveCtxt, xmlSaveClose> ctxt(xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL));
+    if (!ctxt) throw ErroAssinatura("Sem memória para gravar o XML assinado.");
     for (xmlNode* no = doc->children; no != nullptr; no = no->next) {
-        xmlSaveTree(ctxt, no);
+        xmlSaveTree(ctxt.get(), no);
     }
-    xmlSaveClose(ctxt);
+    ctxt.reset();  // closing flushes what is left into the buffer
     std::string corpo(comoTexto(xmlBufferContent(buffer.get())),
                       static_cast<std::size_t>(xmlBufferLength(buffer.get())));
     if (comDeclaracao) corpo.insert(0, R"(<?xml version="1.0" encoding="UTF-8"?>)");
@@ -287,7 +288,7 @@ std::string assinaXml(std::string_view xml, std::string_view elemento,
     if (alvo == nullptr) {
         throw ErroAssinatura("Elemento " + std::string(elemento) + " não encontrado no XML.");
     }
-    std::unique_ptr<xmlChar, LiberaXmlChar> id(xmlGetNoNsProp(alvo, comoXml("Id")));
+    const TextoXml id(xmlGetNoNsProp(alvo, comoXml("Id")));
     if (!id || *id == 0) {
         throw ErroAssinatura("O elemento " + std::string(elemento) + " não tem o atributo Id.");
     }

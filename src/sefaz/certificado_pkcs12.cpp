@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "core/datas.h"
-#include "sefaz/posse_c.h"
+#include "core/posse_c.h"
 
 namespace fiscora {
 namespace {
@@ -36,9 +36,17 @@ constexpr std::uintmax_t kTamanhoMaximoPkcs12 = std::uintmax_t{4} * 1024 * 1024;
 // ICP-Brasil: the holder company's CNPJ in subjectAltName.
 constexpr const char* kOidCnpj = "2.16.76.1.3.3";
 
-struct LiberaPilhaX509 {
-    void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }
-};
+// OPENSSL_free is a macro and a stack frees its certificates along with
+// itself: named here for Posse.
+void liberaOpenssl(unsigned char* p) {
+    OPENSSL_free(p);
+}
+void liberaTextoOpenssl(char* p) {
+    OPENSSL_free(p);
+}
+void liberaPilhaX509(STACK_OF(X509) * s) {
+    sk_X509_pop_free(s, X509_free);
+}
 
 // What OpenSSL said last, for error texts; the queue is left empty so that
 // later TLS work on this thread does not read our leftovers.
@@ -76,13 +84,12 @@ std::string pemDaChave(EVP_PKEY* chave) {
 
 std::string utf8(const ASN1_STRING* s) {
     if (s == nullptr) return {};
-    unsigned char* saida = nullptr;
-    const int tamanho = ASN1_STRING_to_UTF8(&saida, s);
-    if (tamanho < 0 || saida == nullptr) return {};
-    std::string texto(reinterpret_cast<const char*>(saida),  // NOLINT
-                      static_cast<std::size_t>(tamanho));
-    OPENSSL_free(saida);
-    return texto;
+    unsigned char* bruta = nullptr;
+    const int tamanho = ASN1_STRING_to_UTF8(&bruta, s);
+    const Posse<unsigned char, liberaOpenssl> saida(bruta);
+    if (tamanho < 0 || !saida) return {};
+    return {reinterpret_cast<const char*>(saida.get()),  // NOLINT
+            static_cast<std::size_t>(tamanho)};
 }
 
 std::string nomeComumDe(const X509_NAME* nome) {
@@ -101,11 +108,9 @@ std::string nomeEmUmaLinha(const X509_NAME* nome) {
 std::string serialDe(const X509* cert) {
     Posse<BIGNUM, BN_free> bn(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr));
     if (!bn) return {};
-    char* hex = BN_bn2hex(bn.get());
-    if (hex == nullptr) return {};
-    std::string texto(hex);
-    OPENSSL_free(hex);
-    return texto;
+    const Posse<char, liberaTextoOpenssl> hex(BN_bn2hex(bn.get()));
+    if (!hex) return {};
+    return hex.get();
 }
 
 std::chrono::sys_seconds instanteDe(const ASN1_TIME* tempo) {
@@ -187,20 +192,19 @@ std::string cnpjDe(X509* cert) {
 class ContextoLegado {
 public:
     ContextoLegado() : ctx_(OSSL_LIB_CTX_new()) {
-        if (ctx_ != nullptr) {
-            padrao_ = OSSL_PROVIDER_load(ctx_, "default");
-            legado_ = OSSL_PROVIDER_load(ctx_, "legacy");
+        if (ctx_) {
+            padrao_.reset(OSSL_PROVIDER_load(ctx_.get(), "default"));
+            legado_.reset(OSSL_PROVIDER_load(ctx_.get(), "legacy"));
         }
-        if (padrao_ != nullptr && legado_ != nullptr) {
-            anterior_ = OSSL_LIB_CTX_set0_default(ctx_);
+        if (padrao_ && legado_) {
+            anterior_ = OSSL_LIB_CTX_set0_default(ctx_.get());
             ativo_ = anterior_ != nullptr;
         }
     }
+    // The default is put back before the providers and the context go (the
+    // members, in reverse order).
     ~ContextoLegado() {
         if (ativo_) OSSL_LIB_CTX_set0_default(anterior_);
-        if (legado_ != nullptr) OSSL_PROVIDER_unload(legado_);
-        if (padrao_ != nullptr) OSSL_PROVIDER_unload(padrao_);
-        OSSL_LIB_CTX_free(ctx_);
     }
     ContextoLegado(const ContextoLegado&) = delete;
     ContextoLegado& operator=(const ContextoLegado&) = delete;
@@ -208,10 +212,10 @@ public:
     bool ativo() const { return ativo_; }
 
 private:
-    OSSL_LIB_CTX* ctx_ = nullptr;
-    OSSL_PROVIDER* padrao_ = nullptr;
-    OSSL_PROVIDER* legado_ = nullptr;
-    OSSL_LIB_CTX* anterior_ = nullptr;
+    Posse<OSSL_LIB_CTX, OSSL_LIB_CTX_free> ctx_;
+    Posse<OSSL_PROVIDER, OSSL_PROVIDER_unload> padrao_;
+    Posse<OSSL_PROVIDER, OSSL_PROVIDER_unload> legado_;
+    OSSL_LIB_CTX* anterior_ = nullptr;  // the thread's default, not ours
     bool ativo_ = false;
 };
 
@@ -245,7 +249,7 @@ CertificadoPkcs12 le(std::string_view bytes, const std::string& senha, const std
     const int ok = PKCS12_parse(p12.get(), senha.c_str(), &chaveBruta, &certBruto, &cadeiaBruta);
     Posse<EVP_PKEY, EVP_PKEY_free> chave(chaveBruta);
     Posse<X509, X509_free> cert(certBruto);
-    std::unique_ptr<STACK_OF(X509), LiberaPilhaX509> cadeia(cadeiaBruta);
+    Posse<STACK_OF(X509), liberaPilhaX509> cadeia(cadeiaBruta);
     if (ok != 1) {
         const std::string razao = erroOpenssl();
         throw ErroCertificado(Motivo::Ilegivel, "O certificado " + origem + " não pôde ser aberto" +

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/posse_c.h"
 #include "fiscal/xml_seguro.h"
 #include "sefaz/erro_soap.h"
 
@@ -21,14 +22,8 @@ void iniciaCurl() {
     std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct LiberaCurl {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct LiberaLista {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-using Curl = std::unique_ptr<CURL, LiberaCurl>;
-using ListaCurl = std::unique_ptr<curl_slist, LiberaLista>;
+using Curl = Posse<CURL, curl_easy_cleanup>;
+using ListaCurl = Posse<curl_slist, curl_slist_free_all>;
 
 // The body as it arrives, refused past the cap so that a runaway answer
 // cannot exhaust memory.

@@ -5,6 +5,8 @@
 #include <array>
 #include <climits>
 
+#include "core/posse_c.h"
+
 namespace fiscora {
 namespace {
 
@@ -68,6 +70,9 @@ std::string descompactaGzip(std::string_view dados, std::size_t limite) {
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
         throw ErroDocZip("Falha ao iniciar a descompactação.");
     }
+    // The stream lives here; what zlib allocated for it is ended once, on
+    // every way out.
+    const Posse<z_stream, inflateEnd> estadoZlib(&z);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));  // NOLINT
     z.avail_in = static_cast<uInt>(dados.size());
 
@@ -79,26 +84,22 @@ std::string descompactaGzip(std::string_view dados, std::size_t limite) {
         z.avail_out = static_cast<uInt>(bloco.size());
         estado = inflate(&z, Z_NO_FLUSH);
         if (estado != Z_OK && estado != Z_STREAM_END) {
-            inflateEnd(&z);
             throw ErroDocZip(estado == Z_BUF_ERROR
                                  ? "Documento distribuído truncado (gzip incompleto)."
                                  : "Documento distribuído corrompido (gzip inválido).");
         }
         const std::size_t produzidos = bloco.size() - z.avail_out;
         if (r.size() + produzidos > limite) {
-            inflateEnd(&z);
             throw ErroDocZip("Documento distribuído maior que o limite de " +
                              std::to_string(limite / 1048576) + " MB depois de descompactado.");
         }
         r.append(bloco.data(), produzidos);
         if (estado == Z_OK && z.avail_in == 0 && produzidos == 0) {
-            inflateEnd(&z);
             throw ErroDocZip("Documento distribuído truncado (gzip incompleto).");
         }
     }
     const std::string_view resto(reinterpret_cast<const char*>(z.next_in),  // NOLINT
                                  z.avail_in);
-    inflateEnd(&z);
     for (const char c : resto) {
         if (c != '\0' && !branco(c)) {
             throw ErroDocZip("Dados inesperados depois do documento compactado.");

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/posse_c.h"
 #include "fiscal/xml_seguro.h"
 #include "sefaz/erro_soap.h"
 
@@ -36,31 +37,30 @@ void coletaErro(void* dados, xmlErrorPtr erro) {
 
 class CacheSchemas {
 public:
-    ~CacheSchemas() {
-        for (auto& [caminho, schema] : schemas_) xmlSchemaFree(schema);
-    }
-
     xmlSchemaPtr obtem(const std::filesystem::path& arquivo) {
         const std::lock_guard trava(mutex_);
         const std::string chave = arquivo.lexically_normal().string();
-        if (const auto it = schemas_.find(chave); it != schemas_.end()) return it->second;
+        if (const auto it = schemas_.find(chave); it != schemas_.end()) return it->second.get();
 
         Erros erros;
-        xmlSchemaParserCtxtPtr ctxt = xmlSchemaNewParserCtxt(chave.c_str());
-        if (ctxt == nullptr) throw ErroSoap(FalhaSoap::Schema, "Sem memória para ler o schema.");
-        xmlSchemaSetParserStructuredErrors(ctxt, coletaErro, &erros);
-        xmlSchemaPtr schema = xmlSchemaParse(ctxt);
-        xmlSchemaFreeParserCtxt(ctxt);
-        if (schema == nullptr) {
+        Schema schema;
+        {
+            const Posse<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt> ctxt(
+                xmlSchemaNewParserCtxt(chave.c_str()));
+            if (!ctxt) throw ErroSoap(FalhaSoap::Schema, "Sem memória para ler o schema.");
+            xmlSchemaSetParserStructuredErrors(ctxt.get(), coletaErro, &erros);
+            schema.reset(xmlSchemaParse(ctxt.get()));
+        }
+        if (!schema) {
             throw ErroSoap(FalhaSoap::Schema, "Schema ilegível (" + chave + "): " + erros.texto);
         }
-        schemas_.emplace(chave, schema);
-        return schema;
+        return schemas_.emplace(chave, std::move(schema)).first->second.get();
     }
 
 private:
+    using Schema = Posse<xmlSchema, xmlSchemaFree>;
     std::mutex mutex_;
-    std::map<std::string, xmlSchemaPtr> schemas_;
+    std::map<std::string, Schema> schemas_;
 };
 
 CacheSchemas& cache() {
@@ -87,11 +87,13 @@ bool validaMensagemSchema(std::string_view mensagem, const std::filesystem::path
     }();
 
     Erros erros;
-    xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(schema);
-    if (ctxt == nullptr) throw ErroSoap(FalhaSoap::Schema, "Sem memória para validar o XML.");
-    xmlSchemaSetValidStructuredErrors(ctxt, coletaErro, &erros);
-    const int resultado = xmlSchemaValidateDoc(ctxt, documento.raiz().no()->doc);
-    xmlSchemaFreeValidCtxt(ctxt);
+    int resultado = 0;
+    {
+        const Posse<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt> ctxt(xmlSchemaNewValidCtxt(schema));
+        if (!ctxt) throw ErroSoap(FalhaSoap::Schema, "Sem memória para validar o XML.");
+        xmlSchemaSetValidStructuredErrors(ctxt.get(), coletaErro, &erros);
+        resultado = xmlSchemaValidateDoc(ctxt.get(), documento.raiz().no()->doc);
+    }
     if (resultado != 0) {
         std::string texto = erros.texto.empty() ? "erro interno do validador" : erros.texto;
         throw ErroSoap(FalhaSoap::Schema, "A mensagem não confere com o schema " +

@@ -501,6 +501,14 @@ void TfrmDEdA_m::hideEvent(QHideEvent* evento) {
     }
 }
 
+void TfrmDEdA_m::registraFalhaDoCiclo(const std::string& erro) {
+    if (!dm_.conexao) return;
+    EntradaLog entrada;
+    entrada.tipoLog = "A";
+    entrada.mensagem = "Processamento automático interrompido: " + erro;
+    GravaLog(*dm_.conexao, prompt_, entrada, dm_.isGerouLog);
+}
+
 void TfrmDEdA_m::cicloAutomatico() {
     // The timer is single-shot: restarted only when the cycle ends, so
     // cycles never overlap and the interval counts from the end of one.
@@ -511,8 +519,10 @@ void TfrmDEdA_m::cicloAutomatico() {
         rotulo.repaint();
         try {
             processamento_->processaTodasAutomatico();
-        } catch (...) {
-            // A failed folder step never stops the cycle.
+        } catch (const std::exception& e) {
+            // A failed folder step never stops the cycle; nobody may be
+            // watching it, so the event log keeps why.
+            registraFalhaDoCiclo(e.what());
         }
     }
     rotulo.setText(antes);

@@ -127,6 +127,8 @@ private:
     void preenchePickLists(const QStringList& nomes);
     void ativaTrayIcon();
     void cicloAutomatico();
+    // An event-log row for a cycle step that failed as a whole.
+    void registraFalhaDoCiclo(const std::string& erro);
     void executaParametros();
     void aplicaCorLookAndFeel(const QString& esquema);
     void salvaCorLookAndFeel();

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/posse_c.h"
+
 namespace fiscora::teste {
 
 struct EntradaArquivo {
@@ -38,19 +40,20 @@ enum class FormatoArquivo { Zip, SeteZip };
 inline void compacta(const std::filesystem::path& destino,
                      const std::vector<EntradaArquivo>& entradas,
                      FormatoArquivo formato = FormatoArquivo::Zip) {
-    archive* a = archive_write_new();
+    const Posse<archive, archive_write_free> posse(archive_write_new());
+    archive* a = posse.get();
     if (formato == FormatoArquivo::Zip) {
         archive_write_set_format_zip(a);
     } else {
         archive_write_set_format_7zip(a);
     }
     if (archive_write_open_filename(a, destino.c_str()) != ARCHIVE_OK) {
-        archive_write_free(a);
         throw std::runtime_error("não abriu " + destino.string());
     }
     const std::string bloco(1 << 20, '\0');
     for (const auto& e : entradas) {
-        archive_entry* entrada = archive_entry_new();
+        const Posse<archive_entry, archive_entry_free> posseEntrada(archive_entry_new());
+        archive_entry* entrada = posseEntrada.get();
         archive_entry_set_pathname(entrada, e.nome.c_str());
         if (!e.link.empty()) {
             archive_entry_set_filetype(entrada, AE_IFLNK);
@@ -75,10 +78,8 @@ inline void compacta(const std::filesystem::path& destino,
         } else if (e.link.empty()) {
             archive_write_data(a, e.conteudo.data(), e.conteudo.size());
         }
-        archive_entry_free(entrada);
     }
     archive_write_close(a);
-    archive_write_free(a);
 }
 
 // Bytes that do not compress, so that the size caps are met before the

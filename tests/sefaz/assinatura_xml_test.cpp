@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/posse_c.h"
 #include "fiscal/xml_seguro.h"
 #include "sefaz/certificado_pkcs12.h"
 #include "sefaz/erro_soap.h"
@@ -241,14 +242,12 @@ TEST_F(AssinaturaXml, ReadsTheKeyFromTheEmbeddedCertificateOnly) {
     const teste::PastaTemporaria pasta;
     const fs::path der = pasta / "assinante.der";
     {
-        BIO* bio = BIO_new_mem_buf(identidade().certificadoPem.data(),
-                                   static_cast<int>(identidade().certificadoPem.size()));
-        X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
-        BIO* saida = BIO_new_file(der.c_str(), "wb");
-        ASSERT_EQ(i2d_X509_bio(saida, cert), 1);
-        BIO_free(saida);
-        X509_free(cert);
-        BIO_free(bio);
+        const Posse<BIO, BIO_free> bio(
+            BIO_new_mem_buf(identidade().certificadoPem.data(),
+                            static_cast<int>(identidade().certificadoPem.size())));
+        const Posse<X509, X509_free> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+        const Posse<BIO, BIO_free> saida(BIO_new_file(der.c_str(), "wb"));
+        ASSERT_EQ(i2d_X509_bio(saida.get(), cert.get()), 1);
     }
     const std::string assinado = assinaXml(eventoCiencia(), "infEvento", identidade());
     const auto inicio = assinado.find("<KeyInfo>");

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/datas.h"
+#include "core/posse_c.h"
 #include "sefaz/pki_teste.h"
 #include "support/pasta_temporaria.h"
 
@@ -114,43 +115,38 @@ TEST(CertificadoPkcs12, LegacyFilesLeaveTheProcessLibraryContextAsItWas) {
 
     EXPECT_EQ(OSSL_LIB_CTX_set0_default(nullptr), antes);
     EXPECT_EQ(OSSL_PROVIDER_available(nullptr, "legacy"), 0);
-    EVP_CIPHER* rc2 = EVP_CIPHER_fetch(nullptr, "RC2-40-CBC", nullptr);
+    const Posse<EVP_CIPHER, EVP_CIPHER_free> rc2(EVP_CIPHER_fetch(nullptr, "RC2-40-CBC", nullptr));
     EXPECT_EQ(rc2, nullptr);
-    EVP_CIPHER_free(rc2);
 }
 
 // A self-signed certificate with the given CN and, when given,
 // subjectAltName in openssl's config syntax.
 std::string certificadoPem(const std::string& cn, const char* nomesAlternativos) {
-    EVP_PKEY* chave = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
-    X509* x = X509_new();
+    const Posse<EVP_PKEY, EVP_PKEY_free> chave(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+    const Posse<X509, X509_free> posseX(X509_new());
+    X509* x = posseX.get();
     X509_set_version(x, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(x), 7);
     X509_gmtime_adj(X509_getm_notBefore(x), 0);
     X509_gmtime_adj(X509_getm_notAfter(x), 3600);
-    X509_set_pubkey(x, chave);
+    X509_set_pubkey(x, chave.get());
     X509_NAME* nome = X509_get_subject_name(x);
     X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_UTF8,
                                reinterpret_cast<const unsigned char*>(cn.c_str()),  // NOLINT
                                -1, -1, 0);
     X509_set_issuer_name(x, nome);
     if (nomesAlternativos != nullptr) {
-        X509_EXTENSION* ext =
-            X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, nomesAlternativos);
+        const Posse<X509_EXTENSION, X509_EXTENSION_free> ext(
+            X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, nomesAlternativos));
         EXPECT_NE(ext, nullptr);
-        X509_add_ext(x, ext, -1);
-        X509_EXTENSION_free(ext);
+        X509_add_ext(x, ext.get(), -1);
     }
-    X509_sign(x, chave, EVP_sha256());
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, x);
+    X509_sign(x, chave.get(), EVP_sha256());
+    const Posse<BIO, BIO_free> bio(BIO_new(BIO_s_mem()));
+    PEM_write_bio_X509(bio.get(), x);
     char* dados = nullptr;
-    const long tamanho = BIO_get_mem_data(bio, &dados);
-    std::string pem(dados, static_cast<std::size_t>(tamanho));
-    BIO_free(bio);
-    X509_free(x);
-    EVP_PKEY_free(chave);
-    return pem;
+    const long tamanho = BIO_get_mem_data(bio.get(), &dados);
+    return {dados, static_cast<std::size_t>(tamanho)};
 }
 
 TEST(CertificadoPkcs12, FindsTheCnpjInTheOtherNameElseAtTheEndOfTheCommonName) {

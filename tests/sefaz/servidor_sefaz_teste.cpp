@@ -12,6 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "core/posse_c.h"
 #include "doc_zip_teste.h"
 #include "fiscal/xml_seguro.h"
 #include "sefaz/assinatura_xml.h"
@@ -113,15 +114,18 @@ std::string mensagemBruta(std::string_view corpo, std::string_view elementoDados
     return std::string(corpo.substr(fimAbre + 1, fim - fimAbre - 1));
 }
 
+// OPENSSL_free is a macro: named here for Posse.
+void liberaTextoOpenssl(char* p) {
+    OPENSSL_free(p);
+}
+
 std::string sujeito(const SSL* ssl) {
     if (ssl == nullptr) return {};
-    X509* cert = SSL_get1_peer_certificate(ssl);
-    if (cert == nullptr) return {};
-    char* linha = X509_NAME_oneline(X509_get_subject_name(cert), nullptr, 0);
-    std::string r = linha != nullptr ? linha : "";
-    OPENSSL_free(linha);
-    X509_free(cert);
-    return r;
+    const Posse<X509, X509_free> cert(SSL_get1_peer_certificate(ssl));
+    if (!cert) return {};
+    const Posse<char, liberaTextoOpenssl> linha(
+        X509_NAME_oneline(X509_get_subject_name(cert.get()), nullptr, 0));
+    return linha ? linha.get() : "";
 }
 
 // The schemas of each message, under the folder of the official schemas.

@@ -14,7 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "core/posse_c.h"
+
 namespace fiscora::teste {
+
+// xmlFree is a pointer the library sets, not a function: named for Posse.
+inline void liberaTextoXml(xmlChar* s) {
+    xmlFree(s);
+}
 
 // The project's copy of the official schemas.
 inline std::filesystem::path pastaEsquemas() {
@@ -24,37 +31,34 @@ inline std::filesystem::path pastaEsquemas() {
 class EsquemaXsd {
 public:
     explicit EsquemaXsd(const std::filesystem::path& arquivo) {
-        std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> contexto(
-            xmlSchemaNewParserCtxt(arquivo.c_str()), xmlSchemaFreeParserCtxt);
-        if (contexto) esquema_ = xmlSchemaParse(contexto.get());
-        if (esquema_ == nullptr) throw std::runtime_error("esquema ilegível: " + arquivo.string());
+        const Posse<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt> contexto(
+            xmlSchemaNewParserCtxt(arquivo.c_str()));
+        if (contexto) esquema_.reset(xmlSchemaParse(contexto.get()));
+        if (!esquema_) throw std::runtime_error("esquema ilegível: " + arquivo.string());
     }
-    ~EsquemaXsd() { xmlSchemaFree(esquema_); }
-    EsquemaXsd(const EsquemaXsd&) = delete;
-    EsquemaXsd& operator=(const EsquemaXsd&) = delete;
 
     // The validation errors, one a line; empty when the document is valid.
     std::string erros(const std::string& xml) const {
         std::string mensagens;
-        xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "gerado.xml",
-                                      nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
-        if (doc == nullptr) return "XML mal formado";
-        xmlSchemaValidCtxtPtr validacao = xmlSchemaNewValidCtxt(esquema_);
+        const Posse<xmlDoc, xmlFreeDoc> doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()),
+                                                          "gerado.xml", nullptr,
+                                                          XML_PARSE_NONET | XML_PARSE_NOERROR));
+        if (!doc) return "XML mal formado";
+        const Posse<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt> validacao(
+            xmlSchemaNewValidCtxt(esquema_.get()));
         xmlSchemaSetValidStructuredErrors(
-            validacao,
+            validacao.get(),
             [](void* destino, auto erro) {
                 *static_cast<std::string*>(destino) += erro->message ? erro->message : "?";
             },
             &mensagens);
-        const int resultado = xmlSchemaValidateDoc(validacao, doc);
-        xmlSchemaFreeValidCtxt(validacao);
-        xmlFreeDoc(doc);
+        const int resultado = xmlSchemaValidateDoc(validacao.get(), doc.get());
         if (resultado != 0 && mensagens.empty()) mensagens = "inválido";
         return mensagens;
     }
 
 private:
-    xmlSchemaPtr esquema_ = nullptr;
+    Posse<xmlSchema, xmlSchemaFree> esquema_;
 };
 
 // A parsed document whose XPath expressions use the prefixes "n" (NF-e) and
@@ -64,36 +68,30 @@ public:
     explicit DocumentoXml(const std::string& xml)
         : doc_(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "gerado.xml", nullptr,
                              XML_PARSE_NONET)) {
-        if (doc_ == nullptr) throw std::runtime_error("XML mal formado");
-        contexto_ = xmlXPathNewContext(doc_);
-        xmlXPathRegisterNs(contexto_, xmlTexto("n"),
+        if (!doc_) throw std::runtime_error("XML mal formado");
+        contexto_.reset(xmlXPathNewContext(doc_.get()));
+        xmlXPathRegisterNs(contexto_.get(), xmlTexto("n"),
                            xmlTexto("http://www.portalfiscal.inf.br/nfe"));
-        xmlXPathRegisterNs(contexto_, xmlTexto("c"),
+        xmlXPathRegisterNs(contexto_.get(), xmlTexto("c"),
                            xmlTexto("http://www.portalfiscal.inf.br/cte"));
     }
-    ~DocumentoXml() {
-        xmlXPathFreeContext(contexto_);
-        xmlFreeDoc(doc_);
-    }
-    DocumentoXml(const DocumentoXml&) = delete;
-    DocumentoXml& operator=(const DocumentoXml&) = delete;
 
     // The text of every node the expression selects, in document order, or
     // the one text of a string expression such as name(...).
     std::vector<std::string> textos(const std::string& expressao) const {
         std::vector<std::string> resultado;
-        xmlXPathObjectPtr objeto = xmlXPathEvalExpression(xmlTexto(expressao.c_str()), contexto_);
-        if (objeto == nullptr) throw std::runtime_error("XPath inválido: " + expressao);
+        const Posse<xmlXPathObject, xmlXPathFreeObject> objeto(
+            xmlXPathEvalExpression(xmlTexto(expressao.c_str()), contexto_.get()));
+        if (!objeto) throw std::runtime_error("XPath inválido: " + expressao);
         if (objeto->type == XPATH_STRING) {
             resultado.emplace_back(reinterpret_cast<const char*>(objeto->stringval));
         } else if (objeto->nodesetval != nullptr) {
             for (int i = 0; i < objeto->nodesetval->nodeNr; ++i) {
-                xmlChar* conteudo = xmlNodeGetContent(objeto->nodesetval->nodeTab[i]);
-                resultado.emplace_back(reinterpret_cast<const char*>(conteudo));
-                xmlFree(conteudo);
+                const Posse<xmlChar, liberaTextoXml> conteudo(
+                    xmlNodeGetContent(objeto->nodesetval->nodeTab[i]));
+                resultado.emplace_back(reinterpret_cast<const char*>(conteudo.get()));
             }
         }
-        xmlXPathFreeObject(objeto);
         return resultado;
     }
 
@@ -111,8 +109,8 @@ private:
         return reinterpret_cast<const xmlChar*>(texto);
     }
 
-    xmlDocPtr doc_;
-    xmlXPathContextPtr contexto_ = nullptr;
+    Posse<xmlDoc, xmlFreeDoc> doc_;
+    Posse<xmlXPathContext, xmlXPathFreeContext> contexto_;  // declared last: freed first
 };
 
 // "123.45" as 12345 cents; the layouts write two decimals for money.
