@@ -56,44 +56,54 @@ CondicaoSQL condicaoLike(std::string_view expressao, std::string_view parametro,
             {{std::string(parametro), padraoLike(texto, modo)}}};
 }
 
-std::string ConsultaGrade::sqlPagina(TipoBanco tipo, bool depoisDaChave, bool ordemNula) const {
+std::string ConsultaGrade::sqlPagina(TipoBanco tipo, bool depoisDaChave, bool ordemNula,
+                                     Sentido sentido, bool comSalto) const {
+    const bool inverso = sentido == Sentido::Inverso;
     std::vector<std::string> partes = {chave};
     for (const auto& p : restoDaChave) partes.push_back(p.expressao);
     // After (k0, k1, ...) in key order: a greater first part, or the same
-    // first part and a greater second, and so on.
+    // first part and a greater second, and so on; read the other way, a
+    // smaller one.
+    const char* passa = inverso ? " < :" : " > :";
     std::string depois;
     for (std::size_t i = 0; depoisDaChave && i < partes.size(); ++i) {
         std::string termo;
         for (std::size_t j = 0; j < i; ++j) {
             termo += partes[j] + " = :" + parametroChave(j) + " AND ";
         }
-        termo += partes[i] + " > :" + parametroChave(i);
+        termo += partes[i] + passa + parametroChave(i);
         if (partes.size() > 1) termo.insert(0, "(").append(")");
         depois += (depois.empty() ? "" : " OR ") + termo;
     }
     if (partes.size() > 1 && !depois.empty()) depois.insert(0, "(").append(")");
+    // The order's column as this statement sorts it: descending when the
+    // grid sorts it so, or when the rows are read the other way (not both).
+    const bool desce = ordem && ordem->decrescente != inverso;
     if (ordem && depoisDaChave) {
-        // The same value with a greater key, or a value further on; NULL
-        // comes before every value.
+        // The same value with a key further on, or a value further on; NULL
+        // comes before every value ascending and after every one descending.
         const std::string& s = ordem->expressao;
         if (ordemNula) {
             depois = "((" + s + " IS NULL AND " + depois + ")" +
-                     (ordem->decrescente ? "" : " OR " + s + " IS NOT NULL") + ")";
+                     (desce ? "" : " OR " + s + " IS NOT NULL") + ")";
         } else {
             depois = "((" + s + " = :ch_ordem AND " + depois + ") OR " + s +
-                     (ordem->decrescente ? " < :ch_ordem OR " + s + " IS NULL" : " > :ch_ordem") +
-                     ")";
+                     (desce ? " < :ch_ordem OR " + s + " IS NULL" : " > :ch_ordem") + ")";
         }
     }
     const Dialeto& d = dialeto(tipo);
     std::string sql = base + ondeE(condicoes, depois);
     sql += "\nORDER BY ";
     if (ordem) {
-        sql += ordem->expressao + (ordem->decrescente ? " DESC" : "");
-        sql += std::string(d.nulosAbaixo(ordem->decrescente)) + ", ";
+        sql += ordem->expressao + (desce ? " DESC" : "");
+        sql += std::string(d.nulosAbaixo(desce)) + ", ";
     }
-    sql += chave;
-    for (const auto& p : restoDaChave) sql += ", " + p.expressao;
+    const char* rumo = inverso ? " DESC" : "";
+    sql += chave + rumo;
+    for (const auto& p : restoDaChave) sql += ", " + p.expressao + rumo;
+    // A page by its position skips rows with the standard clause, which
+    // every engine reads.
+    if (comSalto) return sql + "\nOFFSET :qt_salto ROWS FETCH NEXT :qt_pagina ROWS ONLY";
     return sql + "\n" + d.limiteLinhas(":qt_pagina");
 }
 
@@ -105,12 +115,14 @@ Parametros ConsultaGrade::parametros() const {
 }
 
 Parametros ConsultaGrade::parametrosPagina(const std::vector<Valor>& ultimaChave, int tamanho,
-                                           const Valor* ultimaOrdem) const {
+                                           const Valor* ultimaOrdem,
+                                           std::optional<std::int64_t> salto) const {
     Parametros p = parametros();
     if (ultimaOrdem != nullptr) p.emplace_back("ch_ordem", *ultimaOrdem);
     for (std::size_t i = 0; i < ultimaChave.size(); ++i) {
         p.emplace_back(parametroChave(i), ultimaChave[i]);
     }
+    if (salto) p.emplace_back("qt_salto", *salto);
     p.emplace_back("qt_pagina", static_cast<std::int64_t>(tamanho));
     return p;
 }

@@ -60,13 +60,20 @@ struct ConsultaGrade {
 
     // One page: rows after the last row read (none: from the first) in the
     // order of `ordem` and the key. With an order, whether the last row's
-    // value of its column was NULL changes the statement.
-    std::string sqlPagina(TipoBanco tipo, bool depoisDaChave, bool ordemNula = false) const;
+    // value of its column was NULL changes the statement. `sentido` reads
+    // the rows the other way, last first: the rows before a row read (none:
+    // from the last row); `comSalto` leaves out the first rows it reads, as
+    // many as :qt_salto says (a page by its position).
+    enum class Sentido { Direto, Inverso };
+    std::string sqlPagina(TipoBanco tipo, bool depoisDaChave, bool ordemNula = false,
+                          Sentido sentido = Sentido::Direto, bool comSalto = false) const;
     // `ultimaChave`: the last row's values of the whole key, in key order;
     // empty from the first row. `ultimaOrdem`: its value of the order's
-    // column (none without an order or when it was NULL).
+    // column (none without an order or when it was NULL). `salto`: the rows
+    // left out of a page read with comSalto.
     Parametros parametrosPagina(const std::vector<Valor>& ultimaChave, int tamanho,
-                                const Valor* ultimaOrdem = nullptr) const;
+                                const Valor* ultimaOrdem = nullptr,
+                                std::optional<std::int64_t> salto = std::nullopt) const;
 
     // COUNT(*) as QT_LINHAS and, with `soma`, SUM as VR_SOMA, over the same
     // rows; the list statement's select list is left out.

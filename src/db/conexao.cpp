@@ -136,8 +136,23 @@ void Conexao::Interno::desfazFirebird(Conexao& conexao) noexcept {
     }
 }
 
+namespace {
+
+Conexao::Observador& observadorInicial() {
+    static Conexao::Observador observador;
+    return observador;
+}
+
+}  // namespace
+
+void Conexao::defineObservadorInicial(Observador observador) {
+    observadorInicial() = std::move(observador);
+}
+
 Conexao::Conexao(ParametrosConexao parametros)
-    : parametros_(std::move(parametros)), interno_(std::make_unique<Interno>()) {}
+    : parametros_(std::move(parametros)),
+      interno_(std::make_unique<Interno>()),
+      observador_(observadorInicial()) {}
 
 std::unique_ptr<Conexao> Conexao::abre(const ParametrosConexao& parametros) {
     if (parametros.tipo == TipoBanco::Firebird) usaMotorDaInstalacao();
@@ -283,6 +298,16 @@ void Conexao::desfaz() {
 // ODBC's auto-commit does the same on the other engines.
 banco::SaidaComando Conexao::Interno::roda(Conexao& conexao, std::string_view sql,
                                            const Parametros& parametros, std::size_t limite) {
+    struct Cronometro {
+        const Conexao& conexao;
+        std::string_view sql;
+        std::chrono::steady_clock::time_point inicio = std::chrono::steady_clock::now();
+        ~Cronometro() {
+            if (conexao.observador_) {
+                conexao.observador_(sql, std::chrono::steady_clock::now() - inicio);
+            }
+        }
+    } cronometro{conexao, sql};
     const bool avulso = !conexao.emTransacao_ && conexao.tipo() == TipoBanco::Firebird;
     if (avulso) iniciaFirebird(conexao);
     try {

@@ -9,6 +9,8 @@
 // one nothing is kept until the commit (over ODBC, auto-commit is off for
 // that span).
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -104,6 +106,14 @@ public:
     // First column of the first row as an integer; 0 when there is no row.
     std::int64_t inteiro(std::string_view sql, const Parametros& parametros = {});
 
+    // Told of every statement run from now on, with the time it took, failed
+    // or not: the benchmarks list where a window's time goes. None by default.
+    using Observador = std::function<void(std::string_view sql, std::chrono::nanoseconds tempo)>;
+    void defineObservador(Observador observador) { observador_ = std::move(observador); }
+    // The observer of every connection opened from now on, in this process
+    // (a benchmark traces a whole start, whose connection it never holds).
+    static void defineObservadorInicial(Observador observador);
+
     bool emTransacao() const { return emTransacao_; }
     void inicia();    // no-op when one is active
     void confirma();  // commit
@@ -128,6 +138,7 @@ private:
     ParametrosConexao parametros_;
     std::unique_ptr<soci::session> sessao_;
     std::unique_ptr<Interno> interno_;
+    Observador observador_;
     bool emTransacao_ = false;
     unsigned long long geracao_ = 0;
     unsigned marcas_ = 0;

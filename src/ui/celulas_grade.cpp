@@ -49,7 +49,8 @@ QString textoValor(const ColunaGrade& c, const Valor& v) {
     return qtexto(textoSimples(v));
 }
 
-QString textoCelula(const ColunaGrade& c, const PaginasConsulta& linhas, int linha,
+template <typename Linhas>
+QString textoCelula(const ColunaGrade& c, const Linhas& linhas, int linha,
                     std::chrono::year_month_day hoje) {
     if (c.tipo == TipoColunaGrade::DiasConfirmacao) {
         const auto dias = diasParaConfirmar(inteiroOu(linhas.valor(linha, "ST_MANIFESTO2"), -1),
@@ -69,13 +70,23 @@ QVariant alinhamentoCelula(const ColunaGrade& c) {
     return {};
 }
 
+template <typename Linhas>
 QVariant fundoDaLinha(const std::optional<CoresGrade>& cores, const DefinicaoGrade& definicao,
-                      const PaginasConsulta& linhas, int linha) {
+                      const Linhas& linhas, int linha) {
     if (!cores || definicao.campoSituacao.empty()) return {};
     const auto cor = cores->fundo(textoSimples(linhas.valor(linha, definicao.campoSituacao)),
                                   textoSimples(linhas.valor(linha, "FG_EXP")));
     if (cor) return QBrush(*cor);
     return {};
 }
+
+template QString textoCelula(const ColunaGrade&, const PaginasConsulta&, int,
+                             std::chrono::year_month_day);
+template QString textoCelula(const ColunaGrade&, const LinhasConsulta&, int,
+                             std::chrono::year_month_day);
+template QVariant fundoDaLinha(const std::optional<CoresGrade>&, const DefinicaoGrade&,
+                               const PaginasConsulta&, int);
+template QVariant fundoDaLinha(const std::optional<CoresGrade>&, const DefinicaoGrade&,
+                               const LinhasConsulta&, int);
 
 }  // namespace fiscora

@@ -8,9 +8,10 @@
 #include <chrono>
 #include <optional>
 
-#include "cores_grade.h"
 #include "consulta/definicoes_grade.h"
+#include "consulta/linhas_consulta.h"
 #include "consulta/paginas_consulta.h"
+#include "cores_grade.h"
 
 namespace fiscora {
 
@@ -18,7 +19,9 @@ namespace fiscora {
 QString textoValor(const ColunaGrade& coluna, const Valor& valor);
 
 // The cell of `linha` in `coluna`; `hoje` is the day NR_DIASCONF counts to.
-QString textoCelula(const ColunaGrade& coluna, const PaginasConsulta& linhas, int linha,
+// `Linhas` is where the rows are kept: PaginasConsulta or LinhasConsulta.
+template <typename Linhas>
+QString textoCelula(const ColunaGrade& coluna, const Linhas& linhas, int linha,
                     std::chrono::year_month_day hoje);
 
 // Numbers to the right; the rest as the view likes.
@@ -26,7 +29,8 @@ QVariant alinhamentoCelula(const ColunaGrade& coluna);
 
 // The row's background after its status and export flag; none without
 // colours or a status column.
+template <typename Linhas>
 QVariant fundoDaLinha(const std::optional<CoresGrade>& cores, const DefinicaoGrade& definicao,
-                      const PaginasConsulta& linhas, int linha);
+                      const Linhas& linhas, int linha);
 
 }  // namespace fiscora

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <unordered_set>
 
 #include "cabecalho_filtro.h"
 #include "caixa_agrupamento.h"
@@ -291,9 +292,17 @@ int Grade::linhaFocada() const {
 std::vector<int> Grade::linhasSelecionadas() const {
     std::vector<int> linhas;
     if (agrupada()) return linhas;
-    for (const QModelIndex& i : visao_->selectionModel()->selectedRows()) {
-        const int linha = i.parent().isValid() ? i.parent().row() : i.row();
-        if (std::find(linhas.begin(), linhas.end(), linha) == linhas.end()) linhas.push_back(linha);
+    // By the selection's ranges: every row of a million selected at once is
+    // one range, not a million indexes to compare with each other.
+    std::unordered_set<int> vistas;
+    for (const QItemSelectionRange& faixa : visao_->selectionModel()->selection()) {
+        if (faixa.parent().isValid()) {
+            if (vistas.insert(faixa.parent().row()).second) linhas.push_back(faixa.parent().row());
+            continue;
+        }
+        for (int linha = faixa.top(); linha <= faixa.bottom(); ++linha) {
+            if (vistas.insert(linha).second) linhas.push_back(linha);
+        }
     }
     return linhas;
 }
@@ -310,6 +319,7 @@ void Grade::acrescentaMenu(const std::vector<QAction*>& acoes, bool separados) {
 
 void Grade::focaLinha(int linha) {
     if (agrupada()) return;
+    modelo_->leLinhas(linha, linha);
     visao_->setCurrentIndex(modelo_->index(linha, 0));
 }
 

@@ -135,6 +135,8 @@ private:
     void mostraModelo();
     void abreGrupos();
     void reportaFalha(const std::exception& e);
+    // Reads the rows among `linhas` that the model has not read yet.
+    void leLinhas(std::vector<int> linhas) const;
 
     ModeloConsulta* modelo_;
     ModeloGrupos* grupos_;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <algorithm>
 
 #include "caixa_agrupamento.h"
 #include "grade.h"
@@ -96,6 +97,7 @@ std::optional<Valor> Grade::valorFocado(std::string_view campo) const {
     if (!agrupada()) {
         const int linha = linhaFocada();
         if (linha < 0) return std::nullopt;
+        modelo_->leLinhas(linha, linha);
         return modelo_->valor(linha, campo);
     }
     const QModelIndex i = visao_->currentIndex();
@@ -107,8 +109,9 @@ std::optional<Valor> Grade::valorFocado(std::string_view campo) const {
 std::vector<Valor> Grade::valoresSelecionados(std::string_view campo) const {
     std::vector<Valor> valores;
     if (!agrupada()) {
-        for (const int linha : linhasSelecionadas())
-            valores.push_back(modelo_->valor(linha, campo));
+        const std::vector<int> linhas = linhasSelecionadas();
+        leLinhas(linhas);
+        for (const int linha : linhas) valores.push_back(modelo_->valor(linha, campo));
     } else {
         for (const QModelIndex& i : visao_->selectionModel()->selectedRows()) {
             if (i.parent().isValid()) valores.push_back(grupos_->valor(i, campo));
@@ -133,9 +136,19 @@ void Grade::defineDetalhe(DetalheGrade detalhe) {
 }
 
 void Grade::expandeTodos() {
-    // The rows under every loaded row in one read, rather than one each.
-    if (!agrupada() && modelo_->temDetalhe()) modelo_->leDetalhes(0, modelo_->rowCount() - 1);
     visao_->expandeTodos();
+}
+
+void Grade::leLinhas(std::vector<int> linhas) const {
+    // Selected rows not read yet (Ctrl+A, a Shift+click far down) are read
+    // before a command acts on them, a run of rows at a time.
+    std::sort(linhas.begin(), linhas.end());
+    for (std::size_t i = 0; i < linhas.size();) {
+        std::size_t j = i;
+        while (j + 1 < linhas.size() && linhas[j + 1] == linhas[j] + 1) ++j;
+        modelo_->leLinhas(linhas[i], linhas[j]);
+        i = j + 1;
+    }
 }
 
 void Grade::recolheTodos() {

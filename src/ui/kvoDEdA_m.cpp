@@ -29,10 +29,13 @@
 #include "db/registro_eventos.h"
 #include "esquema_cores.h"
 #include "faixa.h"
+#include "consulta/formatos.h"
+#include "consulta/listas_nomes.h"
 #include "grade.h"
 #include "indicadores_teclado.h"
 #include "kvoDEdA_lc.h"
 #include "kvoDEdA_s.h"
+#include "lista_pesquisa.h"
 #include "notas_cte.h"
 #include "pagina_mensagens.h"
 #include "pagina_processamento.h"
@@ -154,6 +157,7 @@ bool TfrmDEdA_m::inicia() {
     }
     constroiPaginas();
     constroiFaixa();
+    configuraListas();
     atualizaComandosSefaz();
     processamento_->carregaPastas();
     processamento_->aoMudarExecucao = [this](bool executando) { emExecucao(executando); };
@@ -442,39 +446,31 @@ void TfrmDEdA_m::atualizaInformacoes() {
     } catch (const std::exception& e) {
         prompt_.erro(e.what());
     }
-    if (edtCidade != nullptr) {
-        try {
-            const Resultado cidades = listaCidades(*dm_.conexao);
-            const QString atual = edtCidade->currentText();
-            edtCidade->clear();
-            for (const auto& l : cidades.linhas) edtCidade->addItem(qtexto(textoSimples(l.at(0))));
-            edtCidade->setCurrentIndex(-1);
-            edtCidade->setEditText(atual);
-        } catch (const std::exception& e) {
-            prompt_.erro(e.what());
-        }
-    }
+    // The cities are read again when the list is next opened or typed into.
+    if (edtCidade != nullptr) edtCidade->esquece();
 }
 
 void TfrmDEdA_m::carregaPickLists() {
     if (!dm_.conexao || edtEmit == nullptr) return;
     if (carregadorListas_ == nullptr) carregadorListas_ = new CarregadorListas(this);
-    carregadorListas_->inicia([this] { return listaPartes(*dm_.conexao); },
-                              [this](const QStringList& nomes) {
-                                  preenchePickLists(nomes);
-                                  faixa_->update();
-                              },
-                              [this](const std::string& erro) { prompt_.erro(erro); });
+    carregadorListas_->inicia(
+        [this] {
+            // The first names; the rest are found as the user types.
+            Resultado r;
+            r.colunas = {"NOME"};
+            for (auto& nome : nomesEntidades(*dm_.conexao, {})) r.linhas.push_back({nome});
+            return r;
+        },
+        [this](const QStringList& nomes) {
+            preenchePickLists(nomes);
+            faixa_->update();
+        },
+        [this](const std::string& erro) { prompt_.erro(erro); });
 }
 
 void TfrmDEdA_m::preenchePickLists(const QStringList& nomes) {
-    for (QComboBox* lista : {edtEmit, edtDest, edtEmitCT, edtDestCT}) {
-        const QString atual = lista->currentText();
-        const QSignalBlocker bloqueio(lista);
-        lista->clear();
-        lista->addItems(nomes);
-        lista->setCurrentIndex(-1);
-        lista->setEditText(atual);
+    for (ListaPesquisa* lista : {edtEmit, edtDest, edtEmitCT, edtDestCT}) {
+        lista->mostraEntradas(nomes);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "app/kvoDEdA_d.h"
 #include "app/trava_manifesto.h"
 #include "intake/exclusao_nota.h"
+#include "lista_pesquisa.h"
 
 class QAction;
 class QComboBox;
@@ -92,16 +93,16 @@ public:
     // Filter fields of the ribbon.
     QLineEdit* edtCNPJ = nullptr;
     QLineEdit* edtNome = nullptr;
-    QComboBox* edtCidade = nullptr;
+    ListaPesquisa* edtCidade = nullptr;
     QComboBox* rdGrpTipoNfe = nullptr;
-    QComboBox* edtEmit = nullptr;
-    QComboBox* edtDest = nullptr;
+    ListaPesquisa* edtEmit = nullptr;
+    ListaPesquisa* edtDest = nullptr;
     QComboBox* edtCdCampo = nullptr;
     QLineEdit* edtVrCampo = nullptr;
     QDateEdit* edtDtInicialN = nullptr;
     QDateEdit* edtDtFinalN = nullptr;
-    QComboBox* edtEmitCT = nullptr;
-    QComboBox* edtDestCT = nullptr;
+    ListaPesquisa* edtEmitCT = nullptr;
+    ListaPesquisa* edtDestCT = nullptr;
     QDateEdit* edtDtInicialCT = nullptr;
     QDateEdit* edtDtFinalCT = nullptr;
     QLabel* lblUsuario = nullptr;
@@ -125,6 +126,8 @@ private:
     // configFilterFields: the issuer and recipient lists, loaded by a worker.
     void carregaPickLists();
     void preenchePickLists(const QStringList& nomes);
+    // The issuer, recipient and city lists search the store as the user types.
+    void configuraListas();
     void ativaTrayIcon();
     void cicloAutomatico();
     // An event-log row for a cycle step that failed as a whole.

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +17,7 @@
 #include "faixa.h"
 #include "grade.h"
 #include "kvoDEdA_m.h"
+#include "lista_pesquisa.h"
 #include "pagina_mensagens.h"
 #include "pagina_processamento.h"
 #include "pagina_registros.h"
@@ -41,16 +41,11 @@ QLineEdit* campoMaiusculo(const QString& nome) {
     return campo;
 }
 
-QComboBox* listaEditavel(const QString& nome, const QString& dica) {
-    auto* lista = new QComboBox;
+ListaPesquisa* listaEditavel(const QString& nome, const QString& dica) {
+    auto* lista = new ListaPesquisa;
     lista->setObjectName(nome);
-    lista->setEditable(true);
-    lista->setInsertPolicy(QComboBox::NoInsert);
     lista->setToolTip(dica);
     lista->setMinimumContentsLength(16);
-    lista->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    lista->completer()->setFilterMode(Qt::MatchContains);
-    lista->completer()->setCompletionMode(QCompleter::PopupCompletion);
     return lista;
 }
 

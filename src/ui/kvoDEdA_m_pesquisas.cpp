@@ -11,10 +11,12 @@
 #include "consulta/formatos.h"
 #include "core/datas.h"
 #include "faixa.h"
+#include "consulta/listas_nomes.h"
 #include "grade.h"
 #include "intake/situacao_mercadoria.h"
 #include "kvoDEdA_m.h"
 #include "kvoDEdA_s.h"
+#include "lista_pesquisa.h"
 #include "pagina_registros.h"
 #include "prompt_janela.h"
 #include "texto_qt.h"
@@ -55,6 +57,27 @@ void TfrmDEdA_m::pesquisaSAT() {
     f.inicio = dataHoraDe(edtDtInicialN->date());
     f.fim = dataHoraDe(edtDtFinalN->date());
     grade(gradeSAT().nome)->pesquisa(condicoesSAT(f));
+}
+
+void TfrmDEdA_m::configuraListas() {
+    const auto aoFalhar = [this](const std::string& erro) { prompt_.erro(erro); };
+    const auto comoLista = [](const std::vector<std::string>& textos) {
+        QStringList lista;
+        for (const auto& t : textos) lista << qtexto(t);
+        return lista;
+    };
+    for (ListaPesquisa* lista : {edtEmit, edtDest, edtEmitCT, edtDestCT}) {
+        lista->definePesquisa(
+            [this, comoLista](const QString& texto) {
+                return comoLista(nomesEntidades(*dm_.conexao, utf8(texto)));
+            },
+            aoFalhar);
+    }
+    edtCidade->definePesquisa(
+        [this, comoLista](const QString& texto) {
+            return comoLista(cidadesEntidades(*dm_.conexao, utf8(texto)));
+        },
+        aoFalhar);
 }
 
 void TfrmDEdA_m::marcaSituacaoMercadoria(const std::string& situacao) {

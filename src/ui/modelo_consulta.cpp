@@ -41,8 +41,8 @@ std::chrono::year_month_day ModeloConsulta::diaDeHoje() const {
 void ModeloConsulta::fecha() {
     beginResetModel();
     aberto_ = false;
-    linhas_ = PaginasConsulta(linhas_.consulta());
-    linhas_.encerra();
+    falhou_ = false;
+    linhas_ = LinhasConsulta(linhas_.consulta(), 0);
     detalhes_.clear();
     totalLinhas_ = 0;
     soma_.reset();
@@ -51,19 +51,25 @@ void ModeloConsulta::fecha() {
 
 void ModeloConsulta::abre(ConsultaGrade consulta) {
     fecha();
-    PaginasConsulta linhas(std::move(consulta));
-    const Resultado totais =
-        conexao_.consulta(linhas.consulta().sqlTotais(), linhas.consulta().parametros());
+    const Resultado totais = conexao_.consulta(consulta.sqlTotais(), consulta.parametros());
+    std::int64_t total = 0;
+    std::optional<Decimal> soma;
     if (!totais.linhas.empty()) {
         const auto& linha = totais.linhas.front();
-        totalLinhas_ = contagemDe(linha.at(totais.coluna("QT_LINHAS")));
-        if (!linhas.consulta().soma.empty()) {
-            soma_ = decimalDaSoma(linha.at(totais.coluna("VR_SOMA")));
-        }
+        total = contagemDe(linha.at(totais.coluna("QT_LINHAS")));
+        if (!consulta.soma.empty()) soma = decimalDaSoma(linha.at(totais.coluna("VR_SOMA")));
     }
+    LinhasConsulta linhas(std::move(consulta), total);
+    const auto lidas = linhas.le(conexao_, 0, kTamanhoPagina - 1);
+    beginResetModel();
     linhas_ = std::move(linhas);
+    totalLinhas_ = total;
+    soma_ = std::move(soma);
     aberto_ = true;
-    lePagina();
+    endResetModel();
+    if (complemento_) {
+        for (const auto& [primeira, ultima] : lidas) complemento_(*this, primeira, ultima);
+    }
 }
 
 void ModeloConsulta::reabre() {
@@ -72,20 +78,24 @@ void ModeloConsulta::reabre() {
     abre(std::move(c));
 }
 
-void ModeloConsulta::lePagina() {
-    if (linhas_.fim()) return;
-    Resultado pagina = linhas_.proxima(conexao_);
-    if (pagina.linhas.empty()) {
-        linhas_.acrescenta(std::move(pagina));
-        return;
+void ModeloConsulta::leLinhas(int primeira, int ultima) {
+    if (!aberto_ || falhou_) return;
+    try {
+        anuncia(linhas_.le(conexao_, primeira, ultima));
+    } catch (const std::exception& e) {
+        // The view would ask again at its next layout.
+        falhou_ = true;
+        const int ate = std::min(ultima, rowCount() - 1);
+        if (primeira <= ate) emit dataChanged(index(primeira, 0), index(ate, columnCount() - 1));
+        if (aoFalhar_) aoFalhar_(e.what());
     }
-    const int primeira = linhas_.linhas();
-    const int ultima = primeira + static_cast<int>(pagina.linhas.size()) - 1;
-    beginInsertRows({}, primeira, ultima);
-    linhas_.acrescenta(std::move(pagina));
-    detalhes_.resize(static_cast<std::size_t>(linhas_.linhas()));
-    endInsertRows();
-    if (complemento_) complemento_(*this, primeira, ultima);
+}
+
+void ModeloConsulta::anuncia(const std::vector<std::pair<int, int>>& lidas) {
+    for (const auto& [primeira, ultima] : lidas) {
+        emit dataChanged(index(primeira, 0), index(ultima, columnCount() - 1));
+        if (complemento_) complemento_(*this, primeira, ultima);
+    }
 }
 
 const Valor& ModeloConsulta::valor(int linha, std::string_view campo) const {
@@ -106,14 +116,16 @@ QString ModeloConsulta::texto(int linha, int coluna) const {
 void ModeloConsulta::defineDetalhe(DetalheGrade detalhe) {
     beginResetModel();
     detalhe_ = std::move(detalhe);
-    for (auto& d : detalhes_) d = {};
+    detalhes_.clear();
     endResetModel();
 }
 
 void ModeloConsulta::leDetalhes(int primeira, int ultima) {
     primeira = std::max(primeira, 0);
-    ultima = std::min(ultima, linhas_.linhas() - 1);
+    ultima = std::min(ultima, rowCount() - 1);
     if (!detalhe_ || primeira > ultima) return;
+    // Rows under a row are found by its identifier.
+    leLinhas(primeira, ultima);
     std::vector<LinhasDetalhe> lidas;
     try {
         lidas = detalhe_->le(*this, primeira, ultima);
@@ -123,7 +135,9 @@ void ModeloConsulta::leDetalhes(int primeira, int ultima) {
     }
     lidas.resize(static_cast<std::size_t>(ultima - primeira + 1));
     for (int linha = primeira; linha <= ultima; ++linha) {
-        Detalhe& d = detalhes_[static_cast<std::size_t>(linha)];
+        // A row whose page could not be read has nothing to look up yet.
+        if (!linhas_.lida(linha)) continue;
+        Detalhe& d = detalhes_[linha];
         if (d.lido) continue;
         LinhasDetalhe& novas = lidas[static_cast<std::size_t>(linha - primeira)];
         if (novas.empty()) {
@@ -150,10 +164,11 @@ QModelIndex ModeloConsulta::parent(const QModelIndex& indice) const {
 }
 
 int ModeloConsulta::rowCount(const QModelIndex& pai) const {
-    if (!pai.isValid()) return linhas_.linhas();
-    if (!temNivelAbaixo(pai) || static_cast<std::size_t>(pai.row()) >= detalhes_.size()) return 0;
-    const auto& linhas = detalhes_[static_cast<std::size_t>(pai.row())].linhas;
-    return linhas.empty() ? 0 : static_cast<int>(linhas.size()) + 1;
+    if (!pai.isValid()) return linhas_.total();
+    if (!temNivelAbaixo(pai)) return 0;
+    const auto d = detalhes_.find(pai.row());
+    if (d == detalhes_.end() || d->second.linhas.empty()) return 0;
+    return static_cast<int>(d->second.linhas.size()) + 1;
 }
 
 int ModeloConsulta::columnCount(const QModelIndex&) const {
@@ -161,10 +176,10 @@ int ModeloConsulta::columnCount(const QModelIndex&) const {
 }
 
 bool ModeloConsulta::hasChildren(const QModelIndex& pai) const {
-    if (!pai.isValid()) return linhas_.linhas() > 0;
+    if (!pai.isValid()) return linhas_.total() > 0;
     if (!detalhe_ || !temNivelAbaixo(pai)) return false;
-    const Detalhe& d = detalhes_.at(static_cast<std::size_t>(pai.row()));
-    return !d.lido || !d.linhas.empty();
+    const auto d = detalhes_.find(pai.row());
+    return d == detalhes_.end() || !d->second.lido || !d->second.linhas.empty();
 }
 
 QVariant ModeloConsulta::data(const QModelIndex& indice, int papel) const {
@@ -186,7 +201,7 @@ QVariant ModeloConsulta::data(const QModelIndex& indice, int papel) const {
 }
 
 QVariant ModeloConsulta::dadoDetalhe(const QModelIndex& indice, int papel) const {
-    const auto& linhas = detalhes_.at(indice.internalId() - 1).linhas;
+    const auto& linhas = detalhes_.at(static_cast<int>(indice.internalId() - 1)).linhas;
     const auto coluna = static_cast<std::size_t>(indice.column());
     if (!detalhe_ || coluna >= detalhe_->colunas.size()) return {};
     const bool titulos = indice.row() == 0;
@@ -227,10 +242,10 @@ Qt::ItemFlags ModeloConsulta::flags(const QModelIndex& indice) const {
 }
 
 bool ModeloConsulta::temMais(const QModelIndex& pai) const {
-    if (!aberto_) return false;
-    if (!pai.isValid()) return !linhas_.fim();
-    if (!detalhe_ || !temNivelAbaixo(pai)) return false;
-    return !detalhes_.at(static_cast<std::size_t>(pai.row())).lido;
+    // The first level has all its rows from the start (read by leLinhas).
+    if (!aberto_ || !detalhe_ || !temNivelAbaixo(pai)) return false;
+    const auto d = detalhes_.find(pai.row());
+    return d == detalhes_.end() || !d->second.lido;
 }
 
 bool ModeloConsulta::canFetchMore(const QModelIndex& pai) const {
@@ -242,17 +257,7 @@ void ModeloConsulta::fetchMore(const QModelIndex& pai) {
 }
 
 void ModeloConsulta::leMais(const QModelIndex& pai) {
-    if (temNivelAbaixo(pai)) {
-        leDetalhes(pai.row(), pai.row());
-        return;
-    }
-    if (pai.isValid()) return;
-    try {
-        lePagina();
-    } catch (const std::exception& e) {
-        linhas_.encerra();  // the view would otherwise ask again at once
-        if (aoFalhar_) aoFalhar_(e.what());
-    }
+    if (temNivelAbaixo(pai)) leDetalhes(pai.row(), pai.row());
 }
 
 }  // namespace fiscora

@@ -1,8 +1,10 @@
 #pragma once
-// A read-only model over one store's search. It reads one page of rows at a
-// time, following the store's key, only when the view scrolls towards the
-// end: a search over a million rows opens as fast as one over a hundred. One
-// aggregate gives the row count and the footer sum up front.
+// A read-only model over one store's search. One aggregate gives the row
+// count and the footer sum up front, and the model has that many rows from
+// the start: the view's scrollbar and Ctrl+End reach the real last row. Rows
+// are read a page at a time only when they come into view (LinhasConsulta
+// says how): a search over a million rows opens as fast as one over a
+// hundred. A row not read yet shows empty cells until its page arrives.
 //
 // A grid with a second level (DetalheGrade) has rows under each row, read
 // the first time the row is expanded; the first of them names the level's
@@ -12,22 +14,23 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "consulta/consulta_grade.h"
+#include "consulta/definicoes_grade.h"
+#include "consulta/linhas_consulta.h"
 #include "cores_grade.h"
 #include "db/conexao.h"
-#include "consulta/definicoes_grade.h"
 #include "detalhe_grade.h"
 #include "modelo_sob_demanda.h"
-#include "consulta/paginas_consulta.h"
 
 namespace fiscora {
 
 class ModeloConsulta final : public ModeloSobDemanda {
     Q_OBJECT
 public:
-    static constexpr int kTamanhoPagina = PaginasConsulta::kTamanhoPagina;
+    static constexpr int kTamanhoPagina = LinhasConsulta::kTamanhoPagina;
 
     ModeloConsulta(Conexao& conexao, const DefinicaoGrade& definicao, QObject* pai = nullptr);
 
@@ -40,16 +43,24 @@ public:
     bool aberto() const { return aberto_; }
     const ConsultaGrade& consulta() const { return linhas_.consulta(); }
 
-    // Rows that match the search, loaded or not, and the sum of the store's
+    // Rows that match the search, read or not, and the sum of the store's
     // money column over all of them.
     std::int64_t totalLinhas() const { return totalLinhas_; }
     const std::optional<Decimal>& soma() const { return soma_; }
+    // Rows read so far.
+    int linhasLidas() const { return linhas_.lidas(); }
+    bool linhaLida(int linha) const { return linhas_.lida(linha); }
+    // Reads the rows from `primeira` to `ultima` not read yet: those that
+    // come into view, and those a command acts on. A failure is reported,
+    // and nothing more is read until the search runs again.
+    void leLinhas(int primeira, int ultima) override;
 
     const DefinicaoGrade& definicao() const { return definicao_; }
     TipoBanco tipoBanco() const { return conexao_.tipo(); }
     // The store's list statement on this engine, without a WHERE clause.
     std::string sqlLista() const;
-    // The row's value of a result column (Nulo when the result has none).
+    // The row's value of a result column (Nulo when the result has none, or
+    // the row was not read).
     const Valor& valor(int linha, std::string_view campo) const;
     void defineValor(int linha, std::string_view campo, Valor valor);
     // The text a cell shows.
@@ -73,8 +84,10 @@ public:
     void defineDetalhe(DetalheGrade detalhe);
     bool temDetalhe() const { return detalhe_.has_value(); }
     // Reads, in one go, the rows under every row from `primeira` to
-    // `ultima` not read yet. A failure is reported and leaves them empty.
+    // `ultima` not read yet (the rows themselves first). A failure is
+    // reported and leaves them empty.
     void leDetalhes(int primeira, int ultima);
+    void leSob(int primeira, int ultima) override { leDetalhes(primeira, ultima); }
 
     QModelIndex index(int linha, int coluna, const QModelIndex& pai = {}) const override;
     QModelIndex parent(const QModelIndex& indice) const override;
@@ -96,13 +109,14 @@ private:
         LinhasDetalhe linhas;
     };
 
-    void lePagina();
+    void anuncia(const std::vector<std::pair<int, int>>& lidas);
     QVariant dadoDetalhe(const QModelIndex& indice, int papel) const;
 
     Conexao& conexao_;
     const DefinicaoGrade& definicao_;
-    PaginasConsulta linhas_;
+    LinhasConsulta linhas_;
     bool aberto_ = false;
+    bool falhou_ = false;  // a read failed: no more until the search runs again
     std::int64_t totalLinhas_ = 0;
     std::optional<Decimal> soma_;
     std::optional<CoresGrade> cores_;
@@ -110,7 +124,7 @@ private:
     std::function<void(const std::string&)> aoFalhar_;
     std::optional<std::chrono::year_month_day> hoje_;
     std::optional<DetalheGrade> detalhe_;
-    std::vector<Detalhe> detalhes_;  // one per row
+    std::unordered_map<int, Detalhe> detalhes_;  // by row, once read or expanded
 };
 
 }  // namespace fiscora

@@ -18,6 +18,12 @@ public:
     // More rows under `pai` than those read so far, and the next of them.
     virtual bool temMais(const QModelIndex& pai) const = 0;
     virtual void leMais(const QModelIndex& pai) = 0;
+    // Rows of the first level the model counts but has not read: those from
+    // `primeira` to `ultima` are in view (or near it). None by default.
+    virtual void leLinhas(int /*primeira*/, int /*ultima*/) {}
+    // The rows under the first-level rows `primeira` to `ultima`, in one go
+    // rather than one row each (every row is being expanded).
+    virtual void leSob(int /*primeira*/, int /*ultima*/) {}
 
     void retemLeitura(bool reter) { retida_ = reter; }
     bool leituraRetida() const { return retida_; }

@@ -153,7 +153,8 @@ void PaginaMensagens::mostraFocada() {
     const QModelIndex focada = grade_->visao().currentIndex();
     if (!focada.isValid()) return;
     const int linha = focada.row();
-    const ModeloConsulta& modelo = grade_->modelo();
+    ModeloConsulta& modelo = grade_->modelo();
+    modelo.leLinhas(linha, linha);
     try {
         const auto& campos = camposDetalhe();
         for (std::size_t i = 0; i < campos.size(); ++i) {

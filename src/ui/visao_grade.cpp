@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "modelo_sob_demanda.h"
 
@@ -32,8 +33,11 @@ void VisaoGrade::setModel(QAbstractItemModel* modelo) {
     if (modelo != nullptr) {
         ligacoes_.push_back(connect(modelo, &QAbstractItemModel::rowsInserted, this,
                                     &VisaoGrade::pedeLinhasVisiveis));
-        ligacoes_.push_back(connect(modelo, &QAbstractItemModel::modelReset, this,
-                                    &VisaoGrade::pedeLinhasVisiveis));
+        ligacoes_.push_back(connect(modelo, &QAbstractItemModel::modelReset, this, [this] {
+            // A new search starts collapsed.
+            expandirTodos_ = false;
+            pedeLinhasVisiveis();
+        }));
     }
 }
 
@@ -49,14 +53,43 @@ void VisaoGrade::doItemsLayout() {
 }
 
 void VisaoGrade::expandeTodos() {
-    retem(true);
-    expandAll();
-    retem(false);
+    expandirTodos_ = true;
+    int primeira = 0;
+    int ultima = 0;
+    if (faixaVisivel(primeira, ultima)) expandeVisiveis(primeira, ultima);
     pedeLinhasVisiveis();
 }
 
 void VisaoGrade::recolheTodos() {
+    expandirTodos_ = false;
     collapseAll();
+}
+
+void VisaoGrade::expandeVisiveis(int primeira, int ultima) {
+    auto* m = dynamic_cast<ModeloSobDemanda*>(model());
+    if (m == nullptr) return;
+    m->leSob(primeira, ultima);
+    retem(true);
+    for (int linha = primeira; linha <= ultima; ++linha) {
+        const QModelIndex i = m->index(linha, 0);
+        if (m->hasChildren(i) && !isExpanded(i)) expand(i);
+    }
+    retem(false);
+}
+
+bool VisaoGrade::faixaVisivel(int& primeira, int& ultima) const {
+    if (model() == nullptr) return false;
+    primeira = -1;
+    ultima = -1;
+    const int altura = viewport()->height();
+    for (QModelIndex i = indexAt(QPoint(0, 0)); i.isValid(); i = indexBelow(i)) {
+        if (visualRect(i).top() > altura) break;
+        const QModelIndex pai = i.parent();
+        const int linha = pai.isValid() ? pai.row() : i.row();
+        if (primeira < 0 || linha < primeira) primeira = linha;
+        ultima = std::max(ultima, linha);
+    }
+    return primeira >= 0;
 }
 
 void VisaoGrade::selectRow(int linha) {
@@ -74,6 +107,14 @@ void VisaoGrade::pedeLinhasVisiveis() {
 void VisaoGrade::leLinhasVisiveis() {
     auto* m = dynamic_cast<ModeloSobDemanda*>(model());
     if (m == nullptr) return;
+    int primeira = 0;
+    int ultima = 0;
+    if (faixaVisivel(primeira, ultima)) {
+        // A screenful more on each side: scrolling finds its rows read.
+        const int tela = ultima - primeira + 1;
+        m->leLinhas(std::max(0, primeira - tela), ultima + tela);
+        if (expandirTodos_) expandeVisiveis(primeira, ultima);
+    }
     std::vector<QPersistentModelIndex> abertas;  // expanded, nothing read under them yet
     std::vector<QPersistentModelIndex> aoFim;    // the last row read under them is in view
     const int altura = viewport()->height();
@@ -84,7 +125,8 @@ void VisaoGrade::leLinhasVisiveis() {
             abertas.emplace_back(linha);
         }
         const QModelIndex pai = linha.parent();
-        // The root's pages the view itself reads when its last row shows.
+        // Pages under a row (a group's), once its last row read shows; the
+        // first level was asked for above.
         if (pai.isValid() && linha.row() == m->rowCount(pai) - 1 && m->temMais(pai)) {
             aoFim.emplace_back(pai);
         }

@@ -91,5 +91,37 @@ TEST(ConsultaGrade, ASortedPageFollowsTheColumnThenTheKey) {
     EXPECT_EQ(p[0], (std::pair<std::string, Valor>{"ch_ordem", std::int64_t{3}}));
 }
 
+// Read the other way (the rows before a row, last first) every part of the
+// order turns round; a page by its position leaves out :qt_salto rows, on
+// Firebird too.
+TEST(ConsultaGrade, APageReadBackwardsOrByItsPosition) {
+    ConsultaGrade c;
+    c.base = "SELECT * FROM snfetm";
+    c.chave = "snfetm.dt_msg";
+    c.restoDaChave = {{"snfetm.sq_msg", "SQ_MSG"}};
+    c.ordem = OrdemGrade{"n", "NR_NOTA", false};
+    using S = ConsultaGrade::Sentido;
+    EXPECT_EQ(c.sqlPagina(TipoBanco::Oracle, true, false, S::Inverso),
+              "SELECT * FROM snfetm\nWHERE ((n = :ch_ordem AND ((snfetm.dt_msg < :ch_ultima) OR "
+              "(snfetm.dt_msg = :ch_ultima AND snfetm.sq_msg < :ch_ultima_1))) OR n < :ch_ordem "
+              "OR n IS NULL)\nORDER BY n DESC NULLS LAST, snfetm.dt_msg DESC, snfetm.sq_msg DESC"
+              "\nOFFSET 0 ROWS FETCH NEXT :qt_pagina ROWS ONLY");
+    EXPECT_EQ(c.sqlPagina(TipoBanco::SqlServer, false, false, S::Inverso, true),
+              "SELECT * FROM snfetm\nORDER BY n DESC, snfetm.dt_msg DESC, snfetm.sq_msg DESC"
+              "\nOFFSET :qt_salto ROWS FETCH NEXT :qt_pagina ROWS ONLY");
+    c.ordem->decrescente = true;
+    EXPECT_EQ(c.sqlPagina(TipoBanco::Firebird, true, true, S::Inverso),
+              "SELECT * FROM snfetm\nWHERE ((n IS NULL AND ((snfetm.dt_msg < :ch_ultima) OR "
+              "(snfetm.dt_msg = :ch_ultima AND snfetm.sq_msg < :ch_ultima_1))) OR n IS NOT NULL)"
+              "\nORDER BY n NULLS FIRST, snfetm.dt_msg DESC, snfetm.sq_msg DESC\nROWS :qt_pagina");
+    c.ordem.reset();
+    EXPECT_EQ(c.sqlPagina(TipoBanco::Firebird, false, false, S::Direto, true),
+              "SELECT * FROM snfetm\nORDER BY snfetm.dt_msg, snfetm.sq_msg"
+              "\nOFFSET :qt_salto ROWS FETCH NEXT :qt_pagina ROWS ONLY");
+    const Parametros p = c.parametrosPagina({}, 200, nullptr, 4000);
+    ASSERT_EQ(p.size(), 2U);
+    EXPECT_EQ(p[0], (std::pair<std::string, Valor>{"qt_salto", std::int64_t{4000}}));
+}
+
 }  // namespace
 }  // namespace fiscora

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "fiscal/chave_acesso.h"
@@ -164,6 +165,43 @@ TEST(GeradorEventos, EventNamesTheNoteItsTypeAndTheNoteProtocol) {
         EXPECT_EQ(doc.texto("//n:retEvento/n:infEvento/n:tpEvento"), caso.tipo);
     }
     EXPECT_EQ(DocumentoXml(casos[0].evento.xml).texto("//n:detEvento/n:nProt"), nota.protocolo);
+}
+
+// A store's parties: a few companies, each always with one name and
+// address, across notes and CT-e alike; never a note to its own issuer.
+TEST(GeradorDocumentos, APoolOfPartiesGivesEachCompanyOneNameAndAddress) {
+    GeradorDocumentos gerador(8);
+    gerador.defineParticipantes(4);
+    std::map<std::string, std::string> cadastro;  // CNPJ -> name and address
+    const auto confere = [&](const DocumentoXml& doc, const std::string& grupo,
+                             const std::string& endereco) {
+        const std::string ns = grupo.substr(2, 2);  // "n:" or "c:"
+        const std::string cnpj = doc.texto(grupo + "/" + ns + "CNPJ");
+        const std::string dados = doc.texto(grupo + "/" + ns + "xNome") + "|" +
+                                  doc.texto(grupo + "/" + endereco + "/" + ns + "xLgr");
+        const auto [i, novo] = cadastro.emplace(cnpj, dados);
+        EXPECT_EQ(i->second, dados) << cnpj;
+        return cnpj;
+    };
+    for (int i = 0; i < 60; ++i) {
+        const DocumentoXml nfe(gerador.geraNFe().xml);
+        const std::string emitente = confere(nfe, "//n:emit", "n:enderEmit");
+        EXPECT_NE(confere(nfe, "//n:dest", "n:enderDest"), emitente);
+    }
+    const DocumentoXml cte(gerador.geraCTe().xml);
+    confere(cte, "//c:rem", "c:enderReme");
+    confere(cte, "//c:dest", "c:enderDest");
+    EXPECT_EQ(cadastro.size(), 4U);
+
+    // The same seed, the same pool, whatever came before it.
+    GeradorDocumentos outro(8);
+    outro.geraNFe();
+    outro.defineParticipantes(4);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(cadastro.contains(DocumentoXml(outro.geraNFe().xml).texto("//n:emit/n:CNPJ")));
+    }
+    outro.defineParticipantes(0);
+    EXPECT_FALSE(cadastro.contains(DocumentoXml(outro.geraNFe().xml).texto("//n:emit/n:CNPJ")));
 }
 
 TEST(GeradorDocumentos, SameSeedSameBytesOtherSeedOtherDocuments) {

@@ -271,9 +271,11 @@ TEST_F(GradeAgrupada, ALongGroupIsReadAPageAtATime) {
     const auto assenta = [] {
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
     };
-    // Laid out on the screen, the grid still holds its first page only.
+    // Laid out on the screen, the grid spans every row and still holds its
+    // first page only.
     assenta();
-    EXPECT_EQ(g.modelo().rowCount(), PaginasConsulta::kTamanhoPagina);
+    EXPECT_EQ(g.modelo().rowCount(), 453);
+    EXPECT_EQ(g.modelo().linhasLidas(), PaginasConsulta::kTamanhoPagina);
     g.agrupa(g.definicao().indice("TP_LOG"));
     ModeloGrupos& m = g.grupos();
     ASSERT_EQ(m.grupos(), 2);

@@ -438,7 +438,8 @@ TEST_F(JanelaPrincipal, TheLogPageDeletesOnlyTheChosenPeriodAfterAsking) {
     excluiLog(conexao(), DataHora{2020, 1, 10, 0, 0, 0}, DataHora{2020, 1, 12, 0, 0, 0});
 }
 
-// A long log opens with one page and reads the rest as the view asks.
+// A long log spans every row from the start, reads one page, and reads the
+// rest as the view (or a command) asks.
 TEST_F(JanelaPrincipal, GridsReadTheirRowsOnePageAtATime) {
     teste::gravaRegistrosLog(conexao(), DataHora{2019, 5, 1, 0, 0, 0}, 450);
     janela().faixa().selecionaAba(QStringLiteral("Registros"));
@@ -448,9 +449,10 @@ TEST_F(JanelaPrincipal, GridsReadTheirRowsOnePageAtATime) {
     log.btnPesquisar().trigger();
     ModeloConsulta& m = log.grade().modelo();
     EXPECT_EQ(m.totalLinhas(), 450);
-    EXPECT_EQ(m.rowCount(), ModeloConsulta::kTamanhoPagina);
-    while (m.canFetchMore({})) m.fetchMore({});
-    ASSERT_EQ(m.rowCount(), 450);
+    EXPECT_EQ(m.rowCount(), 450);
+    EXPECT_EQ(m.linhasLidas(), ModeloConsulta::kTamanhoPagina);
+    m.leLinhas(0, m.rowCount() - 1);
+    ASSERT_EQ(m.linhasLidas(), 450);
     std::set<std::string> numeros;
     for (int linha = 0; linha < m.rowCount(); ++linha) {
         numeros.insert(m.texto(linha, gradeRegistros().indice("NR_NOTA")).toStdString());

@@ -17,7 +17,7 @@
 namespace fiscora {
 namespace {
 
-constexpr int kLinhas = 2 * PaginasConsulta::kTamanhoPagina + 57;
+constexpr int kLinhas = 2 * ModeloConsulta::kTamanhoPagina + 57;
 
 class OrdenacaoGrade : public teste::ComBancoTeste {
 protected:
@@ -47,7 +47,7 @@ protected:
     // Every row of the search, read page after page as the view would.
     static std::vector<std::pair<Valor, std::int64_t>> todas(Grade& g, const char* campo) {
         ModeloConsulta& m = g.modelo();
-        while (m.canFetchMore({})) m.fetchMore({});
+        m.leLinhas(0, m.rowCount() - 1);
         std::vector<std::pair<Valor, std::int64_t>> linhas;
         for (int l = 0; l < m.rowCount(); ++l) {
             linhas.emplace_back(m.valor(l, campo), inteiroDe(m.valor(l, "ID_LOG")));
@@ -96,7 +96,8 @@ TEST_F(OrdenacaoGrade, EveryRowComesOnceInTheColumnsOrderAcrossThePages) {
         SCOPED_TRACE(std::string(caso.campo) +
                      (caso.sentido == Qt::DescendingOrder ? " desc" : " asc"));
         g.ordena(gradeRegistros().indice(caso.campo), caso.sentido);
-        EXPECT_EQ(g.modelo().rowCount(), PaginasConsulta::kTamanhoPagina);
+        EXPECT_EQ(g.modelo().rowCount(), kLinhas);
+        EXPECT_EQ(g.modelo().linhasLidas(), ModeloConsulta::kTamanhoPagina);
         const auto linhas = todas(g, caso.campo);
         ASSERT_EQ(static_cast<int>(linhas.size()), kLinhas);
         std::set<std::int64_t> ids;

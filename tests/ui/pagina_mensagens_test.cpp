@@ -247,9 +247,10 @@ TEST_F(PaginaMensagensTest, MessagesSharingDateAndTimeAreReadPageByPage) {
     pagina->btnPesquisar().trigger();
     ModeloConsulta& m = pagina->grade().modelo();
     EXPECT_EQ(m.totalLinhas(), 210);
-    EXPECT_EQ(m.rowCount(), ModeloConsulta::kTamanhoPagina);
-    while (m.canFetchMore({})) m.fetchMore({});
-    ASSERT_EQ(m.rowCount(), 210);
+    EXPECT_EQ(m.rowCount(), 210);
+    EXPECT_EQ(m.linhasLidas(), ModeloConsulta::kTamanhoPagina);
+    m.leLinhas(0, m.rowCount() - 1);
+    ASSERT_EQ(m.linhasLidas(), 210);
     std::set<QString> chaves;
     for (int linha = 0; linha < m.rowCount(); ++linha) {
         QStringList chave;

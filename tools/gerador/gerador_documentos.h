@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "aleatorio.h"
+#include "cadastro_ficticio.h"
 
 namespace fiscora::gerador {
 
@@ -61,6 +62,14 @@ class GeradorDocumentos {
 public:
     explicit GeradorDocumentos(std::uint64_t semente);
 
+    // From now on every party a document does not name is one of `quantas`
+    // companies, each with the same name and address in every document, as
+    // in a real store (a few thousand suppliers and customers over a
+    // million notes); 0 goes back to a new party for each. The pool depends
+    // on the seed alone, not on what was generated before.
+    void defineParticipantes(std::size_t quantas, bool alfanumerico = false);
+    std::size_t participantes() const { return participantes_.size(); }
+
     // nfeProc: NFe (fake signature) and protNFe with cStat 100.
     DocumentoGerado geraNFe(const OpcoesNFe& opcoes = {});
     // cteProc: CTe (fake signature) and protCTe with cStat 100.
@@ -73,9 +82,15 @@ public:
 private:
     std::uint32_t proximoNumero(std::uint32_t escolhido);
     std::chrono::year_month_day dataEmissao(const std::optional<std::chrono::year_month_day>&);
+    // The company with `cnpj`; with none, one of the pool other than the
+    // party `exceto` (a note's issuer is not its own recipient), or a new one.
+    Parte empresa(std::string cnpj, bool alfanumerico, std::string_view ramo = {},
+                  std::string_view exceto = {});
 
+    std::uint64_t semente_;
     Aleatorio aleatorio_;
     std::uint32_t numero_;
+    std::vector<Parte> participantes_;
 };
 
 }  // namespace fiscora::gerador

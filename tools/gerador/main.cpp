@@ -31,6 +31,9 @@ constexpr std::string_view kUso =
     "  --emitente CNPJ        emitente das NF-e e remetente dos CT-e\n"
     "  --destinatario CNPJ    destinatário das NF-e e dos CT-e (11 dígitos: CPF)\n"
     "  --alfanumerico         CNPJs sorteados com letras (regra de 2026)\n"
+    "  --participantes N      emitentes, destinatários e demais partes sorteados entre N\n"
+    "                         empresas fixas, como num cadastro real (padrão 0: uma nova\n"
+    "                         empresa para cada documento)\n"
     "  --help                 esta ajuda\n";
 
 struct Argumentos {
@@ -43,6 +46,7 @@ struct Argumentos {
     std::string emitente;
     std::string destinatario;
     bool alfanumerico = false;
+    long long participantes = 0;
     bool ajuda = false;
 };
 
@@ -95,6 +99,8 @@ std::optional<Argumentos> interpreta(int argc, char** argv) {
             if (certo) args.destinatario = std::string(*texto);
         } else if (opcao == "--alfanumerico") {
             args.alfanumerico = true;
+        } else if (opcao == "--participantes") {
+            certo = inteiro(args.participantes, 0, 10'000'000);
         } else {
             std::fprintf(stderr, "Opção desconhecida: %.*s\n%.*s", static_cast<int>(opcao.size()),
                          opcao.data(), static_cast<int>(kUso.size()), kUso.data());
@@ -129,6 +135,7 @@ struct NotaGerada {
 int executa(const Argumentos& args) {
     std::filesystem::create_directories(args.saida);
     GeradorDocumentos gerador(args.semente);
+    gerador.defineParticipantes(static_cast<std::size_t>(args.participantes), args.alfanumerico);
     std::vector<NotaGerada> notas;
     notas.reserve(static_cast<std::size_t>(args.nfe));
     long long eventos = 0;

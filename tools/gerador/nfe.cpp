@@ -29,12 +29,6 @@ void enderecoNFe(EscritorXml& xml, std::string_view grupo, const Endereco& ender
     xml.fecha();
 }
 
-Parte destinatario(Aleatorio& aleatorio, const OpcoesNFe& opcoes) {
-    if (opcoes.destinatario.size() == 11) return sorteiaPessoa(aleatorio, opcoes.destinatario);
-    if (opcoes.destinatario.empty() && opcoes.destinatarioCpf) return sorteiaPessoa(aleatorio, "");
-    return sorteiaEmpresa(aleatorio, opcoes.destinatario, opcoes.alfanumerico);
-}
-
 void validaOpcoes(const OpcoesNFe& opcoes) {
     if (opcoes.itens < 1 || opcoes.itens > kMaximoItens) {
         throw std::invalid_argument("uma NF-e tem de 1 a 990 itens");
@@ -66,8 +60,11 @@ DocumentoGerado GeradorDocumentos::geraNFe(const OpcoesNFe& opcoes) {
     validaOpcoes(opcoes);
     const std::uint32_t numero = proximoNumero(opcoes.numero);
     const auto emissao = dataEmissao(opcoes.emissao);
-    const Parte emitente = sorteiaEmpresa(aleatorio_, opcoes.cnpjEmitente, opcoes.alfanumerico);
-    const Parte dest = destinatario(aleatorio_, opcoes);
+    const Parte emitente = empresa(opcoes.cnpjEmitente, opcoes.alfanumerico);
+    const Parte dest = opcoes.destinatario.size() == 11 ||
+                               (opcoes.destinatario.empty() && opcoes.destinatarioCpf)
+                           ? sorteiaPessoa(aleatorio_, opcoes.destinatario)
+                           : empresa(opcoes.destinatario, opcoes.alfanumerico, {}, emitente.cnpj);
     const std::string_view cUF = emitente.endereco.municipio->codigo.substr(0, 2);
     const bool interestadual = emitente.endereco.municipio->uf != dest.endereco.municipio->uf;
 
