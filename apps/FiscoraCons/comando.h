@@ -47,6 +47,8 @@ int comandoProcess(Contexto&, const std::vector<std::string>&);
 int comandoImport(Contexto&, const std::vector<std::string>&);
 int comandoConsulta(Contexto&, const std::vector<std::string>&);
 int comandoCertificados(Contexto&, const std::vector<std::string>&);
+int comandoEmailReceber(Contexto&, const std::vector<std::string>&);
+int comandoEmailEnviar(Contexto&, const std::vector<std::string>&);
 
 // Exit statuses.
 inline constexpr int kSucesso = 0;
