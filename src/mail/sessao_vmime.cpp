@@ -141,6 +141,9 @@ vmime::shared_ptr<vmime::net::service> criaServico(const ServidorCorreio& servid
     servico->setProperty("auth.password", servidor.senha);
     if (servidor.protocolo == ProtocoloCorreio::SMTP) {
         servico->setProperty("options.need-authentication", servidor.autentica);
+        // A refused login is final: the plain fallback after the SASL
+        // mechanisms only waits on a server that already said no.
+        servico->setProperty("options.sasl.fallback", false);
     }
     if (servidor.protocolo == ProtocoloCorreio::POP3) servico->setProperty("options.apop", false);
     servico->setCertificateVerifier(vmime::make_shared<VerificadorServidor>(servidor.arquivoCA));

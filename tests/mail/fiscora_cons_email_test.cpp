@@ -40,7 +40,8 @@ protected:
         const auto& s = servidoresCorreio();
         const std::string segredo = segredoParaIni(Codifica(senha, kChavePadrao));
         pasta.escreve("kvoDEdA.ini",
-                      "[Empresas]\nCNPJ0=" + std::string(kEmpresa) + "\nRazao0=Empresa\n"
+                      "[DB]\nDatabase=" + (pasta / "fiscora.fdb").string() +
+                          "\n[Empresas]\nCNPJ0=" + std::string(kEmpresa) + "\nRazao0=Empresa\n"
                       "[Entradas]\nPOP3Host0=127.0.0.1\nPOP3Port0=" + std::to_string(s.imaps) +
                           "\nPOP3User0=" + caixa + "\nPOP3Password0=" + segredo +
                           "\nIMAP0=1\nSSL0=1\nDelMsg0=1\n"

@@ -255,10 +255,10 @@ CaixaEntrada ServidoresCorreio::caixa(const std::string& usuario, bool comImap, 
     c.POP3Host = "127.0.0.1";
     c.POP3User = usuario;
     c.POP3Password = senhaDe(usuario);
-    c.IMAP = imap;
+    c.IMAP = comImap;
     c.SSL = ssl;
     c.TLS = tls;
-    c.POP3Port = imap ? (ssl ? imaps : imap ? this->imap : 0) : (ssl ? pop3s : pop3);
+    c.POP3Port = comImap ? (ssl ? imaps : imap) : (ssl ? pop3s : pop3);
     return c;
 }
 
