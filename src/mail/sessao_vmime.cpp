@@ -141,8 +141,8 @@ vmime::shared_ptr<vmime::net::service> criaServico(const ServidorCorreio& servid
     servico->setProperty("auth.password", servidor.senha);
     if (servidor.protocolo == ProtocoloCorreio::SMTP) {
         servico->setProperty("options.need-authentication", servidor.autentica);
-        // A refused login is final: the plain fallback after the SASL
-        // mechanisms only waits on a server that already said no.
+        // A login the server refused through its SASL mechanisms is not
+        // tried again another way: the answer is reported as it came.
         servico->setProperty("options.sasl.fallback", false);
     }
     if (servidor.protocolo == ProtocoloCorreio::POP3) servico->setProperty("options.apop", false);

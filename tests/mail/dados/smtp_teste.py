@@ -48,9 +48,9 @@ class Entrega:
 
 def autentica(server, session, envelope, mechanism, dados):
     if not isinstance(dados, LoginPassword):
-        return AuthResult(success=False)
+        return AuthResult(success=False, handled=False)
     ok = usuarios().get(dados.login.decode()) == dados.password.decode()
-    return AuthResult(success=ok)
+    return AuthResult(success=ok, handled=False)
 
 
 contexto = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
