@@ -24,6 +24,9 @@ PACKAGES=(
   poppler-utils zbar-tools
   # the tests' own HTTPS server and their certificates
   libcpp-httplib-dev openssl xmlsec1
+  # mail: VMime (POP3, IMAP, SMTP, MIME over GnuTLS) and the tests' servers,
+  # Dovecot for the mailboxes and aiosmtpd for SMTP
+  libvmime-dev libgnutls28-dev dovecot-imapd dovecot-pop3d python3-aiosmtpd
 )
 
 missing=()

@@ -103,6 +103,24 @@ const std::vector<Comando>& comandos() {
          "guardado com a nota, sem alteração, ou o DANFE desenhado do XML guardado.\n"
          "Termina com 1 quando alguma nota não foi encontrada ou falhou.",
          comandoDanfe},
+        {"email receber", "[--conta USUARIO] [--inicio N]",
+         "lê as caixas de e-mail configuradas e importa os XML anexados",
+         "Lê cada caixa da seção Entradas (POP3 ou IMAP, com TLS verificando o\n"
+         "servidor), guarda os anexos XML (e os XML dos zip, rar e 7z) na pasta\n"
+         "temporária, oferece cada um aos importadores e exclui ou move as mensagens\n"
+         "como a caixa manda, só depois de gravado o que ela entregou.\n"
+         "  --conta USUARIO  só a caixa deste usuário (padrão: todas)\n"
+         "  --inicio N       começa pela mensagem N\n"
+         "Ctrl+C interrompe depois da mensagem atual. Termina com 1 quando foi\n"
+         "interrompido ou algo falhou.",
+         comandoEmailReceber},
+        {"email enviar", "--para ENDERECO... (CHAVE... | --arquivo ARQUIVO...)",
+         "envia por e-mail os XML guardados das chaves, ou arquivos",
+         "Uma mensagem pelo SMTP da seção Saidas, com os XML guardados das chaves\n"
+         "de acesso (ou os arquivos dados) anexados. --para pode repetir-se; um\n"
+         "endereço pode trazer vários separados por ';' ou ','. Termina com 0 quando\n"
+         "o servidor aceitou a mensagem.",
+         comandoEmailEnviar},
     };
     return tabela;
 }

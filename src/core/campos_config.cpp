@@ -109,6 +109,7 @@ std::vector<Campo> camposSMTP(ConfigSaidas& c) {
         .segredo("SMTPPassword", &c.SMTPPassword)
         .add("SMTPName", &c.SMTPName)
         .add("SMTPText", &c.SMTPText)
+        .add("EmailCAFile", &c.EmailCAFile)
         .lista();
 }
 

@@ -46,6 +46,9 @@ struct ConfigSaidas {
     std::string SMTPPassword;
     std::string SMTPName;
     std::string SMTPText;
+    // PEM file of the authorities that private mail servers (SMTP, POP3,
+    // IMAP) are verified against, besides the system's; empty: the system's.
+    std::string EmailCAFile;
     // Position 0 is key Diretorio, later positions Diretorio1, Diretorio2, ...
     std::vector<std::string> Diretorio{std::string()};
     bool DelArq = false;

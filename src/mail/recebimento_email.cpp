@@ -1,0 +1,458 @@
+#include "mail/recebimento_email.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "core/datas.h"
+#include "db/mensagem_recebida.h"
+#include "db/registro_eventos.h"
+#include "intake/arquivos_pasta.h"
+#include "intake/entidade.h"
+#include "intake/oferta_importadores.h"
+
+namespace fiscora {
+namespace {
+
+// The namespace prefix of the published NF-e and CT-e layouts: a text part
+// holding it is a fiscal XML written inline.
+constexpr std::string_view kPrefixoFiscal = "http://www.portalfiscal.inf.br/";
+
+DataHora agora() {
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&t, &local);
+    return DataHora{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                    local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::string maiusculas(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string dataTexto(const std::optional<DataHora>& d, bool segundos) {
+    if (!d) return segundos ? "" : std::string(16, ' ');
+    std::string t = fmt::format("{:02}/{:02}/{:04} {:02}:{:02}", d->dia, d->mes, d->ano, d->hora,
+                                d->minuto);
+    if (segundos) t += fmt::format(":{:02}", d->segundo);
+    return t;
+}
+
+// For the journal: what a stranger wrote, without control characters.
+std::string visivel(std::string texto) {
+    for (char& c : texto) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    return texto;
+}
+
+bool gravaArquivo(const std::filesystem::path& caminho, const std::string& bytes) {
+    std::ofstream saida(caminho, std::ios::binary | std::ios::trunc);
+    saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    saida.close();
+    return static_cast<bool>(saida);
+}
+
+}  // namespace
+
+struct RecebimentoEmail::Atual {
+    std::size_t numero = 0;
+    CabecalhoMensagem cabecalho;
+    NomesAnexos nomes;
+    std::vector<std::string> arquivos;  // bare names in DirTemp, in order
+    bool jaExistia = false;             // the most recent offer found its document on file
+    bool importou = false;
+};
+
+Oferta ofertaEmail(AmbienteIntake& ambiente, ConsultaSefaz* sefaz) {
+    return [&ambiente, sefaz](const std::filesystem::path& arquivo) {
+        return ofereceAosImportadores(ambiente, sefaz, arquivo, true);
+    };
+}
+
+ServidorCorreio servidorDaCaixa(const CaixaEntrada& caixa, const std::string& arquivoCA) {
+    ServidorCorreio s;
+    s.protocolo = caixa.IMAP ? ProtocoloCorreio::IMAP : ProtocoloCorreio::POP3;
+    s.host = caixa.POP3Host;
+    s.porta = caixa.POP3Port;
+    s.usuario = caixa.POP3User;
+    s.senha = caixa.POP3Password;
+    s.seguranca = segurancaDasChaves(caixa.SSL, caixa.TLS);
+    s.arquivoCA = arquivoCA;
+    return s;
+}
+
+RecebimentoEmail::RecebimentoEmail(AmbienteIntake& ambiente, Journal& journal, Oferta oferta,
+                                   std::atomic<bool>& parar, EventosEmail eventos)
+    : ambiente_(ambiente),
+      journal_(journal),
+      oferta_(std::move(oferta)),
+      parar_(parar),
+      eventos_(std::move(eventos)) {}
+
+void RecebimentoEmail::atualiza() {
+    if (eventos_.aoAtualizar) eventos_.aoAtualizar(andamento_);
+}
+
+bool RecebimentoEmail::recebeEmails(std::string_view conta, std::size_t inicio) {
+    journal_.limpa();
+    andamento_ = {};
+    resumo_ = {};
+    atualiza();
+    for (const CaixaEntrada& caixa : ambiente_.config.Entradas) {
+        if (conta != kTodasContas && caixa.POP3User != conta) continue;
+        bool segue = true;
+        if (caixa.DelTodasMsg && !ambiente_.config.Processamento.Processar) {
+            const auto resposta = ambiente_.prompt.escolhe(
+                "A opção para exclusão de TODAS as mensagens recebidas para esta conta está "
+                "marcada.\rEmail: " +
+                    caixa.POP3User +
+                    "\rDeseja realmente executar o processamento e excluir TODAS as mensagem, "
+                    "mesmo quando não forem XML ?",
+                Prompt::Resposta::Sim);
+            if (resposta == Prompt::Resposta::Cancelar) parar_ = true;
+            segue = resposta == Prompt::Resposta::Sim;
+        }
+        if (segue) {
+            if (eventos_.aoRecarregar) eventos_.aoRecarregar();
+            processaConta(caixa, inicio);
+            andamento_.contador = "0/0";
+            atualiza();
+        }
+        if (parar_) {
+            journal_.adiciona("  ");
+            journal_.adiciona("Recebimento de e-mails INTERROMPIDO pelo usuário !",
+                              CorJornal::Vermelho, true);
+            parar_ = false;
+            resumo_.interrompido = true;
+            break;
+        }
+    }
+    andamento_.podeParar = false;
+    atualiza();
+    journal_.adiciona(" ");
+    journal_.adiciona("Verificação de e-mails com XML concluída !");
+    return !resumo_.interrompido;
+}
+
+void RecebimentoEmail::processaConta(const CaixaEntrada& conta, std::size_t inicio) {
+    if (inicio == 0) inicio = 1;
+    andamento_.mensagem.clear();
+    ++resumo_.contas;
+    journal_.adiciona(std::string("Conectando-se ao servidor de ") + (conta.IMAP ? "IMAP" : "POP3") +
+                      "... [" + conta.POP3Host + "]");
+    CaixaCorreio caixa(servidorDaCaixa(conta, ambiente_.config.Saidas.EmailCAFile), conta.ReadFrom);
+    std::size_t numero = 0;
+    try {
+        caixa.conecta();
+        if (!caixa.conectada()) {
+            journal_.adiciona("Erro ao estabelecer conexão...", CorJornal::Vermelho);
+            ++resumo_.falhas;
+            return;
+        }
+        journal_.adiciona("Conexão estabelecida...");
+        const std::size_t total = caixa.total();
+        andamento_.contador = fmt::format("{}/{}", inicio, total);
+        andamento_.total = total;
+        andamento_.posicao = std::min(inicio, total);
+        atualiza();
+        if (total > 0) {
+            std::string titulo = "Verificando e-mails com XML";
+            if (conta.UsaDiasEmail) {
+                titulo += fmt::format(" recebidos nos ultimos {} dias", conta.DiasEmail);
+            }
+            journal_.adiciona(titulo);
+            journal_.adiciona(" ");
+            andamento_.podeParar = true;
+            for (numero = inicio; numero <= total; ++numero) {
+                andamento_.contador = fmt::format("{}/{}", numero, total);
+                andamento_.posicao = numero;
+                atualiza();
+                if (parar_) break;
+                processaMensagem(caixa, conta, numero, total);
+            }
+        }
+    } catch (const std::exception& e) {
+        // The current message's header, for the person who has to find it.
+        andamento_.mensagem = fmt::format("Mesagem Nº {}\nDe       : \nPara     : \nAssunto  : \nData     : ",
+                                          numero);
+        atualiza();
+        journal_.adiciona(" ", CorJornal::Vermelho);
+        journal_.adiciona("Erro   : [" + conta.POP3User + "] " +
+                              semSenha(e.what(), conta.POP3Password),
+                          CorJornal::Vermelho);
+        ++resumo_.falhas;
+    }
+    encerraConta(caixa, conta);
+}
+
+void RecebimentoEmail::encerraConta(CaixaCorreio& caixa, const CaixaEntrada& conta) {
+    if (conta.IMAP && caixa.conectada()) {
+        journal_.adiciona("    ");
+        journal_.adiciona("[IMAP] Aguarde, excluindo mensagens marcadas...");
+        try {
+            caixa.expurga();
+            journal_.adiciona("[IMAP] Exclusão finalizada!");
+        } catch (const std::exception&) {
+            journal_.adiciona("[IMAP] Erro na exclusão de mensagens marcadas. Verifique a pasta " +
+                                  (conta.ReadFrom.empty() ? std::string("INBOX") : conta.ReadFrom),
+                              CorJornal::Vermelho);
+            ++resumo_.falhas;
+        }
+    }
+    caixa.desconecta();
+    andamento_.podeParar = false;
+    journal_.adiciona(" ");
+    journal_.adiciona("Conexão finalizada...");
+    atualiza();
+}
+
+void RecebimentoEmail::linhaMensagem(const Atual& atual, std::string_view texto) {
+    const char* situacao = atual.importou    ? "PROCESSADO    - "
+                           : atual.jaExistia ? "JA EXISTENTE  - "
+                                             : "IGNORADO      - ";
+    const std::string linha = "Msg [" + alinhaTexto(std::to_string(atual.numero), 6, ' ', 2) +
+                              " | " + dataTexto(atual.cabecalho.data, false) + "] " + situacao +
+                              std::string(texto);
+    journal_.adiciona(linha, atual.importou ? CorJornal::Verde : CorJornal::Roxo);
+}
+
+void RecebimentoEmail::registraFalha(const Atual& atual, const std::string& texto) {
+    ++resumo_.falhas;
+    EntradaLog entrada;
+    entrada.tipoLog = "M";
+    entrada.tipoDocumento = "E";
+    entrada.mensagem = texto + " | De: " + atual.cabecalho.remetente +
+                       " Assunto: " + atual.cabecalho.assunto;
+    GravaLog(ambiente_.conexao, ambiente_.prompt, entrada, ambiente_.isGerouLog);
+}
+
+void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada& conta,
+                                        std::size_t numero, std::size_t total) {
+    (void)total;
+    Atual atual;
+    atual.numero = numero;
+    const std::string& senha = conta.POP3Password;
+    const std::filesystem::path temporaria = ambiente_.config.Processamento.DirTemp;
+    try {
+        if (!caixa.conectada()) caixa.conecta();
+        if (conta.IMAP && conta.UnRead && caixa.lida(numero)) return;
+
+        std::string bytes;
+        try {
+            atual.cabecalho = leCabecalho(caixa.cabecalho(numero));
+        } catch (const std::exception& e) {
+            linhaMensagem(atual, "Erro ao ler mensagem");
+            registraFalha(atual, "Erro ao ler msg. >> " + semSenha(e.what(), senha));
+            return;
+        }
+        if (conta.UsaDiasEmail && atual.cabecalho.data) {
+            const auto limite = std::chrono::sys_days(hoje()) - std::chrono::days(conta.DiasEmail);
+            const auto dia = std::chrono::sys_days(std::chrono::year_month_day(
+                std::chrono::year(atual.cabecalho.data->ano),
+                std::chrono::month(static_cast<unsigned>(atual.cabecalho.data->mes)),
+                std::chrono::day(static_cast<unsigned>(atual.cabecalho.data->dia))));
+            if (dia < limite) {
+                linhaMensagem(atual, "Email recebido antes da data configurada.");
+                return;
+            }
+        }
+        andamento_.anexos.clear();
+        andamento_.mensagem.clear();
+        MensagemLida lida;
+        try {
+            bytes = caixa.mensagem(numero);
+            lida = leMensagem(bytes);
+            bytes.clear();
+            bytes.shrink_to_fit();
+        } catch (const std::exception& e) {
+            linhaMensagem(atual, "Erro ao ler mensagem");
+            registraFalha(atual, "Erro ao ler msg. >> " + semSenha(e.what(), senha));
+            return;
+        }
+        if (!lida.cabecalho.remetente.empty() || !lida.cabecalho.assunto.empty()) {
+            atual.cabecalho = lida.cabecalho;
+        }
+        ++resumo_.mensagens;
+        if (numero % 250 == 0 && eventos_.aoRecarregar) eventos_.aoRecarregar();
+
+        const DataHora momento = agora();
+        MensagemRecebida linha;
+        linha.data = DataHora{momento.ano, momento.mes, momento.dia, 0, 0, 0};
+        linha.hora = DataHora{1899, 12, 30, momento.hora, momento.minuto, momento.segundo};
+        linha.sequencia = static_cast<std::int64_t>(numero);
+        linha.remetente = cortaTexto(atual.cabecalho.remetente, 100);
+        linha.destinatarios = cortaTexto(atual.cabecalho.destinatarios, 100);
+        linha.assunto = cortaTexto(atual.cabecalho.assunto, 100);
+        linha.envio = atual.cabecalho.data;
+        andamento_.mensagem = fmt::format(
+            "Msg nro : {}\nDe      : {}\nPara    : {}\nAssunto : {}\nData    : {}", numero,
+            atual.cabecalho.remetente, atual.cabecalho.destinatarios, atual.cabecalho.assunto,
+            dataTexto(atual.cabecalho.data, true));
+
+        std::filesystem::create_directories(temporaria);
+        for (const ParteMensagem& parte : lida.partes) salvaParte(parte, atual);
+        lida.partes.clear();
+        atualiza();
+
+        linha.texto = andamento_.mensagem;
+        bool linhaGravada = false;
+        try {
+            gravaMensagemRecebida(ambiente_.conexao, linha);
+            linhaGravada = true;
+        } catch (const std::exception&) {
+            ambiente_.conexao.desfaz();
+        }
+        // Notes filed from this message point back to its row, when it has one.
+        MensagemOrigem origem{linha.data, linha.hora, linha.sequencia, linha.remetente,
+                              linha.assunto};
+        ambiente_.mensagem = linhaGravada ? &origem : nullptr;
+        bool removida = false;
+        try {
+            for (const std::string& nome : atual.arquivos) {
+                atual.jaExistia = false;
+                const bool antes = atual.importou;
+                atual.importou = false;
+                ResultadoOferta r;
+                try {
+                    r = oferta_(nome);
+                } catch (...) {
+                    atual.importou = antes;
+                    throw;
+                }
+                resumo_.arquivos.registra(r);
+                atual.jaExistia = r.jaExistia;
+                atual.importou = r.importado;
+                linhaMensagem(atual, nome);
+                atual.importou = antes || r.importado;
+                if (r.importado) {
+                    std::error_code ec;
+                    std::filesystem::remove(temporaria / nome, ec);
+                }
+            }
+            if (!atual.arquivos.empty() && conta.DelArqEx) {
+                removeNoServidor(caixa, conta, numero, atual.importou);
+                removida = true;
+            }
+        } catch (const std::exception& e) {
+            ambiente_.conexao.desfaz();
+            journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
+            ++resumo_.falhas;
+        }
+        ambiente_.mensagem = nullptr;
+        if (atual.arquivos.empty()) {
+            const bool importou = atual.importou;
+            atual.importou = false;
+            atual.jaExistia = false;
+            linhaMensagem(atual, "E-mail não possui documento XML fiscal.");
+            atual.importou = importou;
+        }
+        if (linhaGravada) {
+            try {
+                if (atual.importou) {
+                    marcaMensagemComNota(ambiente_.conexao, linha);
+                } else {
+                    excluiMensagemRecebida(ambiente_.conexao, linha);
+                }
+            } catch (const std::exception& e) {
+                ambiente_.conexao.desfaz();
+                journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
+                ++resumo_.falhas;
+            }
+        }
+        // Removed once only, even when two keys ask for it: a second copy
+        // into MoveTo would duplicate the message there.
+        if (!removida && ((conta.DelMsg && atual.importou) || conta.DelTodasMsg)) {
+            removeNoServidor(caixa, conta, numero, atual.importou);
+        }
+    } catch (const std::exception& e) {
+        ambiente_.mensagem = nullptr;
+        ambiente_.conexao.desfaz();
+        journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
+        ++resumo_.falhas;
+    }
+}
+
+void RecebimentoEmail::removeNoServidor(CaixaCorreio& caixa, const CaixaEntrada& conta,
+                                        std::size_t numero, bool entregou) {
+    if (conta.IMAP) {
+        if (!entregou && !conta.MoveToN.empty()) {
+            caixa.copia(numero, conta.MoveToN);
+        } else if (!conta.MoveTo.empty()) {
+            caixa.copia(numero, conta.MoveTo);
+        }
+    }
+    caixa.exclui(numero);
+}
+
+void RecebimentoEmail::salvaParte(const ParteMensagem& parte, Atual& atual) {
+    const bool temNome = !parte.nomeArquivo.empty() || !parte.nomeTipo.empty();
+    const bool xmlSemNome = parte.texto && !temNome && !parte.anexo &&
+                            (parte.tipo == "text/xml") &&
+                            parte.conteudo.find(kPrefixoFiscal) != std::string::npos;
+    if (!temNome && !parte.anexo && !xmlSemNome) {
+        if (parte.tipo == "text/plain") andamento_.mensagem = parte.conteudo;
+        return;
+    }
+    const std::filesystem::path temporaria = ambiente_.config.Processamento.DirTemp;
+    const std::string nome = atual.nomes.nomePara(parte.nomeArquivo, parte.nomeTipo);
+    andamento_.anexos.push_back(
+        "Anexo : " + visivel(parte.nomeArquivo.empty() ? parte.nomeTipo : parte.nomeArquivo));
+    const std::filesystem::path caminho = temporaria / nome;
+    bool salvo = false;
+    try {
+        std::error_code ec;
+        std::filesystem::remove(caminho, ec);
+        if (parte.anexo || parte.conteudo.find(kPrefixoFiscal) != std::string::npos) {
+            if (!gravaArquivo(caminho, parte.conteudo)) {
+                throw std::runtime_error("não foi possível gravar " + caminho.string());
+            }
+            salvo = true;
+        }
+    } catch (const std::exception& e) {
+        linhaMensagem(atual, "Erro ao salvar anexo");
+        registraFalha(atual, "Erro ao salvar anexo. >> " + std::string(e.what()));
+    }
+    if (!salvo) return;
+    const std::string extensao = maiusculas(std::filesystem::path(nome).extension().string());
+    if (extensao == ".ZIP" || extensao == ".RAR" || extensao == ".7Z") {
+        descompactaAnexo(caminho, atual);
+    } else if (extensao == ".XML") {
+        atual.arquivos.push_back(nome);
+    }
+}
+
+void RecebimentoEmail::descompactaAnexo(const std::filesystem::path& arquivo, Atual& atual) {
+    const std::filesystem::path temporaria = ambiente_.config.Processamento.DirTemp;
+    const std::filesystem::path pastaZip = temporaria / "zip";
+    const std::string nomeArquivo = arquivo.filename().string();
+    const ResultadoExtracao r = extraiArquivo(arquivo, pastaZip, limites_);
+    if (!r.ok) {
+        journal_.adiciona("ERRO NA DESCOMPACTAÇÃO - " + nomeArquivo +
+                              (r.motivo.empty() ? "" : " (" + r.motivo + ")"),
+                          CorJornal::Vermelho);
+        ++resumo_.falhas;
+        atualiza();
+        return;
+    }
+    for (const auto& extraido : r.arquivos) {
+        const std::string extensao = maiusculas(extraido.extension().string());
+        std::error_code ec;
+        if (extensao == ".XML" || extensao == ".PDF") {
+            const std::string nome = atual.nomes.reserva(extraido.filename().string());
+            std::filesystem::copy_file(extraido, temporaria / nome,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            if (!ec && extensao == ".XML") atual.arquivos.push_back(nome);
+        }
+        std::filesystem::remove(extraido, ec);
+    }
+    std::error_code ec;
+    std::filesystem::remove(arquivo, ec);
+    journal_.adiciona("DESCOMPACTADO - " + nomeArquivo);
+    atualiza();
+}
+
+}  // namespace fiscora

@@ -1,0 +1,117 @@
+#pragma once
+// Harvesting the configured mailboxes: every message is read, its XML
+// attachments (and the XML inside its archives, and the text parts that
+// hold a fiscal XML) are saved into the temporary folder and offered to
+// the importers, the message is recorded in snfetm, and it is removed or
+// moved on the server as its mailbox's keys say. No window code: the front
+// end shows the journal and `AndamentoEmail`, answers through Prompt and
+// sets the stop flag; the automatic cycle calls `recebeEmails` as well.
+//
+// A message leaves the server only after the rows of what it delivered are
+// committed (or when the mailbox's keys remove every message that was
+// read); removals are marks until the expunge at the end of the mailbox
+// (IMAP) or the end of the session (POP3), so a run killed midway leaves
+// every message on the server and the next run finds its documents on file.
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/configuracao.h"
+#include "core/journal.h"
+#include "intake/ambiente_intake.h"
+#include "intake/consulta_protocolo.h"
+#include "intake/contagem_oferta.h"
+#include "intake/descompacta.h"
+#include "intake/oferta.h"
+#include "mail/caixa_correio.h"
+#include "mail/nome_anexo.h"
+#include "mail/partes_mensagem.h"
+
+namespace fiscora {
+
+// The value of the mailbox field that selects every mailbox.
+inline constexpr std::string_view kTodasContas = "<todos>";
+
+// What the "ENTRADAS" page shows while mail is read.
+struct AndamentoEmail {
+    std::string contador = "0/0";     // "<message>/<count>"
+    std::size_t posicao = 0;          // the bar's position
+    std::size_t total = 0;            // the bar's maximum
+    bool podeParar = false;           // while a mailbox is connected
+    std::string mensagem;             // the current message's header summary, or its text
+    std::vector<std::string> anexos;  // "Anexo : <name>" per attachment
+};
+
+struct EventosEmail {
+    // Whenever the page would be redrawn (each message, each archive); the
+    // front end draws and lets its event loop run, which is how a stop
+    // button is pressed mid-run.
+    std::function<void(const AndamentoEmail&)> aoAtualizar;
+    // Before each mailbox and every 250 messages, for a front end that
+    // keeps working lists open.
+    std::function<void()> aoRecarregar;
+};
+
+// What a run did, for a front end's summary and exit status.
+struct ResumoEmail {
+    int contas = 0;        // mailboxes read
+    int mensagens = 0;     // messages read in full
+    int falhas = 0;        // mailboxes not reached, messages or attachments not read, errors
+    ContagemOferta arquivos;
+    bool interrompido = false;
+};
+
+// The importers for files saved from mail (bare names in DirTemp).
+// `ambiente` and `sefaz` must outlive the returned function.
+Oferta ofertaEmail(AmbienteIntake& ambiente, ConsultaSefaz* sefaz);
+
+// The server of a mailbox record; `arquivoCA` as the settings give it.
+ServidorCorreio servidorDaCaixa(const CaixaEntrada& caixa, const std::string& arquivoCA);
+
+class RecebimentoEmail {
+public:
+    // `oferta` takes a bare file name in Processamento.DirTemp (see
+    // ofertaEmail); `parar` is the stop flag of the front end.
+    RecebimentoEmail(AmbienteIntake& ambiente, Journal& journal, Oferta oferta,
+                     std::atomic<bool>& parar, EventosEmail eventos = {});
+
+    // btnRecEmailClick: every mailbox whose user is `conta` (every one for
+    // kTodasContas), from message `inicio` on. Returns false when the user
+    // stopped it.
+    bool recebeEmails(std::string_view conta, std::size_t inicio = 1);
+    // One mailbox.
+    void processaConta(const CaixaEntrada& caixa, std::size_t inicio = 1);
+
+    const AndamentoEmail& andamento() const { return andamento_; }
+    const ResumoEmail& resumo() const { return resumo_; }
+    void defineLimites(const LimitesDescompactacao& limites) { limites_ = limites; }
+
+private:
+    struct Atual;  // the message being read
+    void processaMensagem(CaixaCorreio& caixa, const CaixaEntrada& conta, std::size_t numero,
+                          std::size_t total);
+    void salvaParte(const ParteMensagem& parte, Atual& atual);
+    void descompactaAnexo(const std::filesystem::path& arquivo, Atual& atual);
+    void removeNoServidor(CaixaCorreio& caixa, const CaixaEntrada& conta, std::size_t numero,
+                          bool entregou);
+    void linhaMensagem(const Atual& atual, std::string_view texto);
+    void registraFalha(const Atual& atual, const std::string& texto);
+    void encerraConta(CaixaCorreio& caixa, const CaixaEntrada& conta);
+    void atualiza();
+
+    AmbienteIntake& ambiente_;
+    Journal& journal_;
+    Oferta oferta_;
+    std::atomic<bool>& parar_;
+    EventosEmail eventos_;
+    LimitesDescompactacao limites_;
+    AndamentoEmail andamento_;
+    ResumoEmail resumo_;
+};
+
+}  // namespace fiscora

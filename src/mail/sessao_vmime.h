@@ -1,0 +1,20 @@
+#pragma once
+// The VMime pieces every mail service shares (internal to src/mail): a
+// session configured from a ServidorCorreio, with the certificate check
+// and the time-outs in place.
+
+#include <vmime/vmime.hpp>
+
+#include "mail/conexao_correio.h"
+
+namespace fiscora::correio {
+
+// A service of the server's protocol (a store for POP3 and IMAP, a transport
+// for SMTP), configured but not connected.
+vmime::shared_ptr<vmime::net::service> criaServico(const ServidorCorreio& servidor);
+
+// The text of a VMime failure for people: the library's words, the server's
+// answer when there is one, never the password.
+std::string textoFalha(const std::exception& e, const ServidorCorreio& servidor);
+
+}  // namespace fiscora::correio
