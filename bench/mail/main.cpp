@@ -22,7 +22,7 @@
 #include "gerador_documentos.h"
 #include "intake/oferta_importadores.h"
 #include "intake/pasta_processamento.h"
-#include "intake/memoria.h"
+#include "memoria.h"
 #include "mail/recebimento_email.h"
 #include "mail/servidores_correio_teste.h"
 #include "support/pasta_temporaria.h"
