@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
             lista);
     }
     if (parar) return 1;
-    if (!dm.modos.ProcManifesto) dm.Usuario = "MARVANE";
+    dm.defineUsuarioDaPartida();
 
     fiscora::TfrmDEdA_p janela(dm, prompt);
     // A stop that came while the window, being built, showed a message

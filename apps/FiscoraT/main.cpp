@@ -130,10 +130,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (iniciou) {
-            if (!dm.modos.ProcManifesto) {
-                splash->hide();
-                dm.Usuario = "MARVANE";
-            }
+            if (!dm.modos.ProcManifesto) splash->hide();
+            dm.defineUsuarioDaPartida();
             janela.lblUsuario->setText(QStringLiteral("Usuário: ") + fiscora::qtexto(dm.Usuario));
             splash.reset();
             janelaAberta = &janela;

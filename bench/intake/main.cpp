@@ -94,7 +94,7 @@ Medida piso(const fs::path& pasta, const fs::path& banco) {
                                             {"st_nfe", std::int64_t{999}}});
                 conexao->executa("INSERT INTO snfetnef (id_nota, df_xml) VALUES (:id, :xml)",
                                  {{"id", id}, {"xml", Binario{bytes}}});
-                gravaItensNFe(*conexao, nfe, LadoNota::Entrada, id);
+                gravaItensNFe(*conexao, nfe, Acervo::Entrada, id);
             }
         }
     });

@@ -20,6 +20,10 @@ TdmDEdA::TdmDEdA(std::string_view linhaDeComando, std::filesystem::path pastaPro
     novoProgresso = [this] { return std::make_unique<ProgressoConsole>(std::cerr, isShown); };
 }
 
+void TdmDEdA::defineUsuarioDaPartida() {
+    if (!modos.ProcManifesto) Usuario = "MARVANE";
+}
+
 // The connection goes first (its destructor disconnects and swallows
 // errors), the catalogue last.
 TdmDEdA::~TdmDEdA() {

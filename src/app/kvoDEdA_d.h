@@ -31,6 +31,10 @@ public:
     TdmDEdA(const TdmDEdA&) = delete;
     TdmDEdA& operator=(const TdmDEdA&) = delete;
 
+    // After a start that succeeded: the user every run but the manifest task
+    // shows ("MARVANE"); the manifest task keeps "MANIFESTO" from creation.
+    void defineUsuarioDaPartida();
+
     // Run state.
     std::string Usuario;
     std::string NomeUsuario;
@@ -38,7 +42,6 @@ public:
     bool isGerouLog = false;
     ModosExecucao modos;   // ProcManifesto, ExeParametro, ProcAuto, NProcAuto, ProcTarefa, RecXML
     std::string FilePath;  // the program folder, with a trailing separator
-    bool Monitor = false;  // never set: the export operations stay vocal
     BarraMensagens* ScrollMsg = nullptr;
 
     Configuracao config;

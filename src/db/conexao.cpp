@@ -243,10 +243,6 @@ Conexao::~Conexao() {
     }
 }
 
-soci::session& Conexao::sessao() {
-    return *sessao_;
-}
-
 void Conexao::inicia() {
     if (emTransacao_) return;
     try {

@@ -127,8 +127,6 @@ public:
     void desfazAteMarca(const std::string& marca) noexcept;
     unsigned long long geracao() const { return geracao_; }
 
-    soci::session& sessao();
-
 private:
     struct Interno;  // engine-specific state and helpers, defined with SOCI in the .cpp files
 

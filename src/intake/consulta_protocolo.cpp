@@ -23,11 +23,10 @@ std::string semQuebras(std::string_view texto) {
 
 // The retConsSit element: the root of the bare answer, or inside a SOAP
 // envelope when the service's answer is handed over whole.
-NoXml retornoDe(const DocumentoXml& documento, TipoConsulta tipo) {
+NoXml retornoDe(const DocumentoXml& documento, Acervo tipo) {
     const NoXml raiz = documento.raiz();
     if (raiz.nomeLocal() != "Envelope") return raiz;
-    const NoXml ret =
-        raiz.descendente(tipo == TipoConsulta::CTe ? "retConsSitCTe" : "retConsSitNFe");
+    const NoXml ret = raiz.descendente(tipo == Acervo::CTe ? "retConsSitCTe" : "retConsSitNFe");
     if (!ret) throw std::runtime_error("Resposta do SEFAZ sem retorno da consulta");
     return ret;
 }
@@ -38,7 +37,7 @@ std::chrono::sys_days diaDe(std::chrono::year_month_day d) {
 
 // A marker names a key SEFAZ no longer answers for when its date lies more
 // than 180 days away; nullopt when the marker does not settle the matter.
-std::optional<bool> resolveMarcador(TipoConsulta tipo, ProtocoloConsulta& protocolo,
+std::optional<bool> resolveMarcador(Acervo tipo, ProtocoloConsulta& protocolo,
                                     std::string_view marcador, std::chrono::year_month_day hoje,
                                     Prompt& prompt) {
     if (marcador.empty()) return std::nullopt;
@@ -49,7 +48,7 @@ std::optional<bool> resolveMarcador(TipoConsulta tipo, ProtocoloConsulta& protoc
     if (!data) return std::nullopt;
     const auto dias = std::abs((diaDe(hoje) - diaDe(*data)).count());
     if (dias <= kDiasConsultaMaxima) return std::nullopt;
-    protocolo.status = tipo == TipoConsulta::CTe ? "731" : "999";
+    protocolo.status = tipo == Acervo::CTe ? "731" : "999";
     protocolo.mensagem = "Rejeição: Consulta a uma Chave de Acesso muito antiga";
     if (origem == "CONS") {
         prompt.erro(protocolo.status + " - " + protocolo.mensagem);
@@ -58,12 +57,12 @@ std::optional<bool> resolveMarcador(TipoConsulta tipo, ProtocoloConsulta& protoc
     return true;
 }
 
-bool consultaELe(ConsultaSefaz* sefaz, TipoConsulta tipo, std::string_view chave,
+bool consultaELe(ConsultaSefaz* sefaz, Acervo tipo, std::string_view chave,
                  std::string_view cnpjCertificado, ProtocoloConsulta& protocolo,
                  std::string_view uf) {
     if (sefaz == nullptr) throw std::runtime_error("serviço do SEFAZ não disponível");
-    protocolo.resposta = tipo == TipoConsulta::CTe ? sefaz->consultaCTe(chave, uf, {})
-                                                   : sefaz->consultaNFe(chave, uf, cnpjCertificado);
+    protocolo.resposta = tipo == Acervo::CTe ? sefaz->consultaCTe(chave, uf, {})
+                                             : sefaz->consultaNFe(chave, uf, cnpjCertificado);
 
     const DocumentoXml documento = DocumentoXml::analisa(escapaEComercialSolto(protocolo.resposta));
     const NoXml ret = retornoDe(documento, tipo);
@@ -71,7 +70,7 @@ bool consultaELe(ConsultaSefaz* sefaz, TipoConsulta tipo, std::string_view chave
     protocolo.mensagem = ret.texto("xMotivo");
 
     bool pode = false;
-    const NoXml prot = ret.filho(tipo == TipoConsulta::CTe ? "protCTe" : "protNFe");
+    const NoXml prot = ret.filho(tipo == Acervo::CTe ? "protCTe" : "protNFe");
     if (const NoXml nProt = prot.primeiroFilho().filho("nProt")) {
         protocolo.numero = nProt.texto();
         pode = true;
@@ -96,7 +95,7 @@ std::int64_t statusNumerico(std::string_view cStat) {
 }
 
 bool consultaProtocolo(const Configuracao& config, Prompt& prompt, ConsultaSefaz* sefaz,
-                       TipoConsulta tipo, std::string_view chave, std::string_view cnpjCertificado,
+                       Acervo tipo, std::string_view chave, std::string_view cnpjCertificado,
                        ProtocoloConsulta& protocolo, std::string_view marcador,
                        std::string_view uf) {
     return consultaProtocolo(config, prompt, sefaz, tipo, chave, cnpjCertificado, protocolo,
@@ -104,7 +103,7 @@ bool consultaProtocolo(const Configuracao& config, Prompt& prompt, ConsultaSefaz
 }
 
 bool consultaProtocolo(const Configuracao& config, Prompt& prompt, ConsultaSefaz* sefaz,
-                       TipoConsulta tipo, std::string_view chave, std::string_view cnpjCertificado,
+                       Acervo tipo, std::string_view chave, std::string_view cnpjCertificado,
                        ProtocoloConsulta& protocolo, std::string_view marcador, std::string_view uf,
                        std::chrono::year_month_day hoje) {
     if (!config.SEFAZ.Verificar) return true;

@@ -10,6 +10,7 @@
 
 #include "core/configuracao.h"
 #include "core/prompt.h"
+#include "db/acervo.h"
 
 namespace fiscora {
 
@@ -31,8 +32,6 @@ public:
     virtual std::string consultaCTe(std::string_view chave, std::string_view uf,
                                     std::string_view cnpjCertificado) = 0;
 };
-
-enum class TipoConsulta { NFeEntrada = 1, NFeSaida = 2, CTe = 3 };
 
 // How `mensagem` begins when SEFAZ could not be asked or its answer could
 // not be read (no certificate, no address, no connection, a broken answer).
@@ -58,12 +57,12 @@ std::int64_t statusNumerico(std::string_view cStat);
 // Verificar is on. For NF-e `cnpjCertificado` chooses the certificate; CT-e
 // always uses the default one.
 bool consultaProtocolo(const Configuracao& config, Prompt& prompt, ConsultaSefaz* sefaz,
-                       TipoConsulta tipo, std::string_view chave, std::string_view cnpjCertificado,
+                       Acervo tipo, std::string_view chave, std::string_view cnpjCertificado,
                        ProtocoloConsulta& protocolo, std::string_view marcador,
                        std::string_view uf);
 // The same, with the day the marker's age is measured from.
 bool consultaProtocolo(const Configuracao& config, Prompt& prompt, ConsultaSefaz* sefaz,
-                       TipoConsulta tipo, std::string_view chave, std::string_view cnpjCertificado,
+                       Acervo tipo, std::string_view chave, std::string_view cnpjCertificado,
                        ProtocoloConsulta& protocolo, std::string_view marcador, std::string_view uf,
                        std::chrono::year_month_day hoje);
 

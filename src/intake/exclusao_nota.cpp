@@ -17,13 +17,13 @@ struct Tabelas {
     const char* cnpjNome;  // whose name the log row carries
 };
 
-Tabelas tabelasDe(ConsultaNotas consulta) {
-    switch (consulta) {
-        case ConsultaNotas::Entrada:
+Tabelas tabelasDe(Acervo acervo) {
+    switch (acervo) {
+        case Acervo::Entrada:
             return {"snfetne", "id_nota", "nr_nota", "snfetnef", "snfetnei", "nr_cnpjd"};
-        case ConsultaNotas::Saida:
+        case Acervo::Saida:
             return {"snfetns", "id_nota", "nr_nota", "snfetnsf", "snfetnsi", "nr_cnpje"};
-        case ConsultaNotas::CTe:
+        case Acervo::CTe:
             break;
     }
     return {"snfetct", "id_ct", "nr_ct", "snfetctf", "snfetctn", "nr_cnpje"};
@@ -44,8 +44,8 @@ double diaJuliano(const DataHora& d) {
 
 }  // namespace
 
-void excluiNota(Conexao& conexao, LadoNota lado, std::int64_t idNota) {
-    const bool saida = lado == LadoNota::Saida;
+void excluiNota(Conexao& conexao, Acervo lado, std::int64_t idNota) {
+    const bool saida = lado == Acervo::Saida;
     const Parametros id{{"id", idNota}};
     try {
         emTransacao(conexao, [&] {
@@ -63,8 +63,8 @@ void excluiNota(Conexao& conexao, LadoNota lado, std::int64_t idNota) {
     }
 }
 
-NotaExcluida antesDeExcluirNota(Conexao& conexao, ConsultaNotas consulta, std::int64_t id) {
-    const Tabelas t = tabelasDe(consulta);
+NotaExcluida antesDeExcluirNota(Conexao& conexao, Acervo acervo, std::int64_t id) {
+    const Tabelas t = tabelasDe(acervo);
     const Parametros parametros{{"id", id}};
     const Resultado r =
         conexao.consulta(std::string("SELECT n.nr_chave, n.") + t.numero +
@@ -88,10 +88,10 @@ NotaExcluida antesDeExcluirNota(Conexao& conexao, ConsultaNotas consulta, std::i
     return nota;
 }
 
-NotaExcluida excluiDocumento(Conexao& conexao, ConsultaNotas consulta, std::int64_t id) {
-    const Tabelas t = tabelasDe(consulta);
+NotaExcluida excluiDocumento(Conexao& conexao, Acervo acervo, std::int64_t id) {
+    const Tabelas t = tabelasDe(acervo);
     return emTransacao(conexao, [&] {
-        NotaExcluida nota = antesDeExcluirNota(conexao, consulta, id);
+        NotaExcluida nota = antesDeExcluirNota(conexao, acervo, id);
         conexao.executa(
             std::string("DELETE FROM ") + t.cabecalho + " WHERE " + t.chaveId + " = :id",
             {{"id", id}});
@@ -105,13 +105,13 @@ bool notaTomadaPeloErp(Conexao& conexao, std::int64_t idNota) {
     return !r.linhas.empty() && bytesDe(r.linhas.front().at(0)) == "S";
 }
 
-void depoisDeExcluirNota(Conexao& conexao, Prompt& prompt, bool& isGerouLog, ConsultaNotas consulta,
+void depoisDeExcluirNota(Conexao& conexao, Prompt& prompt, bool& isGerouLog, Acervo acervo,
                          const NotaExcluida& nota) {
     EntradaLog entrada;
     entrada.tipoLog = "E";
-    entrada.tipoDocumento = consulta == ConsultaNotas::Entrada ? "E" : "S";
-    entrada.mensagem = consulta == ConsultaNotas::CTe ? "Exclusão de CT-e pelo usuário"
-                                                      : "Exclusão de nota pelo usuário";
+    entrada.tipoDocumento = acervo == Acervo::Entrada ? "E" : "S";
+    entrada.mensagem =
+        acervo == Acervo::CTe ? "Exclusão de CT-e pelo usuário" : "Exclusão de nota pelo usuário";
     entrada.chave = nota.chave;
     entrada.entidade = nota.nome;
     entrada.numeroNota = nota.numero;

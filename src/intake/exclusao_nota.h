@@ -10,19 +10,15 @@
 #include <string>
 
 #include "core/prompt.h"
+#include "db/acervo.h"
 #include "db/conexao.h"
 #include "db/valor.h"
 
 namespace fiscora {
 
-enum class LadoNota { Entrada, Saida };
-
 // Deletes the note's file, items and header, in a transaction of its own;
 // a failure is rolled back and ignored. Id 0 matches nothing.
-void excluiNota(Conexao& conexao, LadoNota lado, std::int64_t idNota);
-
-// The grids whose rows the user may delete.
-enum class ConsultaNotas { Entrada, Saida, CTe };
+void excluiNota(Conexao& conexao, Acervo lado, std::int64_t idNota);
 
 // What the deletion's log row tells about the deleted document.
 struct NotaExcluida {
@@ -36,19 +32,19 @@ struct NotaExcluida {
 // Before the header row goes: deletes its file row and its items (a CT-e's
 // linked-note rows) in the connection's current work, and returns what the
 // log row will need. Database errors propagate, so the grid keeps the row.
-NotaExcluida antesDeExcluirNota(Conexao& conexao, ConsultaNotas consulta, std::int64_t id);
+NotaExcluida antesDeExcluirNota(Conexao& conexao, Acervo acervo, std::int64_t id);
 
 // The user's deletion of one row of a document grid: its file row, its
 // items and its header in one unit of work. Returns what the log row will
 // need. A failure is rolled back and thrown, so the grid keeps the row.
-NotaExcluida excluiDocumento(Conexao& conexao, ConsultaNotas consulta, std::int64_t id);
+NotaExcluida excluiDocumento(Conexao& conexao, Acervo acervo, std::int64_t id);
 
 // Whether the ERP has already taken this entry note (FG_PROC "S"): such a
 // note is never deleted. Throws ErroBanco.
 bool notaTomadaPeloErp(Conexao& conexao, std::int64_t idNota);
 
 // After the header row went: the "E" log row of the user's deletion.
-void depoisDeExcluirNota(Conexao& conexao, Prompt& prompt, bool& isGerouLog, ConsultaNotas consulta,
+void depoisDeExcluirNota(Conexao& conexao, Prompt& prompt, bool& isGerouLog, Acervo acervo,
                          const NotaExcluida& nota);
 
 // NR_DIASCONF: days left to confirm the operation of a note the company

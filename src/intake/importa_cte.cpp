@@ -169,8 +169,8 @@ bool importaUmCTe(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, const CTe& cte
     protocolo.numero = cte.nProt;
     const auto dia = diaEmissao(cte.emissao);
     const std::string marcador = dia ? "PROC|" + formataData(*dia) : std::string();
-    if (!consultaProtocolo(ambiente.config, ambiente.prompt, sefaz, TipoConsulta::CTe, cte.chave,
-                           "", protocolo, marcador, cte.emit.endereco.UF)) {
+    if (!consultaProtocolo(ambiente.config, ambiente.prompt, sefaz, Acervo::CTe, cte.chave, "",
+                           protocolo, marcador, cte.emit.endereco.UF)) {
         registro.grava(registro.deEmail(protocolo.mensagem, false));
         return false;
     }

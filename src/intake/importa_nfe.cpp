@@ -130,10 +130,10 @@ bool importaNFe(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
             gravaParte(ambiente, nfe.dest, documento.cnpjDestinatario, "DES");
 
             if (direcao == "E" || direcao == "ES") {
-                if (arquivaNoLado(documento, LadoNota::Entrada, jaExiste)) importou = true;
+                if (arquivaNoLado(documento, Acervo::Entrada, jaExiste)) importou = true;
             }
             if (direcao == "S" || direcao == "ES") {
-                if (arquivaNoLado(documento, LadoNota::Saida, jaExiste)) importou = true;
+                if (arquivaNoLado(documento, Acervo::Saida, jaExiste)) importou = true;
             }
         } catch (const ErroConflito&) {
             // Another program's filing in progress: not a fault of the

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "db/acervo.h"
 #include "fiscal/nfe.h"
 #include "intake/ambiente_intake.h"
 #include "intake/consulta_protocolo.h"
-#include "intake/exclusao_nota.h"
 
 namespace fiscora {
 
@@ -30,6 +30,6 @@ bool importaNFe(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
 
 // Inserts one row per det of `nfe` into the side's item table, in the
 // connection's current work (the caller commits).
-void gravaItensNFe(Conexao& conexao, const NFe& nfe, LadoNota lado, std::int64_t idNota);
+void gravaItensNFe(Conexao& conexao, const NFe& nfe, Acervo lado, std::int64_t idNota);
 
 }  // namespace fiscora

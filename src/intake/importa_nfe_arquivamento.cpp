@@ -8,6 +8,7 @@
 #include "core/datas.h"
 #include "db/identificador.h"
 #include "intake/classifica_nota.h"
+#include "intake/exclusao_nota.h"
 #include "intake/importa_nfe.h"
 #include "intake/importa_nfe_interno.h"
 #include "intake/manifesto_nota.h"
@@ -22,8 +23,8 @@ struct TabelasLado {
     const char* gerador;
 };
 
-TabelasLado tabelas(LadoNota lado) {
-    if (lado == LadoNota::Saida) return {"snfetns", "snfetnsf", "snfetnsi", "gn_snfetns_id_nota"};
+TabelasLado tabelas(Acervo lado) {
+    if (lado == Acervo::Saida) return {"snfetns", "snfetnsf", "snfetnsi", "gn_snfetns_id_nota"};
     return {"snfetne", "snfetnef", "snfetnei", "gn_snfetne_id_nota"};
 }
 
@@ -67,7 +68,7 @@ void confereArquivoGravado(const Documento& d, const TabelasLado& t, std::int64_
     }
 }
 
-Parametros cabecalho(const Documento& d, LadoNota lado, const ProtocoloConsulta& protocolo) {
+Parametros cabecalho(const Documento& d, Acervo lado, const ProtocoloConsulta& protocolo) {
     const NFe& nfe = d.nfe;
     Conexao& conexao = d.ambiente.conexao;
     Valor emissao = Nulo{};
@@ -99,7 +100,7 @@ Parametros cabecalho(const Documento& d, LadoNota lado, const ProtocoloConsulta&
         {"st_manifesto", std::int64_t{situacaoManifesto(conexao, d.cnpjDestinatario, nfe.chave)}},
         {"nr_placa", placaCabe ? textoOuNulo(nfe.placa) : Valor{Nulo{}}},
     };
-    if (lado == LadoNota::Entrada) {
+    if (lado == Acervo::Entrada) {
         p.emplace_back("fg_ent", std::string("P"));
         if (d.deEmail && d.ambiente.mensagem != nullptr) {
             const MensagemOrigem& m = *d.ambiente.mensagem;
@@ -117,7 +118,7 @@ enum class Arquivamento {
     JaArquivada,  // the store already holds a note with its key
 };
 
-Arquivamento arquivaNova(const Documento& d, LadoNota lado) {
+Arquivamento arquivaNova(const Documento& d, Acervo lado) {
     const NFe& nfe = d.nfe;
     AmbienteIntake& ambiente = d.ambiente;
     Conexao& conexao = ambiente.conexao;
@@ -125,13 +126,13 @@ Arquivamento arquivaNova(const Documento& d, LadoNota lado) {
 
     ProtocoloConsulta protocolo;
     protocolo.numero = nfe.nProt;
-    const bool pode = consultaProtocolo(
-        ambiente.config, ambiente.prompt, d.sefaz,
-        lado == LadoNota::Entrada ? TipoConsulta::NFeEntrada : TipoConsulta::NFeSaida, nfe.chave,
-        d.cnpjDestinatario, protocolo, "", nfe.emit.endereco.UF);
+    const bool pode =
+        consultaProtocolo(ambiente.config, ambiente.prompt, d.sefaz,
+                          lado == Acervo::Entrada ? Acervo::Entrada : Acervo::Saida, nfe.chave,
+                          d.cnpjDestinatario, protocolo, "", nfe.emit.endereco.UF);
     if (!pode) {
         registra(d, protocolo.mensagem,
-                 lado == LadoNota::Entrada ? FormaOrigem::SemBarra : FormaOrigem::ComBarra);
+                 lado == Acervo::Entrada ? FormaOrigem::SemBarra : FormaOrigem::ComBarra);
         return Arquivamento::Recusada;
     }
 
@@ -163,17 +164,17 @@ Arquivamento arquivaNova(const Documento& d, LadoNota lado) {
 }
 
 // In automatic and manifest runs a note found on file is worth a log row.
-void registraJaExistente(const Documento& d, LadoNota lado) {
+void registraJaExistente(const Documento& d, Acervo lado) {
     const AmbienteIntake& ambiente = d.ambiente;
     if (ambiente.modos.ProcAuto || ambiente.modos.ProcManifesto) {
         registra(d, "NFe já existente.",
-                 lado == LadoNota::Entrada ? FormaOrigem::SemBarra : FormaOrigem::ComBarra);
+                 lado == Acervo::Entrada ? FormaOrigem::SemBarra : FormaOrigem::ComBarra);
     }
 }
 
 // A note on file may lack its file (listed before it was downloaded) or its
 // items: complete what is missing and leave the rest alone.
-bool completaExistente(const Documento& d, LadoNota lado, std::int64_t id, bool& jaExiste) {
+bool completaExistente(const Documento& d, Acervo lado, std::int64_t id, bool& jaExiste) {
     AmbienteIntake& ambiente = d.ambiente;
     Conexao& conexao = ambiente.conexao;
     const TabelasLado t = tabelas(lado);
@@ -213,7 +214,7 @@ struct NotaNoArquivo {
 };
 
 // A note is the issuer's number and series, whatever its key says.
-std::optional<NotaNoArquivo> procuraNota(const Documento& d, LadoNota lado) {
+std::optional<NotaNoArquivo> procuraNota(const Documento& d, Acervo lado) {
     const Resultado r = d.ambiente.conexao.consulta(
         std::string("SELECT nr_nota, st_nfe, id_nota FROM ") + tabelas(lado).cabecalho +
             " WHERE nr_cnpje = :cnpj AND nr_nota = :nota AND ds_serie = :serie",
@@ -224,7 +225,7 @@ std::optional<NotaNoArquivo> procuraNota(const Documento& d, LadoNota lado) {
 
 // A committed row with the note's key (the connection reads committed rows
 // only).
-bool chaveNoArquivo(const Documento& d, LadoNota lado) {
+bool chaveNoArquivo(const Documento& d, Acervo lado) {
     return d.ambiente.conexao.inteiro(std::string("SELECT COUNT(*) FROM ") +
                                           tabelas(lado).cabecalho + " WHERE nr_chave = :chave",
                                       {{"chave", d.nfe.chave}}) > 0;
@@ -232,7 +233,7 @@ bool chaveNoArquivo(const Documento& d, LadoNota lado) {
 
 }  // namespace
 
-bool arquivaNoLado(const Documento& d, LadoNota lado, bool& jaExiste) {
+bool arquivaNoLado(const Documento& d, Acervo lado, bool& jaExiste) {
     const std::optional<NotaNoArquivo> nota = procuraNota(d, lado);
     // ST_NFE 1 marks a note to be taken again from a new file.
     if (nota && nota->status != 1) return completaExistente(d, lado, nota->id, jaExiste);

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <string>
 
+#include "db/acervo.h"
 #include "fiscal/nfe.h"
 #include "intake/ambiente_intake.h"
 #include "intake/consulta_protocolo.h"
-#include "intake/exclusao_nota.h"
 
 namespace fiscora::importacao_nfe {
 
@@ -36,6 +36,6 @@ void registra(const Documento& documento, const std::string& mensagem, FormaOrig
 // Files the document on one side. Returns whether a note or a missing file
 // was stored; sets `jaExiste` when the note was on file. Throws on failures
 // of the document (after rolling its rows back).
-bool arquivaNoLado(const Documento& documento, LadoNota lado, bool& jaExiste);
+bool arquivaNoLado(const Documento& documento, Acervo lado, bool& jaExiste);
 
 }  // namespace fiscora::importacao_nfe

@@ -135,8 +135,8 @@ std::string sqlInsere(std::string_view tabela, const Parametros& colunas) {
 
 }  // namespace
 
-void gravaItensNFe(Conexao& conexao, const NFe& nfe, LadoNota lado, std::int64_t idNota) {
-    const char* tabela = lado == LadoNota::Saida ? "snfetnsi" : "snfetnei";
+void gravaItensNFe(Conexao& conexao, const NFe& nfe, Acervo lado, std::int64_t idNota) {
+    const char* tabela = lado == Acervo::Saida ? "snfetnsi" : "snfetnei";
     // Every item names the same columns: the statement is written once per note.
     std::string sql;
     for (const ItemNFe& item : nfe.itens) {

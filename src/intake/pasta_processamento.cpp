@@ -136,8 +136,8 @@ bool ProcessamentoPasta::processaTodas(bool automatico) {
     return true;
 }
 
-bool ProcessamentoPasta::processaPasta(const std::string& pastaRaiz, bool limpar, bool automatico) {
-    automatico_ = automatico;
+bool ProcessamentoPasta::processaPasta(const std::string& pastaRaiz, bool limpar,
+                                       bool /*automatico*/) {
     if (limpar) journal_.limpa();
     journal_.adiciona(" ");
     journal_.adiciona("Processo iniciado...\r\n");
@@ -386,9 +386,9 @@ std::optional<ProcessamentoPasta::Adiamento> ProcessamentoPasta::ofereceArquivo(
         journal_.adiciona(linhaArquivo("IGNORADO     - ", rotulo, arquivo), CorJornal::Vermelho);
         registra(arquivo, "Exception >> erro desconhecido", "");
     }
-    // The XML analysis window of interactive runs (Opcoes.Analise, not
-    // `automatico_`) takes the place of the post-processing here once the
-    // desktop has it.
+    // The XML analysis window of watched runs (Opcoes.Analise, in a run
+    // that is not automatic) takes the place of the post-processing here
+    // once the desktop has it.
     lote.aposConfirmar(arquivo, [this, arquivo, situacao] {
         trataArquivo(ambiente_.config, raiz_, arquivo, situacao);
         concluiArquivo(arquivo, situacao);

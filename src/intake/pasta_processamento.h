@@ -74,7 +74,9 @@ public:
                        std::atomic<bool>& parar, EventosPasta eventos = {});
 
     // One folder root. `limpar` clears the journal first; `automatico` marks
-    // a run nobody watches. Returns false when the user stopped it.
+    // a run nobody watches, which nothing here tells apart yet (only the XML
+    // analysis window of watched runs will). Returns false when the user
+    // stopped it.
     bool processaPasta(const std::string& pastaRaiz, bool limpar, bool automatico);
 
     // Every folder of the folder list in order, after clearing the journal;
@@ -126,7 +128,6 @@ private:
     AndamentoPasta andamento_;
     std::filesystem::path raiz_;
     std::vector<Adiado> adiados_;
-    bool automatico_ = false;
 };
 
 }  // namespace fiscora

@@ -86,10 +86,10 @@ std::int64_t situacaoManifestoDoStatus(std::string_view cStat) {
     return 9;
 }
 
-bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, LadoNota lado,
+bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Acervo lado,
                       std::int64_t idNota, std::string* falha) {
     Conexao& conexao = ambiente.conexao;
-    const bool saida = lado == LadoNota::Saida;
+    const bool saida = lado == Acervo::Saida;
     const Resultado r = conexao.consulta(
         saida ? "SELECT id_nota, nr_chave, nr_nota, ds_serie, dt_emissao, st_nfe, ds_versao, "
                 "cd_uf, nr_cnpjd FROM snfetns LEFT JOIN snfete ON nr_cnpj = nr_cnpjd "
@@ -104,8 +104,8 @@ bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, LadoNota l
 
     ProtocoloConsulta protocolo;
     if (!consultaProtocolo(ambiente.config, ambiente.prompt, sefaz,
-                           saida ? TipoConsulta::NFeSaida : TipoConsulta::NFeEntrada, chave,
-                           texto(linha[8]), protocolo, "", texto(linha[7]))) {
+                           saida ? Acervo::Saida : Acervo::Entrada, chave, texto(linha[8]),
+                           protocolo, "", texto(linha[7]))) {
         if (falha != nullptr) *falha = falhaDaConsulta(protocolo);
         return false;
     }
@@ -154,8 +154,8 @@ bool consultaCTePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, std::int64
                                         std::chrono::day{static_cast<unsigned>(cte.emissao.dia)}});
     }
     ProtocoloConsulta protocolo;
-    if (!consultaProtocolo(ambiente.config, ambiente.prompt, sefaz, TipoConsulta::CTe, cte.chave,
-                           "", protocolo, marcador, cte.emit.endereco.UF)) {
+    if (!consultaProtocolo(ambiente.config, ambiente.prompt, sefaz, Acervo::CTe, cte.chave, "",
+                           protocolo, marcador, cte.emit.endereco.UF)) {
         if (falha != nullptr) *falha = falhaDaConsulta(protocolo);
         return false;
     }
@@ -177,7 +177,7 @@ bool consultaCTePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, std::int64
 }
 
 int consultaSelecionados(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Progress& progresso,
-                         GradeConsulta grade, const std::vector<std::int64_t>& ids) {
+                         Acervo grade, const std::vector<std::int64_t>& ids) {
     if (!ambiente.config.SEFAZ.Verificar) {
         ambiente.prompt.erro("Não configurado para consultar protocolo.");
         return 0;
@@ -193,12 +193,11 @@ int consultaSelecionados(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Progres
     for (const std::int64_t id : ids) {
         std::string falha;
         const bool gravou =
-            grade == GradeConsulta::CTe
+            grade == Acervo::CTe
                 ? consultaCTePorId(ambiente, sefaz, id, &falha)
-                : consultaNFePorId(
-                      ambiente, sefaz,
-                      grade == GradeConsulta::Entrada ? LadoNota::Entrada : LadoNota::Saida, id,
-                      &falha);
+                : consultaNFePorId(ambiente, sefaz,
+                                   grade == Acervo::Entrada ? Acervo::Entrada : Acervo::Saida, id,
+                                   &falha);
         if (gravou) ++gravados;
         if (!falha.empty()) {
             ++semResposta;

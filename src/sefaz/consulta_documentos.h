@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/progresso.h"
+#include "db/acervo.h"
 #include "intake/ambiente_intake.h"
 #include "intake/consulta_protocolo.h"
-#include "intake/exclusao_nota.h"
 
 namespace fiscora {
 
@@ -24,7 +24,7 @@ std::int64_t situacaoManifestoDoStatus(std::string_view cStat);
 // A database failure is rolled back and, when someone is at the desk,
 // shown with the protocol and the answer. When SEFAZ could not be asked (no
 // certificate, no address, no connection) `falha` gets the reason.
-bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, LadoNota lado,
+bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Acervo lado,
                       std::int64_t idNota, std::string* falha = nullptr);
 
 // One CT-e by its id_ct, through the CT-e's own file (its key, date and
@@ -32,13 +32,11 @@ bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, LadoNota l
 bool consultaCTePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, std::int64_t idCT,
                       std::string* falha = nullptr);
 
-enum class GradeConsulta { Entrada, Saida, CTe };
-
 // The selected rows of a grid, in selection order, with the progress window.
 // Refuses with an error box when consultation is off or nothing is selected.
 // When SEFAZ could not be asked for some of them, one error box says why.
 // Returns how many documents got something stored.
 int consultaSelecionados(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Progress& progresso,
-                         GradeConsulta grade, const std::vector<std::int64_t>& ids);
+                         Acervo grade, const std::vector<std::int64_t>& ids);
 
 }  // namespace fiscora

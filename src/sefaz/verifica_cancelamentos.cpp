@@ -34,8 +34,8 @@ int verificaCancelamentos(AmbienteIntake& ambiente, ConsultaSefaz* sefaz,
         try {
             ProtocoloConsulta protocolo;
             const bool conclusiva =
-                consultaProtocolo(ambiente.config, ambiente.prompt, sefaz, TipoConsulta::NFeEntrada,
-                                  chave, "", protocolo, "", bytesDe(nota[7]));
+                consultaProtocolo(ambiente.config, ambiente.prompt, sefaz, Acervo::Entrada, chave,
+                                  "", protocolo, "", bytesDe(nota[7]));
             const bool cancelada = protocolo.status == "101" || protocolo.status == "151";
             if (!conclusiva || !cancelada ||
                 inteiroDe(nota[5]) == statusNumerico(protocolo.status)) {

@@ -34,24 +34,23 @@ std::optional<DocumentoXml> analisa(const std::string& xml) {
     }
 }
 
-const char* tabelaArquivos(LadoNota lado) {
-    return lado == LadoNota::Saida ? "snfetnsf" : "snfetnef";
+const char* tabelaArquivos(Acervo lado) {
+    return lado == Acervo::Saida ? "snfetnsf" : "snfetnef";
 }
 
 }  // namespace
 
-VisaoDocumento visaoProtocolo(Conexao& conexao, DocumentoVisao documento, std::int64_t id) {
-    const bool cte = documento == DocumentoVisao::CTe;
+VisaoDocumento visaoProtocolo(Conexao& conexao, Acervo documento, std::int64_t id) {
+    const bool cte = documento == Acervo::CTe;
     VisaoDocumento visao;
     visao.titulo = "Fiscora - Protocolo";
-    const std::string arquivo =
-        colunaDe(conexao,
-                 cte ? "SELECT df_xml FROM snfetctf WHERE id_ct = :id"
-                     : std::string("SELECT df_xml FROM ") +
-                           tabelaArquivos(documento == DocumentoVisao::Saida ? LadoNota::Saida
-                                                                             : LadoNota::Entrada) +
-                           " WHERE id_nota = :id",
-                 id);
+    const std::string arquivo = colunaDe(
+        conexao,
+        cte ? "SELECT df_xml FROM snfetctf WHERE id_ct = :id"
+            : std::string("SELECT df_xml FROM ") +
+                  tabelaArquivos(documento == Acervo::Saida ? Acervo::Saida : Acervo::Entrada) +
+                  " WHERE id_nota = :id",
+        id);
     if (arquivo.empty()) {
         visao.aviso = cte ? "Não há nenhum Protocolo para este CT-e."
                           : "Não há nenhum Protocolo para esta NF-e.";
@@ -59,7 +58,7 @@ VisaoDocumento visaoProtocolo(Conexao& conexao, DocumentoVisao documento, std::i
     }
     visao.xml = colunaDe(conexao,
                          cte ? "SELECT ds_protocolo FROM snfetct WHERE id_ct = :id"
-                         : documento == DocumentoVisao::Saida
+                         : documento == Acervo::Saida
                              ? "SELECT ds_protocolo FROM snfetns WHERE id_nota = :id"
                              : "SELECT ds_protocolo FROM snfetne WHERE id_nota = :id",
                          id);
@@ -73,7 +72,7 @@ VisaoDocumento visaoProtocolo(Conexao& conexao, DocumentoVisao documento, std::i
     return visao;
 }
 
-VisaoDocumento visaoCancelamento(Conexao& conexao, LadoNota lado, std::int64_t idNota) {
+VisaoDocumento visaoCancelamento(Conexao& conexao, Acervo lado, std::int64_t idNota) {
     VisaoDocumento visao;
     visao.xml = colunaDe(
         conexao,
@@ -91,8 +90,8 @@ VisaoDocumento visaoCancelamento(Conexao& conexao, LadoNota lado, std::int64_t i
     visao.pagina = "Dados do cancelamento";
     if (const auto doc = analisa(visao.xml)) {
         const NoXml raiz = doc->raiz();
-        const NoXml infEvento = raiz.nomeLocal() == "evento" ? raiz.filho("infEvento")
-                                                             : raiz.filho("evento/infEvento");
+        const NoXml infEvento =
+            raiz.nomeLocal() == "evento" ? raiz.filho("infEvento") : raiz.filho("evento/infEvento");
         if (infEvento) {
             // Cancellations are events since 2012: the same five facts sit in
             // the event (the note's protocol and the reason in detEvento).
@@ -110,7 +109,7 @@ VisaoDocumento visaoCancelamento(Conexao& conexao, LadoNota lado, std::int64_t i
     return visao;
 }
 
-VisaoDocumento visaoCartaCorrecao(Conexao& conexao, LadoNota lado, std::int64_t idNota) {
+VisaoDocumento visaoCartaCorrecao(Conexao& conexao, Acervo lado, std::int64_t idNota) {
     VisaoDocumento visao;
     visao.xml = colunaDe(
         conexao,

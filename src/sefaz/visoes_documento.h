@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "db/acervo.h"
 #include "db/conexao.h"
-#include "intake/exclusao_nota.h"
 
 namespace fiscora {
-
-enum class DocumentoVisao { Entrada, Saida, CTe };
 
 struct CampoVisao {
     std::string nome;  // the element's name: "nProt", "xMotivo", ...
@@ -32,8 +30,8 @@ struct VisaoDocumento {
     std::string xml;  // the stored text the fields come from
 };
 
-VisaoDocumento visaoProtocolo(Conexao& conexao, DocumentoVisao documento, std::int64_t id);
-VisaoDocumento visaoCancelamento(Conexao& conexao, LadoNota lado, std::int64_t idNota);
-VisaoDocumento visaoCartaCorrecao(Conexao& conexao, LadoNota lado, std::int64_t idNota);
+VisaoDocumento visaoProtocolo(Conexao& conexao, Acervo documento, std::int64_t id);
+VisaoDocumento visaoCancelamento(Conexao& conexao, Acervo lado, std::int64_t idNota);
+VisaoDocumento visaoCartaCorrecao(Conexao& conexao, Acervo lado, std::int64_t idNota);
 
 }  // namespace fiscora

@@ -11,6 +11,7 @@
 
 #include "app/kvoDEdA_d.h"
 #include "app/trava_manifesto.h"
+#include "db/acervo.h"
 #include "intake/exclusao_nota.h"
 #include "lista_pesquisa.h"
 
@@ -64,7 +65,7 @@ public:
     void mostraCartaCorrecao();
     // The delete key on a document grid: the selected rows (or the focused
     // one) after asking, with their files, items and a log row each.
-    void excluiRegistros(Grade& grade, ConsultaNotas consulta);
+    void excluiRegistros(Grade& grade, Acervo acervo);
 
     // The grids' column layouts, each in its ".grd" file in the program folder.
     void restauraLayouts();
@@ -143,7 +144,8 @@ private:
     void pesquisaFiltroNFe();
     void mostraNotasCanceladas();
     void atualizaComandosSefaz();
-    Grade* gradeNotas() const;  // the entry or exit grid, after the document choice
+    Grade* gradeNotas() const;              // the entry or exit grid, after the document choice
+    Acervo acervoDe(const Grade* g) const;  // the store a document grid shows
     // Re-runs the page's search and puts the focus back on the same row index.
     void repetePesquisa(Grade& grade, int linhaFocada);
 

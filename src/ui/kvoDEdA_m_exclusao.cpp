@@ -6,14 +6,15 @@
 #include <exception>
 
 #include "grade.h"
+#include "intake/exclusao_nota.h"
 #include "kvoDEdA_m.h"
 #include "prompt_janela.h"
 
 namespace fiscora {
 namespace {
 
-const char* campoId(ConsultaNotas consulta) {
-    return consulta == ConsultaNotas::CTe ? "ID_CT" : "ID_NOTA";
+const char* campoId(Acervo acervo) {
+    return acervo == Acervo::CTe ? "ID_CT" : "ID_NOTA";
 }
 
 }  // namespace
@@ -22,14 +23,12 @@ bool TfrmDEdA_m::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress) {
         const auto* tecla = static_cast<QKeyEvent*>(evento);
         if (tecla->key() == Qt::Key_Delete && tecla->modifiers() == Qt::NoModifier) {
-            const std::pair<const char*, ConsultaNotas> grades[] = {
-                {"sfnetne", ConsultaNotas::Entrada},
-                {"sfnetns", ConsultaNotas::Saida},
-                {"sfnetct", ConsultaNotas::CTe}};
-            for (const auto& [nome, consulta] : grades) {
+            const std::pair<const char*, Acervo> grades[] = {
+                {"sfnetne", Acervo::Entrada}, {"sfnetns", Acervo::Saida}, {"sfnetct", Acervo::CTe}};
+            for (const auto& [nome, acervo] : grades) {
                 Grade* g = grade(nome);
                 if (g != nullptr && objeto == &g->visao()) {
-                    excluiRegistros(*g, consulta);
+                    excluiRegistros(*g, acervo);
                     return true;
                 }
             }
@@ -38,8 +37,8 @@ bool TfrmDEdA_m::eventFilter(QObject* objeto, QEvent* evento) {
     return QMainWindow::eventFilter(objeto, evento);
 }
 
-void TfrmDEdA_m::excluiRegistros(Grade& g, ConsultaNotas consulta) {
-    const char* campo = campoId(consulta);
+void TfrmDEdA_m::excluiRegistros(Grade& g, Acervo acervo) {
+    const char* campo = campoId(acervo);
     if (!g.valorFocado(campo) || !dm_.conexao) return;
     const int focada = g.linhaFocada();
     Conexao& conexao = *dm_.conexao;
@@ -52,7 +51,7 @@ void TfrmDEdA_m::excluiRegistros(Grade& g, ConsultaNotas consulta) {
     if (ids.empty()) return;
 
     try {
-        if (consulta == ConsultaNotas::Entrada) {
+        if (acervo == Acervo::Entrada) {
             for (const std::int64_t id : ids) {
                 if (notaTomadaPeloErp(conexao, id)) {
                     prompt_.erro(
@@ -75,13 +74,13 @@ void TfrmDEdA_m::excluiRegistros(Grade& g, ConsultaNotas consulta) {
     for (const std::int64_t id : ids) {
         NotaExcluida nota;
         try {
-            nota = excluiDocumento(conexao, consulta, id);
+            nota = excluiDocumento(conexao, acervo, id);
         } catch (const std::exception& e) {
             // Rolled back: this row and the ones after it stay.
             prompt_.erro(e.what());
             break;
         }
-        depoisDeExcluirNota(conexao, prompt_, dm_.isGerouLog, consulta, nota);
+        depoisDeExcluirNota(conexao, prompt_, dm_.isGerouLog, acervo, nota);
     }
     repetePesquisa(g, focada);
 }

@@ -42,6 +42,12 @@ Grade* TfrmDEdA_m::gradeNotas() const {
                                                                               : "sfnetne");
 }
 
+Acervo TfrmDEdA_m::acervoDe(const Grade* g) const {
+    if (g != nullptr && g == grade("sfnetct")) return Acervo::CTe;
+    if (g != nullptr && g == grade("sfnetne")) return Acervo::Entrada;
+    return Acervo::Saida;
+}
+
 void TfrmDEdA_m::atualizaComandosSefaz() {
     const bool configurado = dm_.consultaSefaz() != nullptr;
     for (const char* nome : {"btnConsultarNFe", "btnConsultarCTe"}) {
@@ -68,9 +74,7 @@ void TfrmDEdA_m::repetePesquisa(Grade& g, int linhaFocada) {
 void TfrmDEdA_m::consultaProtocoloSelecionados(bool cte) {
     Grade* g = cte ? grade("sfnetct") : gradeNotas();
     if (g == nullptr || !dm_.conexao) return;
-    const GradeConsulta tipo = cte                     ? GradeConsulta::CTe
-                               : g == grade("sfnetne") ? GradeConsulta::Entrada
-                                                       : GradeConsulta::Saida;
+    const Acervo tipo = acervoDe(g);
     const int focada = g->linhaFocada();
     std::vector<std::int64_t> ids;
     if (g->valorFocado(cte ? "ID_CT" : "ID_NOTA")) {
@@ -103,9 +107,7 @@ void TfrmDEdA_m::mostraProtocolo(bool cte) {
         prompt_.erro(kNenhumSelecionado);
         return;
     }
-    const DocumentoVisao documento = cte                     ? DocumentoVisao::CTe
-                                     : g == grade("sfnetne") ? DocumentoVisao::Entrada
-                                                             : DocumentoVisao::Saida;
+    const Acervo documento = acervoDe(g);
     const std::int64_t id = idDe(*focado);
     VisaoDocumento visao;
     try {
@@ -125,8 +127,8 @@ void TfrmDEdA_m::mostraProtocolo(bool cte) {
 namespace {
 
 // The cancellation and the correction letter open the same way.
-void mostraEvento(PromptJanela& prompt, QWidget* pai, Grade* g, LadoNota lado, Conexao& conexao,
-                  VisaoDocumento (*visaoDe)(Conexao&, LadoNota, std::int64_t)) {
+void mostraEvento(PromptJanela& prompt, QWidget* pai, Grade* g, Acervo lado, Conexao& conexao,
+                  VisaoDocumento (*visaoDe)(Conexao&, Acervo, std::int64_t)) {
     const auto focado = g == nullptr ? std::nullopt : g->valorFocado("ID_NOTA");
     if (!focado) {
         prompt.erro(kNenhumSelecionado);
@@ -156,14 +158,12 @@ void mostraEvento(PromptJanela& prompt, QWidget* pai, Grade* g, LadoNota lado, C
 
 void TfrmDEdA_m::mostraCancelamento() {
     Grade* g = gradeNotas();
-    mostraEvento(prompt_, this, g, g == grade("sfnetne") ? LadoNota::Entrada : LadoNota::Saida,
-                 *dm_.conexao, &visaoCancelamento);
+    mostraEvento(prompt_, this, g, acervoDe(g), *dm_.conexao, &visaoCancelamento);
 }
 
 void TfrmDEdA_m::mostraCartaCorrecao() {
     Grade* g = gradeNotas();
-    mostraEvento(prompt_, this, g, g == grade("sfnetne") ? LadoNota::Entrada : LadoNota::Saida,
-                 *dm_.conexao, &visaoCartaCorrecao);
+    mostraEvento(prompt_, this, g, acervoDe(g), *dm_.conexao, &visaoCartaCorrecao);
 }
 
 }  // namespace fiscora

@@ -58,7 +58,7 @@ class ConsultaProtocoloTest : public ::testing::Test {
 protected:
     ConsultaProtocoloTest() { config.SEFAZ.Verificar = true; }
 
-    bool consulta(ConsultaSefaz* sefaz, TipoConsulta tipo = TipoConsulta::NFeEntrada,
+    bool consulta(ConsultaSefaz* sefaz, Acervo tipo = Acervo::Entrada,
                   std::string_view marcador = "") {
         return consultaProtocolo(config, prompt, sefaz, tipo, "CHAVE", "11222333000181", protocolo,
                                  marcador, "SP", year{2024} / 6 / 1);
@@ -83,7 +83,7 @@ TEST_F(ConsultaProtocoloTest, RealResponsesGiveStatusMotiveAndProtocol) {
     if (!fs::exists(kRespostas)) GTEST_SKIP() << "sem amostras em " << kRespostas;
     struct Caso {
         const char* arquivo;
-        TipoConsulta tipo;
+        Acervo tipo;
         bool pode;
         const char* status;
         const char* motivo;
@@ -91,19 +91,19 @@ TEST_F(ConsultaProtocoloTest, RealResponsesGiveStatusMotiveAndProtocol) {
     };
     const Caso casos[] = {
         // SOAP envelope around the answer.
-        {"oca-retConsSitNFe-autorizado.xml", TipoConsulta::NFeEntrada, true, "100",
+        {"oca-retConsSitNFe-autorizado.xml", Acervo::Entrada, true, "100",
          "Autorizado o uso da NF-e", "126200000020426"},
-        {"oca-retConsSitNFe-nao_consta_na_base.xml", TipoConsulta::NFeSaida, true, "217",
+        {"oca-retConsSitNFe-nao_consta_na_base.xml", Acervo::Saida, true, "217",
          "Rejeicao: NF-e nao consta na base de dados da SEFAZ", ""},
         // A cancellation answered without protNFe: nothing to file it with.
-        {"oca-retConsSitNFe-cancelado.xml", TipoConsulta::NFeEntrada, false, "101",
+        {"oca-retConsSitNFe-cancelado.xml", Acervo::Entrada, false, "101",
          "Cancelamento de NF-e homologado", "135000000000001"},
-        {"unimake-retConsSitNFe2.xml", TipoConsulta::NFeEntrada, true, "101",
+        {"unimake-retConsSitNFe2.xml", Acervo::Entrada, true, "101",
          "Cancelamento de NF-e homologado", "131220146814773"},
-        {"unimake-retConsSitNFe4.xml", TipoConsulta::NFeSaida, true, "100",
-         "Autorizado o uso da NF-e", "131220147481762"},
-        {"unimake-4_00_retConsSitCTe.xml", TipoConsulta::CTe, true, "100",
-         "Autorizado o uso do CT-e", "131221326140680"},
+        {"unimake-retConsSitNFe4.xml", Acervo::Saida, true, "100", "Autorizado o uso da NF-e",
+         "131220147481762"},
+        {"unimake-4_00_retConsSitCTe.xml", Acervo::CTe, true, "100", "Autorizado o uso do CT-e",
+         "131221326140680"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo);
@@ -181,27 +181,27 @@ TEST_F(ConsultaProtocoloTest, OldKeysAreNotConsulted) {
     SefazFixo sefaz(
         retorno("100", "Autorizado", "<protNFe><infProt><nProt>1</nProt></infProt></protNFe>"));
     // 181 days before the day of the test.
-    EXPECT_TRUE(consulta(&sefaz, TipoConsulta::NFeEntrada, "MAN|03/12/2023"));
+    EXPECT_TRUE(consulta(&sefaz, Acervo::Entrada, "MAN|03/12/2023"));
     EXPECT_EQ(protocolo.status, "999");
     EXPECT_EQ(protocolo.mensagem, "Rejeição: Consulta a uma Chave de Acesso muito antiga");
-    EXPECT_TRUE(consulta(&sefaz, TipoConsulta::CTe, "MAN|03/12/2023"));
+    EXPECT_TRUE(consulta(&sefaz, Acervo::CTe, "MAN|03/12/2023"));
     EXPECT_EQ(protocolo.status, "731");
     EXPECT_TRUE(sefaz.chamadas.empty());
     EXPECT_TRUE(prompt.erros.empty());
 
-    EXPECT_FALSE(consulta(&sefaz, TipoConsulta::NFeSaida, "CONS|03/12/2023"));
+    EXPECT_FALSE(consulta(&sefaz, Acervo::Saida, "CONS|03/12/2023"));
     EXPECT_EQ(prompt.erros, std::vector<std::string>{
                                 "999 - Rejeição: Consulta a uma Chave de Acesso muito antiga"});
 
     // 180 days is still answered.
-    EXPECT_TRUE(consulta(&sefaz, TipoConsulta::NFeEntrada, "CONS|04/12/2023"));
+    EXPECT_TRUE(consulta(&sefaz, Acervo::Entrada, "CONS|04/12/2023"));
     EXPECT_EQ(protocolo.status, "100");
     EXPECT_EQ(sefaz.chamadas, std::vector<std::string>{"NFe CHAVE SP 11222333000181"});
 }
 
 TEST_F(ConsultaProtocoloTest, CteUsesTheDefaultCertificate) {
     SefazFixo sefaz(retorno("100", "Autorizado"));
-    consulta(&sefaz, TipoConsulta::CTe);
+    consulta(&sefaz, Acervo::CTe);
     EXPECT_EQ(sefaz.chamadas, std::vector<std::string>{"CTe CHAVE SP "});
 }
 

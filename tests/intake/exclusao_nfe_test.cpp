@@ -18,13 +18,13 @@ TEST_F(ExclusaoNFeTest, ExcluiNotaRemovesOnlyThatNoteOfThatSide) {
     const auto entrada = conexao().inteiro("SELECT id_nota FROM snfetne");
     ASSERT_EQ(conta("snfetns"), 2);
 
-    excluiNota(conexao(), LadoNota::Entrada, entrada);
+    excluiNota(conexao(), Acervo::Entrada, entrada);
     EXPECT_EQ(conta("snfetne") + conta("snfetnef") + conta("snfetnei"), 0);
     EXPECT_EQ(conta("snfetns"), 2);
     EXPECT_EQ(conta("snfetnsi"), 3);
 
     const auto saida = conexao().inteiro("SELECT MIN(id_nota) FROM snfetns");
-    excluiNota(conexao(), LadoNota::Saida, saida);
+    excluiNota(conexao(), Acervo::Saida, saida);
     EXPECT_EQ(conta("snfetns"), 1);
     EXPECT_EQ(conta("snfetnsf"), 1);
     EXPECT_EQ(conta("snfetnsi"), 1);
@@ -36,10 +36,10 @@ TEST_F(ExclusaoNFeTest, UserDeletionLeavesAnELogRow) {
     ASSERT_TRUE(importa(doc.xml).importou);
     const auto id = conexao().inteiro("SELECT id_nota FROM snfetne");
 
-    const NotaExcluida nota = antesDeExcluirNota(conexao(), ConsultaNotas::Entrada, id);
+    const NotaExcluida nota = antesDeExcluirNota(conexao(), Acervo::Entrada, id);
     EXPECT_EQ(conta("snfetnef") + conta("snfetnei"), 0);
     conexao().executa("DELETE FROM snfetne WHERE id_nota = :id", {{"id", id}});
-    depoisDeExcluirNota(conexao(), prompt, gerouLog, ConsultaNotas::Entrada, nota);
+    depoisDeExcluirNota(conexao(), prompt, gerouLog, Acervo::Entrada, nota);
 
     EXPECT_TRUE(gerouLog);
     auto log = linha("SELECT * FROM snfetl");
@@ -52,7 +52,7 @@ TEST_F(ExclusaoNFeTest, UserDeletionLeavesAnELogRow) {
     EXPECT_EQ(log["DS_SERIE"], "1");
     EXPECT_EQ(log["DS_ARQUIVO"], "");
 
-    depoisDeExcluirNota(conexao(), prompt, gerouLog, ConsultaNotas::CTe, NotaExcluida{});
+    depoisDeExcluirNota(conexao(), prompt, gerouLog, Acervo::CTe, NotaExcluida{});
     EXPECT_EQ(linhas("SELECT tp_nota, ds_log FROM snfetl WHERE tp_nota = 'S'").at(0)["DS_LOG"],
               "Exclusão de CT-e pelo usuário");
 }

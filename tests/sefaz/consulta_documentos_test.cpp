@@ -124,18 +124,18 @@ TEST_F(ConsultaDocumentosTeste, AnIncomingNoteAnsweredCancelledIsMarkedAndKeepsT
     servidor.respostaConsulta(chave, resposta);
     config.SEFAZ.Verificar = true;
 
-    EXPECT_TRUE(consultaNFePorId(ambiente, sefaz.get(), LadoNota::Entrada, id));
+    EXPECT_TRUE(consultaNFePorId(ambiente, sefaz.get(), Acervo::Entrada, id));
 
     const auto r = linha("SELECT st_nfe, nr_protocolo FROM snfetne WHERE id_nota = :id", id);
     EXPECT_EQ(r.linhas.at(0).at(0), Valor(std::int64_t{101}));
     EXPECT_EQ(bytesDe(r.linhas.at(0).at(1)), "143260000000099");
     EXPECT_EQ(conexao().inteiro("SELECT st_nfe FROM snfetnm WHERE nr_chave = :c", {{"c", chave}}),
               3);
-    const auto cancelamento = visaoCancelamento(conexao(), LadoNota::Entrada, id);
+    const auto cancelamento = visaoCancelamento(conexao(), Acervo::Entrada, id);
     EXPECT_TRUE(cancelamento.imprimeComoEvento);
     EXPECT_NE(cancelamento.xml.find("<cStat>101</cStat>"), std::string::npos);
 
-    const auto protocolo = visaoProtocolo(conexao(), DocumentoVisao::Entrada, id);
+    const auto protocolo = visaoProtocolo(conexao(), Acervo::Entrada, id);
     EXPECT_TRUE(protocolo.aviso.empty());
     EXPECT_EQ(protocolo.campos.at(4), (CampoVisao{"nProt", "143260000000099"}));
     EXPECT_EQ(protocolo.campos.at(2), (CampoVisao{"chNFe", chave}));
@@ -162,7 +162,7 @@ TEST_F(ConsultaDocumentosTeste, WhatIsStoredFollowsTheStatusOfTheAnswer) {
                                                        caso.comProtocolo ? "143260000000001" : ""));
         config.SEFAZ.Verificar = true;
 
-        EXPECT_EQ(consultaNFePorId(ambiente, sefaz.get(), LadoNota::Entrada, id), caso.grava);
+        EXPECT_EQ(consultaNFePorId(ambiente, sefaz.get(), Acervo::Entrada, id), caso.grava);
 
         EXPECT_EQ(conexao().inteiro("SELECT st_nfe FROM snfetne WHERE id_nota = :id", {{"id", id}}),
                   caso.stNfe);
@@ -185,14 +185,14 @@ TEST_F(ConsultaDocumentosTeste, AnOutgoingNoteGetsTheWholeAnswerAsItsProtocol) {
         chave, retConsSitNFe(chave, "100", "Autorizado o uso da NF-e", "243260000000777"));
     config.SEFAZ.Verificar = true;
 
-    EXPECT_TRUE(consultaNFePorId(ambiente, sefaz.get(), LadoNota::Saida, id));
+    EXPECT_TRUE(consultaNFePorId(ambiente, sefaz.get(), Acervo::Saida, id));
 
     const auto r =
         linha("SELECT st_nfe, nr_protocolo, ds_protocolo FROM snfetns WHERE id_nota = :id", id);
     EXPECT_EQ(r.linhas.at(0).at(0), Valor(std::int64_t{100}));
     EXPECT_EQ(bytesDe(r.linhas.at(0).at(1)), "243260000000777");
     EXPECT_NE(bytesDe(r.linhas.at(0).at(2)).find("243260000000777"), std::string::npos);
-    EXPECT_EQ(visaoCancelamento(conexao(), LadoNota::Saida, id).aviso,
+    EXPECT_EQ(visaoCancelamento(conexao(), Acervo::Saida, id).aviso,
               "Não há nenhum Evento de Cancelamento para esta NFe.");
 }
 
@@ -206,7 +206,7 @@ TEST_F(ConsultaDocumentosTeste, TheCancellationViewReadsACancellationEventOnFile
     std::string direcao = "M";
     ASSERT_TRUE(importaCancelamentoEntrada(ambiente, arquivo, direcao, false));
 
-    const auto visao = visaoCancelamento(conexao(), LadoNota::Entrada, id);
+    const auto visao = visaoCancelamento(conexao(), Acervo::Entrada, id);
     EXPECT_TRUE(visao.aviso.empty());
     EXPECT_FALSE(visao.imprimeComoEvento);
     EXPECT_EQ(visao.titulo, "Fiscora - Cancelamento");
@@ -244,11 +244,9 @@ TEST_F(ConsultaDocumentosTeste, TheCommandRefusesWhenConsultationIsOffOrNothingI
     std::ostringstream saida;
     const bool mostrado = false;
     ProgressoConsole progresso(saida, mostrado);
-    EXPECT_EQ(consultaSelecionados(ambiente, sefaz.get(), progresso, GradeConsulta::Entrada, {1}),
-              0);
+    EXPECT_EQ(consultaSelecionados(ambiente, sefaz.get(), progresso, Acervo::Entrada, {1}), 0);
     config.SEFAZ.Verificar = true;
-    EXPECT_EQ(consultaSelecionados(ambiente, sefaz.get(), progresso, GradeConsulta::Entrada, {}),
-              0);
+    EXPECT_EQ(consultaSelecionados(ambiente, sefaz.get(), progresso, Acervo::Entrada, {}), 0);
     EXPECT_EQ(prompt.erros, (std::vector<std::string>{"Não configurado para consultar protocolo.",
                                                       "Nenhum registro selecionado."}));
     EXPECT_TRUE(servidor.pedidos().empty());

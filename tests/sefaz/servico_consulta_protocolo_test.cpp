@@ -292,17 +292,17 @@ TEST_F(ConsultaProtocolo, OperacaoDosImportadoresSobreAsChamadas) {
 
     struct Caso {
         const char* chave;
-        TipoConsulta tipo;
+        Acervo tipo;
         bool pode;
         const char* status;
         const char* numero;
     };
     const Caso casosProprios[] = {
-        {"43240111222333000181550010000001101000000111", TipoConsulta::NFeEntrada, true, "110",
+        {"43240111222333000181550010000001101000000111", Acervo::Entrada, true, "110",
          "143240000001101"},
-        {"43240111222333000181550010000005261000000520", TipoConsulta::NFeEntrada, true, "526", ""},
-        {"43240111222333000181550010000006561000000657", TipoConsulta::NFeSaida, false, "656", ""},
-        {"35240111222333000181570010000006781000000676", TipoConsulta::CTe, false, "678", "antigo"},
+        {"43240111222333000181550010000005261000000520", Acervo::Entrada, true, "526", ""},
+        {"43240111222333000181550010000006561000000657", Acervo::Saida, false, "656", ""},
+        {"35240111222333000181570010000006781000000676", Acervo::CTe, false, "678", "antigo"},
     };
     for (const Caso& c : casosProprios) {
         SCOPED_TRACE(c.chave);
@@ -321,7 +321,7 @@ TEST_F(ConsultaProtocolo, OperacaoDosImportadoresSobreAsChamadas) {
     const EnderecosSefaz fora(w);
     ConsultaPeloServidor indisponivel(*cliente_, nfe_, cte_, fora);
     ProtocoloConsulta p;
-    EXPECT_FALSE(consultaProtocolo(config, prompt, &indisponivel, TipoConsulta::NFeEntrada,
+    EXPECT_FALSE(consultaProtocolo(config, prompt, &indisponivel, Acervo::Entrada,
                                    "43240111222333000181550010000001101000000111", "", p, "",
                                    "RS"));
     EXPECT_NE(p.mensagem.find("Erro na consulta : O SEFAZ respondeu HTTP 503"), std::string::npos)
