@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -19,10 +20,11 @@ std::string maiusculas(std::string s) {
 
 }  // namespace
 
-LinhasConsulta::LinhasConsulta(ConsultaGrade consulta, std::int64_t total)
+LinhasConsulta::LinhasConsulta(ConsultaGrade consulta, std::int64_t total, int paginasGuardadas)
     : consulta_(std::move(consulta)),
       total_(static_cast<int>(
-          std::clamp<std::int64_t>(total, 0, std::numeric_limits<int>::max()))) {}
+          std::clamp<std::int64_t>(total, 0, std::numeric_limits<int>::max()))),
+      guardadas_(std::max(paginasGuardadas, 1)) {}
 
 int LinhasConsulta::tamanho(int pagina) const {
     return std::clamp(total_ - inicio(pagina), 0, kTamanhoPagina);
@@ -50,6 +52,7 @@ std::vector<std::pair<int, int>> LinhasConsulta::le(Conexao& conexao, int primei
         lePagina(conexao, pagina);
         lidas.emplace_back(inicio(pagina), inicio(pagina) + tamanho(pagina) - 1);
     }
+    descartaLonge(de, ate);
     std::sort(lidas.begin(), lidas.end());
     // Adjacent pages are one range.
     std::vector<std::pair<int, int>> juntas;
@@ -133,8 +136,21 @@ void LinhasConsulta::lePagina(Conexao& conexao, int pagina) {
         std::move(r.linhas.begin(), r.linhas.begin() + static_cast<std::ptrdiff_t>(m),
                   nova.linhas.begin());
     }
-    lidas_ += static_cast<int>(m);
+    nova.lidas = static_cast<int>(m);
+    lidas_ += nova.lidas;
     paginas_.emplace(pagina, std::move(nova));
+}
+
+void LinhasConsulta::descartaLonge(int de, int ate) {
+    while (static_cast<int>(paginas_.size()) > guardadas_) {
+        // The farther of the first and the last page held.
+        const auto primeira = paginas_.begin();
+        const auto ultima = std::prev(paginas_.end());
+        const auto longe = (de - primeira->first) >= (ultima->first - ate) ? primeira : ultima;
+        if (longe->first >= de && longe->first <= ate) break;  // all wanted
+        lidas_ -= longe->second.lidas;
+        paginas_.erase(longe);
+    }
 }
 
 int LinhasConsulta::indice(std::string_view campo) const {

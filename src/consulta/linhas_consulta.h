@@ -22,14 +22,19 @@ namespace fiscora {
 class LinhasConsulta {
 public:
     static constexpr int kTamanhoPagina = 200;
+    // Pages held at most (a row of notes takes a few kilobytes): past them,
+    // the pages farthest from the last ones read are let go, and read again
+    // if they come back into view.
+    static constexpr int kPaginasGuardadas = 250;
 
     LinhasConsulta() = default;
     // `total`: the rows the search's count gave (the grid shows that many).
-    LinhasConsulta(ConsultaGrade consulta, std::int64_t total);
+    LinhasConsulta(ConsultaGrade consulta, std::int64_t total,
+                   int paginasGuardadas = kPaginasGuardadas);
 
     const ConsultaGrade& consulta() const { return consulta_; }
     int total() const { return total_; }
-    // Rows read so far.
+    // Rows read and held.
     int lidas() const { return lidas_; }
     bool lida(int linha) const;
 
@@ -49,11 +54,13 @@ private:
     using Linha = std::vector<Valor>;  // empty: not on file any more
     struct Pagina {
         std::vector<Linha> linhas;
+        int lidas = 0;  // rows that came back
     };
 
     int inicio(int pagina) const { return pagina * kTamanhoPagina; }
     int tamanho(int pagina) const;
     void lePagina(Conexao& conexao, int pagina);
+    void descartaLonge(int de, int ate);
     // The values of a row's whole key and of the order's column, to read
     // after or before it; false when the row has none of them.
     bool marco(const Linha& linha, std::vector<Valor>& chave, const Valor*& ordem,
@@ -66,6 +73,7 @@ private:
 
     ConsultaGrade consulta_;
     int total_ = 0;
+    int guardadas_ = kPaginasGuardadas;
     int lidas_ = 0;
     std::map<int, Pagina> paginas_;
     std::vector<std::string> colunas_;  // upper case

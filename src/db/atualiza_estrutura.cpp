@@ -146,6 +146,24 @@ void criaIndicesUnicos(Conexao& conexao, RelatorioEstrutura& relatorio) {
     }
 }
 
+// Indexing a table of a million notes takes a while: each search index is
+// created only while it is missing, never tried again on every upgrade.
+void criaIndicesPesquisa(Conexao& conexao, RelatorioEstrutura& relatorio) {
+    for (const IndiceAvulso& i : indicesPesquisa()) {
+        const std::string comando =
+            comandoCriaIndice(conexao.tipo(), i.tabela, Indice{i.nome, i.colunas, false});
+        try {
+            const bool criou = criaSeFalta(
+                conexao, [&] { return ExisteIndice(conexao, i.nome); },
+                [&] { conexao.executa(comando); });
+            if (criou) relatorio.criados.push_back("índice " + std::string(i.nome));
+        } catch (const std::exception& e) {
+            // One index that cannot be created does not stop the others.
+            relatorio.erros.push_back(comando + ": " + e.what());
+        }
+    }
+}
+
 void apagaLayoutsDeGrade(const std::filesystem::path& pasta) {
     for (const std::string_view arquivo : arquivosLayoutGrade()) {
         std::error_code ec;
@@ -205,6 +223,7 @@ void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio) {
     criaTabelas(conexao, relatorio);
     executaIgnorandoErros(conexao, comandosFinais(conexao.tipo()));
     criaIndicesUnicos(conexao, relatorio);
+    criaIndicesPesquisa(conexao, relatorio);
 }
 
 void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio) {

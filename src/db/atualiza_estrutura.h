@@ -73,7 +73,8 @@ RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx);
 std::string mensagemVersaoNaoGravada(const std::filesystem::path& arquivo,
                                      const std::string& motivo);
 
-// The pieces of the upgrade, for the tools that need one alone.
+// The pieces of the upgrade, for the tools that need one alone. Creating the
+// structure ends with the unique keys and the search indexes a table lacks.
 void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio);  // throws on failure
 void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio);
 // The decimal widenings (alargamentosDecimais), each only while the column

@@ -42,15 +42,26 @@ std::string sqlLembretesManifestacao() {
            "SUM(CASE WHEN snfetne.st_manifesto = 0 THEN 1 ELSE 0 END) AS QT_MANIF \n"
            "FROM snfetne \n"
            "WHERE dt_emissao >= :dt_emissao\n"
-           "  AND snfetne.st_nfe = 100";
+           "  AND snfetne.st_nfe = 100\n"
+           // The rows the sums count, and no others: the index on status,
+           // manifestation and issue date then reads only them.
+           "  AND snfetne.st_manifesto IN (0, 4)";
 }
 
 ContagensInformacoes contaInformacoes(Conexao& conexao, std::chrono::year_month_day hoje) {
-    ContagensInformacoes c;
+    ContagensInformacoes c = contaLembretes(conexao, hoje);
+    contaDocumentos(conexao, c);
+    return c;
+}
+
+void contaDocumentos(Conexao& conexao, ContagensInformacoes& c) {
     c.entradas = conexao.inteiro("SELECT count(*) FROM snfetne");
     c.saidas = conexao.inteiro("SELECT count(*) FROM snfetns");
     c.conhecimentos = conexao.inteiro("SELECT count(*) FROM snfetct");
+}
 
+ContagensInformacoes contaLembretes(Conexao& conexao, std::chrono::year_month_day hoje) {
+    ContagensInformacoes c;
     const std::chrono::year_month_day desde{std::chrono::sys_days{hoje} -
                                             std::chrono::days{kDiasLembreteManifestacao}};
     const Resultado r =

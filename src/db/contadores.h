@@ -36,6 +36,12 @@ std::string sqlLembretesManifestacao();
 // Reads every figure; `hoje` fixes the reminders' 180-day window. Throws
 // ErroBanco on failure.
 ContagensInformacoes contaInformacoes(Conexao& conexao, std::chrono::year_month_day hoje);
+// The two halves: the reminders alone (cheap: they read the authorised notes
+// of the window that wait for a manifestation, through an index), and the
+// documents of each store (a count of every row of three tables: worth it
+// only while someone looks at them).
+ContagensInformacoes contaLembretes(Conexao& conexao, std::chrono::year_month_day hoje);
+void contaDocumentos(Conexao& conexao, ContagensInformacoes& contagens);
 
 // Puts the reminders with their counts on the bar, and takes down the one
 // whose count is zero. With `showMsgManif` off neither is shown.

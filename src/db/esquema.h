@@ -147,6 +147,13 @@ const std::vector<IndiceAvulso>& indicesAvulsos();
 const std::vector<AlteracaoTipo>& alteracoesTipo();
 const std::vector<IndiceAvulso>& indicesDataEmissao();
 
+// The indexes the searches of the desktop read through on a large store:
+// the pick lists walk the parties' names in order, and the manifestation
+// reminders at every start read only the authorised notes of their window
+// that wait for a manifestation. Tables of any age lack them until the
+// upgrade creates each one, once, when it is missing.
+const std::vector<IndiceAvulso>& indicesPesquisa();
+
 // The decimal widenings, in the order the upgrade runs them, after the
 // column additions.
 const std::vector<AlargamentoDecimal>& alargamentosDecimais();

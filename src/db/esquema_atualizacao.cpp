@@ -99,6 +99,14 @@ const std::vector<IndiceAvulso>& indicesDataEmissao() {
     return indices;
 }
 
+const std::vector<IndiceAvulso>& indicesPesquisa() {
+    static const std::vector<IndiceAvulso> indices{
+        {"XIE1SNFeTE", "SNFeTE", {"NM_ENTIDADE"}},
+        {"XIE4SNFeTNE", "SNFeTNE", {"ST_NFE", "ST_MANIFESTO", "DT_EMISSAO"}},
+    };
+    return indices;
+}
+
 // Item tables created before the unit price kept its decimals.
 const std::vector<AlargamentoDecimal>& alargamentosDecimais() {
     static const std::vector<AlargamentoDecimal> alargamentos{

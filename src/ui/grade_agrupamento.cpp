@@ -110,8 +110,16 @@ std::vector<Valor> Grade::valoresSelecionados(std::string_view campo) const {
     std::vector<Valor> valores;
     if (!agrupada()) {
         const std::vector<int> linhas = linhasSelecionadas();
-        leLinhas(linhas);
-        for (const int linha : linhas) valores.push_back(modelo_->valor(linha, campo));
+        // A block at a time: the model lets the rows of a long selection go
+        // again as it reads the next ones.
+        constexpr std::size_t kBloco = 1000;
+        for (std::size_t i = 0; i < linhas.size(); i += kBloco) {
+            const std::vector<int> bloco(
+                linhas.begin() + static_cast<std::ptrdiff_t>(i),
+                linhas.begin() + static_cast<std::ptrdiff_t>(std::min(i + kBloco, linhas.size())));
+            leLinhas(bloco);
+            for (const int linha : bloco) valores.push_back(modelo_->valor(linha, campo));
+        }
     } else {
         for (const QModelIndex& i : visao_->selectionModel()->selectedRows()) {
             if (i.parent().isValid()) valores.push_back(grupos_->valor(i, campo));

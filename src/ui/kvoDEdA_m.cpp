@@ -426,9 +426,14 @@ void TfrmDEdA_m::emExecucao(bool executando) {
 void TfrmDEdA_m::atualizaInformacoes() {
     if (!dm_.conexao) return;
     try {
-        const ContagensInformacoes c = contaInformacoes(*dm_.conexao, hoje());
+        ContagensInformacoes c = contaLembretes(*dm_.conexao, hoje());
         atualizaLembretes(dm_.mensagens, c, dm_.config.Opcoes.ShowMsgManif);
-        if (informacoes_ != nullptr) {
+        // Counting every note of a large store takes seconds: the figures
+        // are counted when their page shows (entering it counts them again).
+        const auto pagina = paginaDaAba_.find(QStringLiteral("Fiscora"));
+        if (informacoes_ != nullptr && pagina != paginaDaAba_.end() &&
+            paginas_->currentWidget() == pagina->second) {
+            contaDocumentos(*dm_.conexao, c);
             informacoes_->setText(
                 QStringLiteral("<h3>Informações</h3><table>"
                                "<tr><td>NF-e de entrada:</td><td align=right>%1</td></tr>"

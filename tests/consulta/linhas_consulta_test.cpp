@@ -108,6 +108,23 @@ TEST_F(LinhasConsultaTest, TheLastRowsAreReadWithoutTheRowsBeforeThem) {
     EXPECT_FALSE(linhas.defineValor(kLinhas - 1, "NADA", std::string("x")));
 }
 
+// Past the pages it may hold, the pages farthest from those read last are
+// let go, and read again, the same rows, when they are wanted again.
+TEST_F(LinhasConsultaTest, FarPagesAreLetGoAndReadAgain) {
+    LinhasConsulta linhas(consulta(std::nullopt), kLinhas, 2);
+    linhas.le(conexao(), 0, kPagina - 1);
+    linhas.le(conexao(), kPagina, 2 * kPagina - 1);
+    linhas.le(conexao(), 2 * kPagina, 3 * kPagina - 1);
+    EXPECT_FALSE(linhas.lida(0));
+    EXPECT_TRUE(linhas.lida(kPagina));
+    EXPECT_EQ(linhas.lidas(), 2 * kPagina);
+    EXPECT_EQ(linhas.valor(0, "ID"), Valor{Nulo{}});
+    linhas.le(conexao(), 0, 0);
+    EXPECT_EQ(linhas.valor(0, "ID"), Valor{std::int64_t{1}});
+    EXPECT_FALSE(linhas.lida(2 * kPagina)) << "now the farthest";
+    EXPECT_EQ(linhas.lidas(), 2 * kPagina);
+}
+
 // Rows that left the store after the count leave their places empty; the
 // rows read are still the store's.
 TEST_F(LinhasConsultaTest, RowsGoneSinceTheCountLeaveEmptyPlaces) {

@@ -99,6 +99,10 @@ TEST_F(AtualizaEstruturaTest, AnEmptyDatabaseGetsTheWholeSchema) {
     EXPECT_EQ(
         conta(c, "SELECT COUNT(*) FROM rdb$indices WHERE TRIM(rdb$index_name) = :n", "XIE3SNFETNE"),
         1);
+    for (const IndiceAvulso& i : indicesPesquisa()) {
+        EXPECT_TRUE(ExisteIndice(c, i.nome)) << i.nome;
+        EXPECT_THAT(r.criados, ::testing::Contains("índice " + std::string(i.nome)));
+    }
 
     // The generators start so that the first value drawn is 1.
     EXPECT_EQ(
@@ -229,6 +233,27 @@ TEST_F(AtualizaEstruturaTest, RepeatedKeysKeepOnlyTheirTableWithoutTheUniqueKeyA
     EXPECT_THROW(c.executa("INSERT INTO snfetct (id_ct, nr_chave) VALUES (2, 'K1')"),
                  ErroDuplicidade);
     EXPECT_NO_THROW(c.executa("INSERT INTO snfetns (id_nota, nr_chave) VALUES (7, NULL)"));
+}
+
+// Tables of a version before the search indexes gain them from the next
+// upgrade, once: a later upgrade finds them there and spends nothing on them.
+TEST_F(AtualizaEstruturaTest, OlderTablesGainTheSearchIndexesOnce) {
+    ASSERT_TRUE(atualiza(10, kDia).executou);
+    for (const IndiceAvulso& i : indicesPesquisa()) {
+        banco.executa({("DROP INDEX " + std::string(i.nome)).c_str()});
+    }
+    Conexao& c = banco.conexao();
+    for (const IndiceAvulso& i : indicesPesquisa()) ASSERT_FALSE(ExisteIndice(c, i.nome));
+
+    const auto r = atualiza(11, kDia);
+    EXPECT_THAT(r.erros, ::testing::IsEmpty());
+    std::vector<std::string> esperados;
+    for (const IndiceAvulso& i : indicesPesquisa()) {
+        EXPECT_TRUE(ExisteIndice(c, i.nome)) << i.nome;
+        esperados.push_back("índice " + std::string(i.nome));
+    }
+    EXPECT_EQ(r.criados, esperados);
+    EXPECT_THAT(atualiza(12, kDia).criados, ::testing::IsEmpty());
 }
 
 TEST_F(AtualizaEstruturaTest, ANewDatabaseGetsTheSchemaWhateverVersionTheSettingsRecord) {

@@ -95,6 +95,10 @@ TEST(Esquema, NamesAreUniqueAndFitEveryEngine) {
     for (const auto& i : indicesDataEmissao()) {
         EXPECT_TRUE(objetos.insert(maiusculas(i.nome)).second) << i.nome;
     }
+    for (const auto& i : indicesPesquisa()) {
+        EXPECT_TRUE(objetos.insert(maiusculas(i.nome)).second) << i.nome;
+        EXPECT_TRUE(nomeValido(i.nome)) << i.nome;
+    }
 }
 
 TEST(Esquema, IdentifierColumnsAndTheirGenerators) {
@@ -205,6 +209,11 @@ TEST(Esquema, TrailingIndexesReferToRealColumns) {
         EXPECT_NE(igual, t->indices.end());
     }
     for (const IndiceAvulso& i : indicesDataEmissao()) {
+        const Tabela* t = procuraTabela(i.tabela);
+        ASSERT_NE(t, nullptr) << i.tabela;
+        for (auto c : i.colunas) EXPECT_NE(t->coluna(c), nullptr) << i.nome;
+    }
+    for (const IndiceAvulso& i : indicesPesquisa()) {
         const Tabela* t = procuraTabela(i.tabela);
         ASSERT_NE(t, nullptr) << i.tabela;
         for (auto c : i.colunas) EXPECT_NE(t->coluna(c), nullptr) << i.nome;
