@@ -73,7 +73,8 @@ QVariant fundoDaLinha(const std::optional<CoresGrade>& cores, const DefinicaoGra
                       const PaginasConsulta& linhas, int linha) {
     if (!cores || definicao.campoSituacao.empty()) return {};
     const auto cor = cores->fundo(textoSimples(linhas.valor(linha, definicao.campoSituacao)),
-                                  textoSimples(linhas.valor(linha, "FG_EXP")));
+                                  textoSimples(linhas.valor(linha, "FG_EXP")),
+                                  definicao.situacoesNaoVerificadas, definicao.situacoesCanceladas);
     if (cor) return QBrush(*cor);
     return {};
 }

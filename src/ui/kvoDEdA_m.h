@@ -28,6 +28,7 @@ class CarregadorListas;
 class Faixa;
 class GrupoFaixa;
 class Grade;
+class PaginaManifesto;
 class PaginaMensagens;
 class PaginaProcessamento;
 class PaginaRegistros;
@@ -85,9 +86,13 @@ public:
     PaginaProcessamento* paginaProcessamento() const { return processamento_; }
     PaginaRegistros* paginaRegistros() const { return registros_; }
     PaginaMensagens* paginaMensagens() const { return mensagens_; }
+    PaginaManifesto* paginaManifesto() const { return manifesto_; }
     QAction* comando(const QString& nome) const;  // by object name
     QTimer& tmrSNFeT() { return tmrSNFeT_; }
     QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+    // Under /TAREFA: 0 when the one cycle did every step's work, 1 otherwise
+    // (also when the window closed before the cycle ran).
+    int codigoTarefa() const { return codigoTarefa_; }
 
     // Filter fields of the ribbon.
     QLineEdit* edtCNPJ = nullptr;
@@ -127,6 +132,10 @@ private:
     void preenchePickLists(const QStringList& nomes);
     void ativaTrayIcon();
     void cicloAutomatico();
+    // "Parar processamento": stops or restarts the timer; whether it now runs.
+    bool alternaProcessamento();
+    // The four events of the entry grid's menu for its selected notes.
+    void manifestaEntradas(int codigo);
     void executaParametros();
     void aplicaCorLookAndFeel(const QString& esquema);
     void salvaCorLookAndFeel();
@@ -154,6 +163,7 @@ private:
     PaginaProcessamento* processamento_ = nullptr;
     PaginaRegistros* registros_ = nullptr;
     PaginaMensagens* mensagens_ = nullptr;
+    PaginaManifesto* manifesto_ = nullptr;
     // The NF-e filter serves the tabs "NF-e" and "S@T/NFC-e"; it stands on
     // the one that is active.
     GrupoFaixa* filtroNFe_ = nullptr;
@@ -166,6 +176,7 @@ private:
     bool podeExibir_ = true;
     bool primeiraAtivacaoPendente_ = true;
     bool fecharAoTerminar_ = false;
+    int codigoTarefa_ = 1;
 };
 
 }  // namespace fiscora
