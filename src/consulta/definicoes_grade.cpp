@@ -116,8 +116,11 @@ const TabelaSituacao& situacoesOperacaoManifesto() {
     return t;
 }
 
+// A row with no state stored and no event sent gets none from the manifest
+// query's sub-select (NULL): it was not manifested either.
 const TabelaSituacao& situacoesManifestoDestinadas() {
     static const TabelaSituacao t = {{"0", "Sem manifestação"},
+                                     {"", "Sem manifestação"},
                                      {"1", "Confirmação da operação"},
                                      {"2", "Desconhecimento da operação"},
                                      {"3", "Operação não realizada"},

@@ -15,7 +15,7 @@
 namespace fiscora {
 namespace {
 
-std::string data(const std::optional<DataHora>& d) {
+std::string soData(const std::optional<DataHora>& d) {
     return d ? formataDataGrade(*d) : std::string();
 }
 
@@ -46,8 +46,8 @@ TfrmKvoNfeM_l::TfrmKvoNfeM_l(const NotaManifesto& n, QWidget* pai)
         {"Destinatário", cnpjVisivel(n.destinatario) + " " + n.nomeDestinatario},
         {"Número", n.numero},
         {"Série", n.serie},
-        {"Data emissão", data(n.emissao)},
-        {"Data proc.", data(n.processamento)},
+        {"Data emissão", soData(n.emissao)},
+        {"Data proc.", soData(n.processamento)},
         {"Valor total", valor},
         {"Emitente", cnpjVisivel(n.emitente)},
         {"Razão Social", n.razaoSocial},

@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "journal_janela.h"

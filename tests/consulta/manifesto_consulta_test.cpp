@@ -46,7 +46,7 @@ protected:
              {"cnpj", std::string(cnpj)},
              {"nr", std::int64_t{numero}},
              {"serie", std::string(serie)},
-             {"dt", DataHora{2026, 3, dia}},
+             {"dt", DataHora{2026, 3, dia, 0, 0, 0}},
              {"st", std::int64_t{stNfe}},
              {"mani", std::int64_t{stManifesto}},
              {"ciencia", std::string(ciencia)},
@@ -65,8 +65,8 @@ protected:
     }
 
     Resultado pesquisa(FiltroManifesto f) {
-        if (f.inicio == DataHora{}) f.inicio = DataHora{2026, 3, 1};
-        if (f.fim == DataHora{}) f.fim = DataHora{2026, 3, 31};
+        if (f.inicio == DataHora{}) f.inicio = DataHora{2026, 3, 1, 0, 0, 0};
+        if (f.fim == DataHora{}) f.fim = DataHora{2026, 3, 31, 0, 0, 0};
         const DefinicaoGrade& g = gradeManifesto();
         ConsultaGrade c;
         c.base = MontaSQL(g.lista, false, banco.conexao().tipo());
@@ -92,26 +92,39 @@ protected:
 TEST_F(ManifestoConsulta, EachFilterNarrowsTheRowsByItsBoundValue) {
     const struct {
         const char* caso;
-        FiltroManifesto filtro;
+        void (*ajusta)(FiltroManifesto&);
         std::vector<std::int64_t> esperado;
     } casos[] = {
-        {"every company", {}, {1, 2, 3, 4}},
-        {"one company", {.cnpjDestinatario = kEmpresa}, {1, 2}},
-        {"an alphanumeric CNPJ", {.cnpjDestinatario = kEmpresaAlfa}, {3, 4}},
-        {"a quote in the CNPJ is a character", {.cnpjDestinatario = "1' OR '1'='1"}, {}},
-        {"the period", {.inicio = DataHora{2026, 3, 4}, .fim = DataHora{2026, 3, 4}}, {2, 3}},
-        {"cancelled notes", {.situacaoNFe = 3}, {2}},
-        {"stored state: confirmed", {.manifesto = 2}, {3}},
-        {"stored state: none", {.manifesto = 1}, {1, 2, 4}},
-        {"series", {.serie = "2"}, {3, 4}},
-        {"numbers from", {.numeroInicial = "20"}, {2, 3, 4}},
-        {"numbers up to", {.numeroFinal = "30"}, {1, 2, 3}},
-        {"a number that is no number counts as none", {.numeroInicial = "2x"}, {1, 2, 3, 4}},
-        {"the key", {.chave = "%103"}, {3}},
-        {"the issuer", {.cnpjEmitente = "998887%"}, {1, 2, 3, 4}},
+        {"every company", [](FiltroManifesto&) {}, {1, 2, 3, 4}},
+        {"one company", [](FiltroManifesto& f) { f.cnpjDestinatario = kEmpresa; }, {1, 2}},
+        {"an alphanumeric CNPJ",
+         [](FiltroManifesto& f) { f.cnpjDestinatario = kEmpresaAlfa; },
+         {3, 4}},
+        {"a quote in the CNPJ is a character",
+         [](FiltroManifesto& f) { f.cnpjDestinatario = "1' OR '1'='1"; },
+         {}},
+        {"the period",
+         [](FiltroManifesto& f) {
+             f.inicio = DataHora{2026, 3, 4, 0, 0, 0};
+             f.fim = DataHora{2026, 3, 4, 0, 0, 0};
+         },
+         {2, 3}},
+        {"cancelled notes", [](FiltroManifesto& f) { f.situacaoNFe = 3; }, {2}},
+        {"stored state: confirmed", [](FiltroManifesto& f) { f.manifesto = 2; }, {3}},
+        {"stored state: none", [](FiltroManifesto& f) { f.manifesto = 1; }, {1, 2, 4}},
+        {"series", [](FiltroManifesto& f) { f.serie = "2"; }, {3, 4}},
+        {"numbers from", [](FiltroManifesto& f) { f.numeroInicial = "20"; }, {2, 3, 4}},
+        {"numbers up to", [](FiltroManifesto& f) { f.numeroFinal = "30"; }, {1, 2, 3}},
+        {"a number that is no number counts as none",
+         [](FiltroManifesto& f) { f.numeroInicial = "2x"; },
+         {1, 2, 3, 4}},
+        {"the key", [](FiltroManifesto& f) { f.chave = "%103"; }, {3}},
+        {"the issuer", [](FiltroManifesto& f) { f.cnpjEmitente = "998887%"; }, {1, 2, 3, 4}},
     };
     for (const auto& c : casos) {
-        EXPECT_EQ(ids(pesquisa(c.filtro)), c.esperado) << c.caso;
+        FiltroManifesto f;
+        c.ajusta(f);
+        EXPECT_EQ(ids(pesquisa(f)), c.esperado) << c.caso;
     }
 }
 
@@ -122,11 +135,13 @@ TEST_F(ManifestoConsulta, TheShownStateAndFlagsComeFromTheHistoryWhereTheStoredO
         const Valor& v = r.linhas[static_cast<std::size_t>(linha)][r.coluna(coluna)];
         if (const auto n = inteiroDoValor(v)) return std::to_string(*n);
         if (const auto* s = std::get_if<std::string>(&v)) return *s;
-        return std::string("NULL");
+        return std::string();
     };
     EXPECT_EQ(texto(0, "ST_MANIFESTO"), "4");
     EXPECT_EQ(texto(0, "FG_CIENCIA"), "S");
-    EXPECT_EQ(texto(1, "ST_MANIFESTO"), "0");
+    // Nothing stored, nothing sent: the sub-select finds no row.
+    EXPECT_EQ(textoSituacao(situacoesManifestoDestinadas(), texto(1, "ST_MANIFESTO")),
+              "Sem manifestação");
     EXPECT_EQ(texto(2, "ST_MANIFESTO"), "1");
     EXPECT_EQ(texto(2, "FG_CIENCIA"), "S");
     // The latest history row, whatever its status; no flag without 135/136.
