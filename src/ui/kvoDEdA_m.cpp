@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <initializer_list>
+#include <iostream>
 
 #include "app/verifica_inicio.h"
 #include "barra_rolante.h"
@@ -524,6 +525,11 @@ void TfrmDEdA_m::cicloAutomatico() {
             // One cycle, then the program ends; its status says whether every
             // step did its work, for whoever scheduled it.
             codigoTarefa_ = r && r->ok ? 0 : 1;
+            // Nobody reads this window: the scheduler keeps stderr.
+            if (r) {
+                for (const std::string& f : r->falhas)
+                    std::cerr << "FiscoraT /TAREFA: " << f << '\n';
+            }
             rotulo.setText(antes);
             close();
             QCoreApplication::exit(codigoTarefa_);
