@@ -28,7 +28,13 @@ int inteiroOu(const Valor& v, int semValor) {
 }  // namespace
 
 QString textoValor(const ColunaGrade& c, const Valor& v) {
-    if (std::holds_alternative<Nulo>(v)) return {};
+    if (std::holds_alternative<Nulo>(v)) {
+        // A status table may name what no value means.
+        if (c.tipo == TipoColunaGrade::Situacao && c.situacoes != nullptr) {
+            return qtexto(textoSituacao(*c.situacoes, ""));
+        }
+        return {};
+    }
     switch (c.tipo) {
         case TipoColunaGrade::Cnpj:
             return qtexto(cnpjVisivel(textoSimples(v)));
