@@ -125,8 +125,8 @@ PaginaManifesto::PaginaManifesto(TdmDEdA& dm, PromptJanela& prompt, Progress& pr
                             QStringLiteral("Cancelada")});
     serie_->setObjectName(QStringLiteral("edtSerieMN"));
 
-    pesquisar_->setObjectName(QStringLiteral("btnPesquisarManifesto"));
-    redefinir_->setObjectName(QStringLiteral("btnLimparManifestos"));
+    pesquisar_->setObjectName(QStringLiteral("btnPesqManifesto"));
+    redefinir_->setObjectName(QStringLiteral("btnRedefineManifesto"));
     pesquisarSefaz_->setObjectName(QStringLiteral("btnPesquisarNFeSefaz"));
     consultarEventos_->setObjectName(QStringLiteral("btnConsEvento"));
     pararProcessamento_->setObjectName(QStringLiteral("btnPararProcessamento"));

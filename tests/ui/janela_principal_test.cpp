@@ -222,7 +222,7 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
                              "btnPesqM", "btnLimparFiltroM", "btnEliminaM", "btnParametros",
                              "btnSituacaoR", "btnToolsFiltro", "btnToolsAgrupar", "btnConsultarNFe",
                              "btnVisualizaNFeProtocolo", "btnVisualizaCTeProtocolo",
-                             "btnPesquisarManifesto", "btnManifestaNFeCiência da emissão"}) {
+                             "btnPesqManifesto", "btnManifestaNFeCiência da emissão"}) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
         ASSERT_NE(a, nullptr) << nome;
         EXPECT_TRUE(a->isEnabled()) << nome;
