@@ -1,5 +1,6 @@
 // FiscoraT, the desktop program, and FiscoraTA, the same file under a second
-// name, which runs as the unattended manifest task.
+// name, which runs as the unattended manifest task. "/TAREFA" runs one
+// manifest cycle and ends, with status 0 only when every step did its work.
 //
 // "--captura FILE [--aba TAB] [--desde dd/mm/yyyy]" writes a picture of the
 // window instead of running it (the README's screenshot); with
@@ -93,15 +94,11 @@ int main(int argc, char** argv) {
     fiscora::TdmDEdA dm(
         fiscora::linhaDeComando(static_cast<int>(argumentos.size()), argumentos.data()),
         fiscora::pastaDoPrograma(argc > 0 ? argv[0] : nullptr));
-    if (dm.modos.ProcTarefa) {
-        // Unattended: nobody is there to read a box.
-        std::cerr << "FiscoraT /TAREFA: a tarefa de manifestação ainda não faz parte desta versão; "
-                     "nada foi processado.\n";
-        return 3;
-    }
 
     fiscora::PromptJanela prompt;
-    if (captura) {
+    // Unattended (/TAREFA) nobody is there to read a box: its text goes to
+    // stderr and it is answered "no", as for a capture.
+    if (captura || dm.modos.ProcTarefa) {
         prompt.defineExecutor([](QDialog& d) {
             if (auto* box = qobject_cast<QMessageBox*>(&d)) {
                 std::cerr << box->windowTitle().toStdString() << ": " << box->text().toStdString()
@@ -137,6 +134,7 @@ int main(int argc, char** argv) {
             janelaAberta = &janela;
             janela.showMaximized();
             resultado = QApplication::exec();
+            if (dm.modos.ProcTarefa) resultado = janela.codigoTarefa();
             janelaAberta = nullptr;
         }
     }

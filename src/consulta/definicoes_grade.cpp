@@ -102,6 +102,37 @@ const TabelaSituacao& situacoesManifesto() {
     return t;
 }
 
+const TabelaSituacao& situacoesNFeManifesto() {
+    static const TabelaSituacao t = {
+        {"1", "Autorizada"}, {"2", "Denegada"}, {"3", "Cancelada"}, {"9", " "}};
+    return t;
+}
+
+// The manifest query turns the stored 'E'/'S' into "Entrada"/"Saida"; both
+// forms read as the operation, so neither shows as the other.
+const TabelaSituacao& situacoesOperacaoManifesto() {
+    static const TabelaSituacao t = {
+        {"E", "Entrada"}, {"Entrada", "Entrada"}, {"S", "Saída"}, {"Saida", "Saída"}};
+    return t;
+}
+
+// A row with no state stored and no event sent gets none from the manifest
+// query's sub-select (NULL): it was not manifested either.
+const TabelaSituacao& situacoesManifestoDestinadas() {
+    static const TabelaSituacao t = {{"0", "Sem manifestação"},
+                                     {"", "Sem manifestação"},
+                                     {"1", "Confirmação da operação"},
+                                     {"2", "Desconhecimento da operação"},
+                                     {"3", "Operação não realizada"},
+                                     {"4", "Ciência da emissão"}};
+    return t;
+}
+
+const TabelaSituacao& situacoesFlagEvento() {
+    static const TabelaSituacao t = {{"S", "Sim"}, {"N", "Não"}};
+    return t;
+}
+
 const TabelaSituacao& situacoesFormaPagamento() {
     static const TabelaSituacao t = {{"0", "Pago"}, {"1", "A pagar"}, {"2", "Outros"}};
     return t;
@@ -307,6 +338,49 @@ const DefinicaoGrade& gradeSAT() {
          n.c("FG_EXP", "Exportado", T::Situacao, &situacoesExportado()),
          n.c("NR_CPF", "CPF/CNPJ Dest.", T::Cnpj), n.c("NM_DEST", "Destinatário", T::Texto),
          col("NM_EMIT", "Emitente", T::Texto, "emit.nm_entidade")}};
+    return g;
+}
+
+// The manifest query shows its computed state and flags ahead of the stored
+// ones of the same name; the filter row compares the stored columns, which
+// the search filters use too.
+const DefinicaoGrade& gradeManifesto() {
+    static const Nota n{"snfetnm"};
+    static const DefinicaoGrade g = [] {
+        DefinicaoGrade d{
+            "sfnetnm",
+            "MN",
+            "snfetnm.id_nota",
+            "ID_NOTA",
+            "snfetnm.vr_total",
+            "ST_NFE",
+            {n.c("ID_NOTA", "ID", T::Inteiro),
+             col("TP_OPERACAO", "Operação", T::Situacao, "", &situacoesOperacaoManifesto()),
+             n.c("ST_NFE", "Situação NF-e", T::Situacao, &situacoesNFeManifesto()),
+             col("ST_MANIFESTO", "Situação Manifesto", T::Situacao, "",
+                 &situacoesManifestoDestinadas()),
+             col("FG_CIENCIA", "Ciência", T::Situacao, "", &situacoesFlagEvento()),
+             col("FG_CONFIRMACAO", "Confirmação", T::Situacao, "", &situacoesFlagEvento()),
+             col("FG_DESCONHEC", "Desconhecimento", T::Situacao, "", &situacoesFlagEvento()),
+             col("FG_OPNAOREALIZ", "Op. não realizada", T::Situacao, "", &situacoesFlagEvento()),
+             n.c("NR_NOTA", "Número", T::Inteiro),
+             n.c("DS_SERIE", "Série", T::Texto),
+             n.c("DT_EMISSAO", "Emissão", T::Data),
+             n.c("DT_PROC", "Processamento", T::Data),
+             n.c("VR_TOTAL", "Valor Total", T::Moeda),
+             n.c("NR_CNPJE", "CNPJ Emit.", T::Cnpj),
+             n.c("DS_RAZAOSOCIAL", "Razão Social", T::Texto),
+             n.c("NR_IE", "IE Emit.", T::Texto),
+             n.c("NR_CHAVE", "Chave de Acesso", T::Texto),
+             n.c("NR_CNPJD", "CNPJ Dest.", T::Cnpj),
+             col("NM_ENTIDADE", "Destinatário", T::Texto, "snfete.nm_entidade"),
+             n.c("NR_NSU", "NSU", T::Inteiro),
+             n.c("FG_DOWNLOAD", "Download", T::Situacao, &situacoesFlagEvento()),
+             n.c("FG_PROC", "Processada", T::Situacao, &situacoesFlagEvento())}};
+        d.situacoesNaoVerificadas = {"0"};
+        d.situacoesCanceladas = {"3"};
+        return d;
+    }();
     return g;
 }
 

@@ -47,6 +47,10 @@ struct DefinicaoGrade {
     std::vector<ColunaGrade> colunas;
     // The rest of the key the pages follow when `chave` alone is not unique.
     std::vector<ParteChave> restoDaChave = {};
+    // The codes of `campoSituacao` painted as not yet verified at SEFAZ
+    // (CORNFENV) and as cancelled (CORNFECN).
+    std::vector<std::string> situacoesNaoVerificadas = {"999"};
+    std::vector<std::string> situacoesCanceladas = {"101", "151"};
 
     const ColunaGrade* coluna(std::string_view campo) const;
     int indice(std::string_view campo) const;  // -1 when absent
@@ -66,6 +70,8 @@ const DefinicaoGrade& gradeCTe();
 const DefinicaoGrade& gradeRegistros();
 const DefinicaoGrade& gradeMensagens();
 const DefinicaoGrade& gradeSAT();
+// The distribution's results ("Manifesto (MD-e)"), over the manifest query.
+const DefinicaoGrade& gradeManifesto();
 
 // The columns of the CT-e grid's second level: sequence, the filed note's
 // identifier and kind, its access key and the note number read from the key.
@@ -80,6 +86,11 @@ const TabelaSituacao& situacoesExportado();  // FG_EXP
 const TabelaSituacao& situacoesManifesto();  // ST_MANIFESTO2
 const TabelaSituacao& situacoesFormaPagamento();
 const TabelaSituacao& situacoesMensagem();  // TP_STATUS
+// The manifest grid: ST_NFE, TP_OPERACAO, ST_MANIFESTO and the event flags.
+const TabelaSituacao& situacoesNFeManifesto();
+const TabelaSituacao& situacoesOperacaoManifesto();
+const TabelaSituacao& situacoesManifestoDestinadas();
+const TabelaSituacao& situacoesFlagEvento();
 
 // The text of a code, or the code itself when the table has none for it.
 std::string textoSituacao(const TabelaSituacao& tabela, const std::string& codigo);

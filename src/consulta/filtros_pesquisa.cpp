@@ -1,6 +1,8 @@
 #include "filtros_pesquisa.h"
 
 #include <cctype>
+#include <cstdint>
+#include <optional>
 
 namespace fiscora {
 namespace {
@@ -109,6 +111,47 @@ std::vector<CondicaoSQL> condicoesNotas(const FiltroNotas& f) {
             c.push_back(condicaoLike(tabela + ".nr_placa", "campo", valor, ModoLike::Contem));
         }
     }
+    return c;
+}
+
+namespace {
+
+// A typed note number: above 0, or nothing.
+std::optional<std::int64_t> numeroDigitado(const std::string& texto) {
+    const std::string t = aparado(texto);
+    if (!so(t, ehDigito) || t.size() > 18) return std::nullopt;
+    const std::int64_t n = std::stoll(t);
+    if (n <= 0) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+std::vector<CondicaoSQL> condicoesManifesto(const FiltroManifesto& f) {
+    std::vector<CondicaoSQL> c;
+    // A CNPJ is text (alphanumeric CNPJs exist): compared as text, bound.
+    if (!f.cnpjDestinatario.empty()) {
+        c.push_back({"snfetnm.nr_cnpjd = :nr_cnpjd", {{"nr_cnpjd", f.cnpjDestinatario}}});
+    }
+    for (auto& p : condicoesPeriodo("snfetnm.dt_emissao", f.inicio, f.fim)) c.push_back(p);
+    if (f.situacaoNFe > 0) {
+        c.push_back({"snfetnm.st_nfe = :st_nfe", {{"st_nfe", std::int64_t{f.situacaoNFe}}}});
+    }
+    if (f.manifesto > 0) {
+        c.push_back({"snfetnm.st_manifesto = :st_manifesto",
+                     {{"st_manifesto", std::int64_t{f.manifesto - 1}}}});
+    }
+    if (!f.serie.empty()) c.push_back({"snfetnm.ds_serie LIKE :ds_serie", {{"ds_serie", f.serie}}});
+    if (const auto n = numeroDigitado(f.numeroInicial)) {
+        c.push_back({"snfetnm.nr_nota >= :nr_inicial", {{"nr_inicial", *n}}});
+    }
+    if (const auto n = numeroDigitado(f.numeroFinal)) {
+        c.push_back({"snfetnm.nr_nota <= :nr_final", {{"nr_final", *n}}});
+    }
+    if (!f.cnpjEmitente.empty()) {
+        c.push_back({"snfetnm.nr_cnpje LIKE :nr_cnpje", {{"nr_cnpje", f.cnpjEmitente}}});
+    }
+    if (!f.chave.empty()) c.push_back({"snfetnm.nr_chave LIKE :nr_chave", {{"nr_chave", f.chave}}});
     return c;
 }
 

@@ -58,6 +58,22 @@ struct FiltroSAT {
 };
 std::vector<CondicaoSQL> condicoesSAT(const FiltroSAT& f);
 
+// The manifest page: one own company or every one, the issue period and
+// the fields of its "Dados NF-e" group.
+struct FiltroManifesto {
+    std::string cnpjDestinatario;  // empty: every company ("<todos>")
+    DataHora inicio;
+    DataHora fim;
+    int situacaoNFe = 0;        // index in the list: 0 any, 1 authorised, 2 denied, 3 cancelled
+    int manifesto = 0;          // index in the list: 0 any, then the stored code + 1
+    std::string serie;          // LIKE pattern as typed
+    std::string numeroInicial;  // digits; what does not convert counts as none
+    std::string numeroFinal;
+    std::string cnpjEmitente;  // LIKE pattern as typed
+    std::string chave;         // LIKE pattern as typed
+};
+std::vector<CondicaoSQL> condicoesManifesto(const FiltroManifesto& f);
+
 // A period over a date column (both ends included).
 std::vector<CondicaoSQL> condicoesPeriodo(const std::string& coluna, const DataHora& inicio,
                                           const DataHora& fim);

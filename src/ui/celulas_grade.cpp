@@ -28,7 +28,13 @@ int inteiroOu(const Valor& v, int semValor) {
 }  // namespace
 
 QString textoValor(const ColunaGrade& c, const Valor& v) {
-    if (std::holds_alternative<Nulo>(v)) return {};
+    if (std::holds_alternative<Nulo>(v)) {
+        // A status table may name what no value means.
+        if (c.tipo == TipoColunaGrade::Situacao && c.situacoes != nullptr) {
+            return qtexto(textoSituacao(*c.situacoes, ""));
+        }
+        return {};
+    }
     switch (c.tipo) {
         case TipoColunaGrade::Cnpj:
             return qtexto(cnpjVisivel(textoSimples(v)));
@@ -75,7 +81,8 @@ QVariant fundoDaLinha(const std::optional<CoresGrade>& cores, const DefinicaoGra
                       const Linhas& linhas, int linha) {
     if (!cores || definicao.campoSituacao.empty()) return {};
     const auto cor = cores->fundo(textoSimples(linhas.valor(linha, definicao.campoSituacao)),
-                                  textoSimples(linhas.valor(linha, "FG_EXP")));
+                                  textoSimples(linhas.valor(linha, "FG_EXP")),
+                                  definicao.situacoesNaoVerificadas, definicao.situacoesCanceladas);
     if (cor) return QBrush(*cor);
     return {};
 }

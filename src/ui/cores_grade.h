@@ -1,5 +1,5 @@
 #pragma once
-// Row colours of the note and CT-e grids, from the settings CORNFENV (not
+// Row colours of the note, CT-e and manifest grids, from the settings CORNFENV (not
 // yet verified at SEFAZ), CORNFECN (cancelled) and CORNFEEX (exported, which
 // wins over the others).
 
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/configuracao.h"
 
@@ -25,8 +26,12 @@ struct CoresGrade {
 
     static CoresGrade daConfiguracao(const ConfigOpcoes& opcoes);
 
-    // The background of a row with this status code and export flag.
+    // The background of a row with this status code and export flag; the
+    // codes of the note grids unless the grid names its own.
     std::optional<QColor> fundo(const std::string& situacao, const std::string& exportado) const;
+    std::optional<QColor> fundo(const std::string& situacao, const std::string& exportado,
+                                const std::vector<std::string>& naoVerificadas,
+                                const std::vector<std::string>& canceladas) const;
 };
 
 }  // namespace fiscora

@@ -17,10 +17,12 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <initializer_list>
+#include <iostream>
 
 #include "app/verifica_inicio.h"
 #include "barra_rolante.h"
 #include "carregador_listas.h"
+#include "consulta/definicoes_grade.h"
 #include "consulta/formatos.h"
 #include "consulta/listas_pesquisa.h"
 #include "core/datas.h"
@@ -37,6 +39,7 @@
 #include "kvoDEdA_s.h"
 #include "lista_pesquisa.h"
 #include "notas_cte.h"
+#include "pagina_manifesto.h"
 #include "pagina_mensagens.h"
 #include "pagina_processamento.h"
 #include "pagina_registros.h"
@@ -184,15 +187,9 @@ bool TfrmDEdA_m::inicia() {
         if (!dm_.modos.ProcTarefa) ativaTrayIcon();
         const int intervalo = proc.Intervalo < 1 ? 2 : proc.Intervalo;
         tmrSNFeT_.setInterval(dm_.modos.ProcTarefa ? 1000 : intervalo * 60000);
-        // The folder run is the only automatic work this version does; the
-        // manifest cycle is not part of it.
-        if (proc.Processar) {
-            tmrSNFeT_.start();
-            processamento_->cxLabelMsg().setText(
-                QStringLiteral("Processamento automático está ativo!"));
-        } else {
-            processamento_->cxLabelMsg().setText(QString::fromUtf8(kIndisponivel));
-        }
+        tmrSNFeT_.start();
+        processamento_->cxLabelMsg().setText(
+            QStringLiteral("Processamento automático está ativo!"));
     } else {
         dm_.isShown = true;
     }
@@ -248,7 +245,14 @@ void TfrmDEdA_m::constroiPaginas() {
     };
     paginaDaAba_[QStringLiteral("S@T/NFC-e")] =
         pagina(QStringLiteral("tbshtSAT"), novaGrade(gradeSAT(), QStringLiteral("cxgrdSNFeTSAT")));
-    indisponivel(QStringLiteral("Manifesto (MD-e)"), QStringLiteral("tbshtManifesto"));
+    manifesto_ = new PaginaManifesto(dm_, prompt_, *progresso_);
+    manifesto_->grade().defineCores(cores);
+    connect(&manifesto_->grade(), &Grade::ferramentasMudaram, this, &TfrmDEdA_m::setBtnDownTabs);
+    grades_[gradeManifesto().nome] = &manifesto_->grade();
+    manifesto_->alternaProcessamento = [this] { return alternaProcessamento(); };
+    manifesto_->aoManifestar = [this] { atualizaInformacoes(); };
+    paginaDaAba_[QStringLiteral("Manifesto (MD-e)")] =
+        pagina(QStringLiteral("tbshtManifesto"), manifesto_);
 
     processamento_ = new PaginaProcessamento(dm_, prompt_);
     paginaDaAba_[QStringLiteral("Processamento")] =
@@ -310,6 +314,12 @@ void TfrmDEdA_m::paginaMudou() {
         registros_->pesquisa();
     } else if (pagina == QLatin1String("tbshtM")) {
         mensagens_->pesquisa();
+    } else if (pagina == QLatin1String("tbshtManifesto")) {
+        // One company configured: it is the one to show.
+        if (manifesto_->edtDestinatario().count() == 2) {
+            manifesto_->edtDestinatario().setCurrentIndex(1);
+        }
+        manifesto_->pesquisa();
     } else if (pagina == QLatin1String("tbshtFiscora")) {
         atualizaInformacoes();
     }
@@ -515,7 +525,26 @@ void TfrmDEdA_m::cicloAutomatico() {
     // cycles never overlap and the interval counts from the end of one.
     QLabel& rotulo = processamento_->cxLabelMsg();
     const QString antes = rotulo.text();
-    if (dm_.config.Processamento.Processar) {
+    if (dm_.modos.ProcManifesto) {
+        // The manifest cycle holds the folder run itself when Processar is on.
+        rotulo.setText(QStringLiteral("Processando manifestação destinatário..."));
+        rotulo.repaint();
+        const std::optional<ResultadoCiclo> r = processamento_->executaCicloManifesto();
+        if (dm_.modos.ProcTarefa) {
+            // One cycle, then the program ends; its status says whether every
+            // step did its work, for whoever scheduled it.
+            codigoTarefa_ = r && r->ok ? 0 : 1;
+            // Nobody reads this window: the scheduler keeps stderr.
+            if (r) {
+                for (const std::string& f : r->falhas)
+                    std::cerr << "FiscoraT /TAREFA: " << f << '\n';
+            }
+            rotulo.setText(antes);
+            close();
+            QCoreApplication::exit(codigoTarefa_);
+            return;
+        }
+    } else if (dm_.config.Processamento.Processar) {
         rotulo.setText(QStringLiteral("Processando diretórios..."));
         rotulo.repaint();
         try {
@@ -529,6 +558,18 @@ void TfrmDEdA_m::cicloAutomatico() {
     rotulo.setText(antes);
     rotulo.repaint();
     tmrSNFeT_.start();
+}
+
+bool TfrmDEdA_m::alternaProcessamento() {
+    QLabel& rotulo = processamento_->cxLabelMsg();
+    if (tmrSNFeT_.isActive()) {
+        tmrSNFeT_.stop();
+        rotulo.clear();
+        return false;
+    }
+    tmrSNFeT_.start();
+    rotulo.setText(QStringLiteral("Processamento automático está ativo!"));
+    return true;
 }
 
 void TfrmDEdA_m::executaParametros() {

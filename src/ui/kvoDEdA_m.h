@@ -30,6 +30,7 @@ class CarregadorListas;
 class Faixa;
 class GrupoFaixa;
 class Grade;
+class PaginaManifesto;
 class PaginaMensagens;
 class PaginaProcessamento;
 class PaginaRegistros;
@@ -87,9 +88,13 @@ public:
     PaginaProcessamento* paginaProcessamento() const { return processamento_; }
     PaginaRegistros* paginaRegistros() const { return registros_; }
     PaginaMensagens* paginaMensagens() const { return mensagens_; }
+    PaginaManifesto* paginaManifesto() const { return manifesto_; }
     QAction* comando(const QString& nome) const;  // by object name
     QTimer& tmrSNFeT() { return tmrSNFeT_; }
     QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+    // Under /TAREFA: 0 when the one cycle did every step's work, 1 otherwise
+    // (also when the window closed before the cycle ran).
+    int codigoTarefa() const { return codigoTarefa_; }
 
     // Filter fields of the ribbon.
     QLineEdit* edtCNPJ = nullptr;
@@ -133,6 +138,10 @@ private:
     void cicloAutomatico();
     // An event-log row for a cycle step that failed as a whole.
     void registraFalhaDoCiclo(const std::string& erro);
+    // "Parar processamento": stops or restarts the timer; whether it now runs.
+    bool alternaProcessamento();
+    // The four events of the entry grid's menu for its selected notes.
+    void manifestaEntradas(int codigo);
     void executaParametros();
     void aplicaCorLookAndFeel(const QString& esquema);
     void salvaCorLookAndFeel();
@@ -161,6 +170,7 @@ private:
     PaginaProcessamento* processamento_ = nullptr;
     PaginaRegistros* registros_ = nullptr;
     PaginaMensagens* mensagens_ = nullptr;
+    PaginaManifesto* manifesto_ = nullptr;
     // The NF-e filter serves the tabs "NF-e" and "S@T/NFC-e"; it stands on
     // the one that is active.
     GrupoFaixa* filtroNFe_ = nullptr;
@@ -173,6 +183,7 @@ private:
     bool podeExibir_ = true;
     bool primeiraAtivacaoPendente_ = true;
     bool fecharAoTerminar_ = false;
+    int codigoTarefa_ = 1;
 };
 
 }  // namespace fiscora

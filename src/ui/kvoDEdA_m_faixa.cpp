@@ -18,6 +18,7 @@
 #include "grade.h"
 #include "kvoDEdA_m.h"
 #include "lista_pesquisa.h"
+#include "pagina_manifesto.h"
 #include "pagina_mensagens.h"
 #include "pagina_processamento.h"
 #include "pagina_registros.h"
@@ -201,10 +202,13 @@ void TfrmDEdA_m::constroiFaixa() {
             situacoes.push_back(a);
         }
         op->menu(QStringLiteral("Situação mercadoria"), situacoes);
-        const std::vector<QAction*> manifestacoes =
-            indisponiveis({"Ciência da emissão", "Confirmação da operação",
-                           "Desconhecimento da operação", "Operação não realizada"},
-                          "btnManifestaNFe");
+        std::vector<QAction*> manifestacoes;
+        for (const int codigo : {4, 1, 2, 3}) {
+            const QString titulo = tituloManifestacao(codigo);
+            auto* a = novoComando(QStringLiteral("btnManifestaNFe") + titulo, titulo);
+            connect(a, &QAction::triggered, this, [this, codigo] { manifestaEntradas(codigo); });
+            manifestacoes.push_back(a);
+        }
         op->menu(QStringLiteral("Manifestação (MD-e)"), manifestacoes);
         // The entry grid's menu holds the same commands as "Operações".
         if (Grade* entradas = grade("sfnetne")) {
@@ -304,11 +308,30 @@ void TfrmDEdA_m::constroiFaixa() {
     // Manifesto (MD-e)
     {
         const QString aba = QStringLiteral("Manifesto (MD-e)");
+        PaginaManifesto& m = *manifesto_;
         GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Destinatário e período"));
-        g->comando(
-            novoComando(QStringLiteral("btnPesqManifesto"), QStringLiteral("Pesquisar"), false));
-        g->comando(novoComando(QStringLiteral("btnRedefineManifesto"), QStringLiteral("Redefinir"),
-                               false));
+        g->campo(QStringLiteral("Destinatário"), &m.edtDestinatario());
+        g->coluna();
+        g->campo(QStringLiteral("Período"), &m.dtInicial());
+        g->campo(QStringLiteral("a"), &m.dtFinal());
+        GrupoFaixa* status = faixa_->grupo(aba, QStringLiteral("Status"));
+        status->campo(QStringLiteral("Manifesto"), &m.cbManifesto());
+        status->campo(QStringLiteral("NF-e"), &m.cbSituacaoNFe());
+        GrupoFaixa* dados = faixa_->grupo(aba, QStringLiteral("Dados NF-e"));
+        dados->campo(QStringLiteral("Chave NF-e "), &m.edtChave());
+        dados->campo(QStringLiteral("Número       "), &m.edtNumeroInicial());
+        dados->campo(QStringLiteral("a"), &m.edtNumeroFinal());
+        dados->coluna();
+        dados->campo(QStringLiteral("Série"), &m.edtSerie());
+        dados->campo(QStringLiteral("CNPJ Emit.  "), &m.edtCnpjEmitente());
+        dados->coluna();
+        dados->comando(&m.btnPesquisar());
+        dados->comando(&m.btnRedefinir());
+        for (QWidget* campo : std::initializer_list<QWidget*>{
+                 &m.dtInicial(), &m.dtFinal(), &m.edtChave(), &m.edtNumeroInicial(),
+                 &m.edtNumeroFinal(), &m.edtSerie(), &m.edtCnpjEmitente()}) {
+            pesquisaComEnter(*campo, m.btnPesquisar());
+        }
     }
 
     // Processamento

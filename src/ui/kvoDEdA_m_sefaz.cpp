@@ -13,8 +13,12 @@
 #include "kvoDEdA_q.h"
 #include "kvoDEdA_r.h"
 #include "kvoDEdA_s.h"
+#include "kvoNfeM_e.h"
+#include "pagina_manifesto.h"
 #include "prompt_janela.h"
 #include "sefaz/consulta_documentos.h"
+#include "sefaz/manifestacao_destinatario.h"
+#include "sefaz/sessao_sefaz.h"
 #include "sefaz/visoes_documento.h"
 
 namespace fiscora {
@@ -164,6 +168,48 @@ void TfrmDEdA_m::mostraCancelamento() {
 void TfrmDEdA_m::mostraCartaCorrecao() {
     Grade* g = gradeNotas();
     mostraEvento(prompt_, this, g, acervoDe(g), *dm_.conexao, &visaoCartaCorrecao);
+}
+
+void TfrmDEdA_m::manifestaEntradas(int codigo) {
+    Grade* g = grade("sfnetne");
+    if (g == nullptr || !dm_.conexao) return;
+    // The commands act on entry notes only.
+    if (rdGrpTipoNfe != nullptr && rdGrpTipoNfe->currentIndex() != 0) return;
+    if (!g->valorFocado("ID_NOTA")) {
+        prompt_.erro(kNenhumSelecionado);
+        return;
+    }
+    if (!dm_.sefaz) {
+        prompt_.erro(kSefazNaoConfigurado);
+        return;
+    }
+    const int focada = g->linhaFocada();
+    std::vector<std::int64_t> ids;
+    for (const Valor& v : g->valoresSelecionados("ID_NOTA")) {
+        if (const std::int64_t id = idDe(v); id != 0) ids.push_back(id);
+    }
+    TfrmKvoNfeM_e janela(tituloManifestacao(codigo), static_cast<int>(ids.size()), this);
+    AmbienteIntake ambiente{*dm_.conexao, dm_.config, dm_.modos, prompt_, dm_.isGerouLog};
+    SessaoSefaz sessao(*dm_.sefaz, dm_.config.WebServices, dm_.certificados);
+    ContextoManifestacao contexto{ambiente, sessao};
+    contexto.janela = &janela;
+    contexto.parar = &janela.parar();
+    janela.show();
+    // A failure stops the notes and is told through the prompt; the message
+    // then says how many SEFAZ registered rather than calling it a success.
+    const int registrados = manifestaNotasEntrada(contexto, ids, codigo);
+    janela.status("Fim");
+    repetePesquisa(*g, focada);
+    if (registrados == static_cast<int>(ids.size())) {
+        prompt_.informacao("Eventos processados com sucesso");
+    } else {
+        prompt_.informacao("Eventos processados: " + std::to_string(registrados) + " de " +
+                           std::to_string(ids.size()) + " registrado(s) no SEFAZ.");
+    }
+    janela.hide();
+    janela.encerra();
+    prompt_.executa(janela);
+    atualizaInformacoes();
 }
 
 }  // namespace fiscora

@@ -11,8 +11,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "app/ciclo_manifesto.h"
 #include "app/kvoDEdA_d.h"
 #include "intake/ambiente_intake.h"
 #include "intake/pasta_processamento.h"
@@ -50,6 +52,10 @@ public:
     void processaPastaEscolhida();
     // The timer's run: every folder, nobody asked anything.
     bool processaTodasAutomatico();
+    // The manifest task's tick: one whole cycle (the folder run when
+    // Processar is on, every own company's distribution, the cancellation
+    // check, the ERP hand-off). nullopt when a run already holds the page.
+    std::optional<ResultadoCiclo> executaCicloManifesto();
     void selecionaDiretorio();
     void parar() { parar_ = true; }
     bool emExecucao() const { return emExecucao_; }

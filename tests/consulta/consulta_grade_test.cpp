@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "db/monta_sql.h"
 #include "consulta/definicoes_grade.h"
+#include "db/monta_sql.h"
 
 namespace fiscora {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 TEST(ConsultaGrade, TotalsKeepOnlyTheFromClause) {
     for (const DefinicaoGrade* g :
          {&gradeEntidades(), &gradeEntradas(), &gradeSaidas(), &gradeCTe(), &gradeRegistros(),
-          &gradeMensagens(), &gradeSAT()}) {
+          &gradeMensagens(), &gradeSAT(), &gradeManifesto()}) {
         for (const TipoBanco tipo :
              {TipoBanco::Firebird, TipoBanco::SqlServer, TipoBanco::Oracle}) {
             ConsultaGrade c;

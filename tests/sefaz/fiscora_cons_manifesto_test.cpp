@@ -2,7 +2,8 @@
 // temporary installation with its embedded database, the services sent to
 // the test server. A cycle killed in the middle and run again files every
 // document once; the one-hour rule holds from one run of the program to the
-// next.
+// next. The desktop program started as the scheduled task runs the same
+// cycle once and ends.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -66,6 +67,10 @@ protected:
     pid_t inicia(const std::vector<std::string>& args) const {
         std::vector<std::string> todos{FISCORA_CONS, "--dir", pasta.caminho().string()};
         todos.insert(todos.end(), args.begin(), args.end());
+        return executa(std::move(todos));
+    }
+
+    pid_t executa(std::vector<std::string> todos) const {
         std::vector<char*> argv;
         for (auto& a : todos) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -91,6 +96,20 @@ protected:
     }
 
     Saida cons(const std::vector<std::string>& args) const { return espera(inicia(args)); }
+
+    // The desktop program as a scheduled task starts it, without a display:
+    // a copy in the installation folder, which it finds from its own file.
+    Saida tarefaAgendada() const {
+        const std::filesystem::path programa = pasta / "FiscoraT";
+        if (!std::filesystem::exists(programa)) {
+            std::filesystem::copy_file(FISCORA_T, programa);
+            for (const char* outro : {"FiscoraP", "FiscoraTA", "FiscoraCons"}) {
+                pasta.escreve(outro, "");
+            }
+        }
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return espera(executa({programa.string(), "/TAREFA"}));
+    }
 
     std::unique_ptr<Conexao> banco() const {
         return Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
@@ -166,6 +185,29 @@ TEST_F(FiscoraConsManifesto, TheHourAfterAnAnswerWithNothingMoreHoldsAcrossRuns)
     EXPECT_EQ(servidor.consultasDistribuicao(kEmpresaDestinada), enviadas);
     EXPECT_EQ(servidor.consumosIndevidos(kEmpresaDestinada), 0);
     EXPECT_EQ(teste::contaRegistrosLog(*banco(), "não enviada"), 1);
+}
+
+TEST_F(FiscoraConsManifesto, TheDesktopsScheduledTaskRunsOneCycleAndEnds) {
+    const auto chaves = acrescentaNotas(5);
+    const Saida s = tarefaAgendada();
+    EXPECT_EQ(s.status, 0) << s.out << s.err;
+
+    auto conexao = banco();
+    EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetne"), 5);
+    EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetnm WHERE fg_proc = 'S'"), 5);
+    EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetne WHERE nr_chave = :c",
+                               {{"c", chaves.back()}}),
+              1);
+    EXPECT_EQ(pasta.le("nsu/11222333000181.nsu").substr(0, 16), "000000000000005\n");
+    EXPECT_EQ(getQtdeArquivo(pasta / "tmp" / "downloads", "*.xml"), 0);
+}
+
+TEST_F(FiscoraConsManifesto, TheScheduledTaskEndsWithAFailureStatusWhenSefazCannotBeReached) {
+    acrescentaNotas(1);
+    servidor.para();
+    const Saida s = tarefaAgendada();
+    EXPECT_EQ(s.status, 1) << s.out << s.err;
+    EXPECT_EQ(banco()->inteiro("SELECT COUNT(*) FROM snfetne"), 0);
 }
 
 TEST_F(FiscoraConsManifesto, ManifestaSendsTheEventForEachKeyAndSaysWhatSefazAnswered) {

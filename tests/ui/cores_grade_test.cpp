@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "consulta/definicoes_grade.h"
+
 namespace fiscora {
 namespace {
 
@@ -26,6 +28,21 @@ TEST(CoresGrade, ExportedColourWinsOverTheStatusColours) {
     const CoresGrade semExportado{QColor(Qt::yellow), std::nullopt, std::nullopt};
     EXPECT_EQ(semExportado.fundo("999", "S"), QColor(Qt::yellow));
     EXPECT_FALSE(semExportado.fundo("101", "N"));
+}
+
+// The manifest grid keeps its status as the distribution reports it: 0 not
+// verified, 3 cancelled; the note grids' codes mean nothing there.
+TEST(CoresGrade, TheManifestGridPaintsItsOwnStatusCodes) {
+    const CoresGrade cores{QColor(Qt::yellow), QColor(Qt::red), QColor(Qt::green)};
+    const DefinicaoGrade& g = gradeManifesto();
+    const auto fundo = [&](const char* situacao) {
+        return cores.fundo(situacao, "", g.situacoesNaoVerificadas, g.situacoesCanceladas);
+    };
+    EXPECT_EQ(fundo("0"), QColor(Qt::yellow));
+    EXPECT_EQ(fundo("3"), QColor(Qt::red));
+    EXPECT_FALSE(fundo("1"));
+    EXPECT_FALSE(fundo("999"));
+    EXPECT_FALSE(fundo("101"));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "app/kvoDEdA_d.h"
 #include "app/trava_manifesto.h"
+#include "consulta/formatos.h"
 #include "core/datas.h"
 #include "db/registro_eventos.h"
 #include "gerador_documentos.h"
@@ -31,7 +32,6 @@
 #include "support/registros_log_teste.h"
 #include "ui/barra_rolante.h"
 #include "ui/faixa.h"
-#include "consulta/formatos.h"
 #include "ui/grade.h"
 #include "ui/kvoDEdA_a.h"
 #include "ui/kvoDEdA_m.h"
@@ -209,10 +209,8 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         "btnBackupFTP",
         "btnRecebeEmail",
         "btnGrafico",
-        "btnPesqManifesto",
         "btnExportaTabelaExcel",
         "btnExportaNFeXML individual",
-        "btnManifestaNFeCiência da emissão",
     };
     for (const char* nome : indisponiveis) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
@@ -223,7 +221,8 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
     for (const char* nome : {"btnPesqT", "btnPesqN", "btnPesquisarCTe", "btnProcArq", "btnEliminaL",
                              "btnPesqM", "btnLimparFiltroM", "btnEliminaM", "btnParametros",
                              "btnSituacaoR", "btnToolsFiltro", "btnToolsAgrupar", "btnConsultarNFe",
-                             "btnVisualizaNFeProtocolo", "btnVisualizaCTeProtocolo"}) {
+                             "btnVisualizaNFeProtocolo", "btnVisualizaCTeProtocolo",
+                             "btnPesqManifesto", "btnManifestaNFeCiência da emissão"}) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
         ASSERT_NE(a, nullptr) << nome;
         EXPECT_TRUE(a->isEnabled()) << nome;

@@ -135,10 +135,10 @@ TEST_F(MenuEntradas, HoldsTheGoodsStatusesAndTheManifestationEventsOfTheRibbon) 
         {"Conferido", "btnSituacaoC", true},
         {"Lançado", "btnSituacaoL", true},
         {"-", nullptr, true},
-        {"Ciência da emissão", "btnManifestaNFeCiência da emissão", false},
-        {"Confirmação da operação", "btnManifestaNFeConfirmação da operação", false},
-        {"Desconhecimento da operação", "btnManifestaNFeDesconhecimento da operação", false},
-        {"Operação não realizada", "btnManifestaNFeOperação não realizada", false},
+        {"Ciência da emissão", "btnManifestaNFeCiência da emissão", true},
+        {"Confirmação da operação", "btnManifestaNFeConfirmação da operação", true},
+        {"Desconhecimento da operação", "btnManifestaNFeDesconhecimento da operação", true},
+        {"Operação não realizada", "btnManifestaNFeOperação não realizada", true},
     };
     ASSERT_EQ(itens.size(), std::size(esperados));
     for (std::size_t i = 0; i < itens.size(); ++i) {

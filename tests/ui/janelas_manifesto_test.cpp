@@ -1,0 +1,100 @@
+// The windows of the recipient side: the query options, the batches of a
+// query, the instability notice with its manual, and the events being sent.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include "support/pasta_temporaria.h"
+#include "ui/kvoDEdA_h.h"
+#include "ui/kvoNfeM_c.h"
+#include "ui/kvoNfeM_e.h"
+#include "ui/kvoNfeM_r.h"
+
+namespace fiscora {
+namespace {
+
+TEST(JanelasManifesto, TheQueryOptionsGiveTheChosenStartAndRefuseAMalformedNSU) {
+    TfrmKvoNfeM_c d("000000000000420", false);
+    EXPECT_EQ(d.edtUltimoNSU().text(), QStringLiteral("420"));
+    ASSERT_TRUE(d.opcoes());
+    EXPECT_EQ(d.opcoes()->inicio, InicioConsulta::UltimoNSU);
+    EXPECT_FALSE(d.edtNSU().isEnabled());
+
+    d.rbTresMeses().setChecked(true);
+    EXPECT_EQ(d.opcoes()->inicio, InicioConsulta::Ultimos3Meses);
+
+    d.rbEspecifico().setChecked(true);
+    EXPECT_TRUE(d.edtNSU().isEnabled());
+    EXPECT_FALSE(d.opcoes());  // nothing typed
+    d.edtNSU().setText(QStringLiteral("77"));
+    ASSERT_TRUE(d.opcoes());
+    EXPECT_EQ(d.opcoes()->inicio, InicioConsulta::NSUEspecifico);
+    EXPECT_EQ(d.opcoes()->nsuEspecifico, "77");
+}
+
+TEST(JanelasManifesto, TheBatchWindowWritesOneLinePerBatchAndStopsOnInterromper) {
+    TfrmKvoNfeM_r j;
+    j.iniciaLote(1, "000000000000120", 50);
+    EXPECT_EQ(j.grade().item(0, 2)->text(), QStringLiteral("Processando..."));
+    EXPECT_EQ(j.lblLote().text(), QStringLiteral("Processando lote 1"));
+    EXPECT_EQ(j.edtMaxNSU().text(), QStringLiteral("120"));
+    j.concluiLote(50, 48, "000000000000050", "13/12/2026");
+    j.iniciaLote(2, "000000000000120", 0);
+    j.concluiLote(0, 0, "000000000000120", "");
+    ASSERT_EQ(j.grade().rowCount(), 2);
+    EXPECT_EQ(j.grade().item(0, 2)->text(),
+              QStringLiteral("50 documento(s) processado(s) - 48 documento(s) incluido(s)"));
+    EXPECT_EQ(j.grade().item(0, 3)->text(), QStringLiteral("50"));
+    EXPECT_EQ(j.grade().item(1, 2)->text(),
+              QStringLiteral("Nenhum documento encontrado nesse lote"));
+
+    EXPECT_FALSE(j.btnFechar().isEnabled());
+    j.btnInterromper().click();
+    EXPECT_TRUE(j.parar().load());
+    EXPECT_EQ(j.btnInterromper().text(), QStringLiteral("Aguarde.."));
+    j.encerra(true);
+    EXPECT_EQ(j.lblLote().text(), QStringLiteral("Processo interrompido"));
+    EXPECT_TRUE(j.btnFechar().isEnabled());
+}
+
+TEST(JanelasManifesto, TheInstabilityNoticeLinksTheManualBesideTheProgramOrSaysItIsMissing) {
+    teste::PastaTemporaria pasta;
+    {
+        TfrmDEdA_h sem(pasta.caminho(), QStringLiteral("656 - Consumo indevido"));
+        EXPECT_TRUE(sem.lblLink().isHidden());
+        EXPECT_FALSE(sem.lblSemManual().isHidden());
+        EXPECT_EQ(sem.memInformacoes().toPlainText(), QStringLiteral("656 - Consumo indevido"));
+    }
+    pasta.escreve("manual-xml.html", "<html></html>");
+    EXPECT_EQ(TfrmDEdA_h::manual(pasta.caminho()), pasta / "manual-xml.html");
+    pasta.escreve("manual-xml.pdf", "%PDF-1.4");
+    EXPECT_EQ(TfrmDEdA_h::manual(pasta.caminho()), pasta / "manual-xml.pdf");
+    TfrmDEdA_h com(pasta.caminho(), QString());
+    EXPECT_FALSE(com.lblLink().isHidden());
+    EXPECT_TRUE(com.lblSemManual().isHidden());
+    EXPECT_TRUE(com.lblLink().text().contains(QStringLiteral("manual-xml.pdf")));
+}
+
+TEST(JanelasManifesto, TheEventsWindowAdvancesPerResultAndEndsWithoutInterromper) {
+    TfrmKvoNfeM_e j(QStringLiteral("Ciência da emissão"), 2);
+    j.status("Enviando evento ao SEFAZ : Lote - 1");
+    j.resultado("43260311222333000181550010000001011000001010", "Evento registrado");
+    EXPECT_EQ(j.grade().rowCount(), 1);
+    EXPECT_EQ(j.barra().value(), 1);
+    EXPECT_EQ(j.lblStatus().text(), QStringLiteral("Enviando evento ao SEFAZ : Lote - 1"));
+    j.btnInterromper().click();
+    EXPECT_TRUE(j.parar().load());
+    j.encerra();
+    EXPECT_EQ(j.lblStatus().text(), QStringLiteral("Processo encerrado"));
+    EXPECT_FALSE(j.btnInterromper().isEnabled());
+}
+
+}  // namespace
+}  // namespace fiscora
