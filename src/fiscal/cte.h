@@ -42,7 +42,7 @@ struct DocumentoOriginario {
     bool operator==(const DocumentoOriginario&) const = default;
 };
 
-struct ImpostoCTe {  // imp
+struct ImpostoCTe {     // imp
     std::string CST;    // of whichever ICMS group the document has
     std::string grupo;  // that group's name ("ICMS00", "ICMSSN", ...)
     DecimalTexto vBC, pICMS, vICMS, pRedBC, vBCSTRet, vICMSSTRet;
@@ -107,13 +107,13 @@ struct CTe {
     bool temProtocolo() const { return !nProt.empty(); }
 
     // What the DACTE prints besides.
-    std::string CFOP, natOp;                    // ide
-    std::string tpImp, tpEmis, tpAmb;           // ide: as the NF-e's
-    std::string tpCTe;                          // ide: 0 normal, 1 complement, 2 annulment, 3 substitute
-    std::string modal;                          // ide: 01 road ... 06 multimodal
-    std::string tpServ;                         // ide: 0 normal, 1 subcontract, 2 redispatch, ...
-    std::string xMunIni, UFIni, xMunFim, UFFim; // ide: where the service begins and ends
-    std::string dhRecbto;                       // protCTe/infProt/dhRecbto, as written
+    std::string CFOP, natOp;           // ide
+    std::string tpImp, tpEmis, tpAmb;  // ide: as the NF-e's
+    std::string tpCTe;                 // ide: 0 normal, 1 complement, 2 annulment, 3 substitute
+    std::string modal;                 // ide: 01 road ... 06 multimodal
+    std::string tpServ;                // ide: 0 normal, 1 subcontract, 2 redispatch, ...
+    std::string xMunIni, UFIni, xMunFim, UFFim;  // ide: where the service begins and ends
+    std::string dhRecbto;                        // protCTe/infProt/dhRecbto, as written
     std::vector<ComponenteCTe> componentes;
     ImpostoCTe imposto;
     CargaCTe carga;

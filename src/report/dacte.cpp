@@ -136,8 +136,8 @@ void desenhaPagina(Desenho& d, const Contexto& c, const Plano& plano, std::size_
 
 void desenhaDacte(QPagedPaintDevice& destino, const CTe& cte, const OpcoesDacte& opcoes) {
     Contexto c{cte, opcoes, geometria(), {}, 1};
-    destino.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0)));
+    destino.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     if (!opcoes.logo.empty()) c.logo.load(QString::fromStdString(opcoes.logo.string()));
     QPainter pintor;
     if (!pintor.begin(&destino))

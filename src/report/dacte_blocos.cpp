@@ -17,10 +17,8 @@ namespace {
 using Codigos = std::vector<std::pair<std::string_view, const char*>>;
 
 // The names the layout prints for the document's codes.
-const Codigos kTiposCTe{{"0", "NORMAL"},
-                        {"1", "COMPLEMENTO DE VALORES"},
-                        {"2", "ANULAÇÃO"},
-                        {"3", "SUBSTITUTO"}};
+const Codigos kTiposCTe{
+    {"0", "NORMAL"}, {"1", "COMPLEMENTO DE VALORES"}, {"2", "ANULAÇÃO"}, {"3", "SUBSTITUTO"}};
 const Codigos kTiposServico{{"0", "NORMAL"},
                             {"1", "SUBCONTRATAÇÃO"},
                             {"2", "REDESPACHO"},
@@ -35,7 +33,7 @@ const Codigos kTomadores{{"0", "REMETENTE"},
                          {"3", "DESTINATÁRIO"},
                          {"4", "OUTROS"}};
 const Codigos kFormasPagamento{{"0", "PAGO"}, {"1", "A PAGAR"}, {"2", "OUTROS"}};
-const Codigos kUnidades{{"00", "M3"},     {"01", "KG"},     {"02", "TON"},
+const Codigos kUnidades{{"00", "M3"},      {"01", "KG"},     {"02", "TON"},
                         {"03", "UNIDADE"}, {"04", "LITROS"}, {"05", "MMBTU"}};
 
 QString nome(const Codigos& codigos, const std::string& codigo) {
@@ -62,21 +60,42 @@ void linhaCampos(Desenho& d, double x, double y, double l, const std::vector<Cam
     }
 }
 
-// Cells of equal width, `porLinha` to a row, each a captioned value.
+// A grid of captioned cells and the rows it takes on the first page; the
+// cells beyond its last row are printed with the observations, which flow
+// onto the next pages, so that a long list never pushes the blocks below it
+// off the page.
+struct Grade {
+    std::size_t porLinha, minimo, maximo;
+    std::size_t linhas(std::size_t campos) const {
+        return std::clamp((campos + porLinha - 1) / porLinha, minimo, maximo);
+    }
+    std::size_t cabem() const { return porLinha * maximo; }
+};
+constexpr Grade kGradeQuantidades{6, 0, 2};
+constexpr Grade kGradeComponentes{4, 2, 3};
+constexpr Grade kGradeModal{5, 1, 4};
+
 void grade(Desenho& d, double x, double y, double l, const std::vector<CampoModal>& campos,
-           int porLinha, Qt::Alignment alinhamento = Qt::AlignLeft) {
-    const double lc = l / porLinha;
-    for (std::size_t i = 0; i < campos.size(); ++i) {
-        const auto coluna = static_cast<double>(i % static_cast<std::size_t>(porLinha));
-        const auto linha = static_cast<double>(i / static_cast<std::size_t>(porLinha));
+           const Grade& forma, Qt::Alignment alinhamento = Qt::AlignLeft) {
+    const double lc = l / static_cast<double>(forma.porLinha);
+    for (std::size_t i = 0; i < std::min(campos.size(), forma.cabem()); ++i) {
+        const auto coluna = static_cast<double>(i % forma.porLinha);
+        const auto linha = static_cast<double>(i / forma.porLinha);
         d.campo(x + coluna * lc, y + linha * kLinhaCampo, lc, kLinhaCampo, campos[i].rotulo,
                 campos[i].valor, alinhamento, 7.5);
     }
 }
 
-std::size_t linhasGrade(std::size_t campos, int porLinha, std::size_t minimo = 1) {
-    const auto p = static_cast<std::size_t>(porLinha);
-    return std::max(minimo, (campos + p - 1) / p);
+// The cells that the grid leaves out, as one line of the observations.
+std::string excedentes(const char* titulo, const std::vector<CampoModal>& campos,
+                       const Grade& forma) {
+    if (campos.size() <= forma.cabem()) return {};
+    QString r = QString::fromUtf8(titulo) + QStringLiteral(" (continuação): ");
+    for (std::size_t i = forma.cabem(); i < campos.size(); ++i) {
+        if (i > forma.cabem()) r += QStringLiteral("; ");
+        r += campos[i].rotulo + QStringLiteral(": ") + campos[i].valor;
+    }
+    return r.toStdString();
 }
 
 QString valor(const std::string& decimal) {
@@ -105,9 +124,11 @@ void participante(Desenho& d, double x, double y, double l, double a, const char
     const std::array<std::pair<const char*, QString>, 5> linhas{{
         {papel, qs(p.xNome)},
         {"ENDEREÇO", endereco(p)},
-        {"MUNICÍPIO", qs(p.endereco.xMun) + (p.endereco.UF.empty() ? QString() : " - " + qs(p.endereco.UF)) +
-                          (p.endereco.CEP.empty() ? QString() : "   CEP " + qs(cepFormatado(p.endereco.CEP)))},
-        {"CNPJ/CPF", documento(p) + (p.IE.empty() ? QString() : "   INSCRIÇÃO ESTADUAL " + qs(p.IE))},
+        {"MUNICÍPIO",
+         qs(p.endereco.xMun) + (p.endereco.UF.empty() ? QString() : " - " + qs(p.endereco.UF)) +
+             (p.endereco.CEP.empty() ? QString() : "   CEP " + qs(cepFormatado(p.endereco.CEP)))},
+        {"CNPJ/CPF",
+         documento(p) + (p.IE.empty() ? QString() : "   INSCRIÇÃO ESTADUAL " + qs(p.IE))},
         {"FONE", qs(p.fone)},
     }};
     double yl = y + 0.5;
@@ -203,37 +224,38 @@ double cabecalho(Desenho& d, const Contexto& c, double y, int folha) {
     const CodigoBarras barras = codigo128(t.chave);
     const double lBarras = std::min(lChave - 6, barras.modulos * 0.3);
     d.codigoBarras(xChave + (lChave - lBarras) / 2, y + 1.2, lBarras, 10.6, barras);
-    d.campo(xChave, y + 13, lChave, 8, QStringLiteral("CHAVE DE ACESSO"), qs(chaveEmGrupos(t.chave)),
-            Qt::AlignCenter, 8, true);
+    d.campo(xChave, y + 13, lChave, 8, QStringLiteral("CHAVE DE ACESSO"),
+            qs(chaveEmGrupos(t.chave)), Qt::AlignCenter, 8, true);
     d.caixa(xChave, y + 21, lChave, 11);
     const bool contingencia = !t.tpEmis.empty() && t.tpEmis != "1";
     const QString consulta =
         contingencia && t.nProt.empty()
-            ? QStringLiteral("DACTE EMITIDO EM CONTINGÊNCIA (tpEmis %1)\nConsulta de "
-                             "autenticidade no portal nacional do CT-e "
-                             "www.cte.fazenda.gov.br/portal")
+            ? QStringLiteral(
+                  "DACTE EMITIDO EM CONTINGÊNCIA (tpEmis %1)\nConsulta de "
+                  "autenticidade no portal nacional do CT-e "
+                  "www.cte.fazenda.gov.br/portal")
                   .arg(qs(t.tpEmis))
-            : QStringLiteral("Consulta de autenticidade no portal nacional do CT-e, no site da "
-                             "Sefaz Autorizadora, ou em www.cte.fazenda.gov.br/portal");
+            : QStringLiteral(
+                  "Consulta de autenticidade no portal nacional do CT-e, no site da "
+                  "Sefaz Autorizadora, ou em www.cte.fazenda.gov.br/portal");
     d.texto(xChave + 1, y + 21.5, lChave - 2, 10, consulta, 7, Qt::AlignCenter);
 
     std::string protocolo = t.nProt;
     if (!t.dhRecbto.empty()) protocolo += " - " + dataHoraBr(t.dhRecbto);
     const double y1 = y + 32;
-    linhaCampos(d, g.x, y1, g.l,
-                {{"MODELO", 12, qs(t.mod), Qt::AlignCenter},
-                 {"SÉRIE", 12, qs(serieDocumento(t.serie)), Qt::AlignCenter},
-                 {"NÚMERO", 24, qs(numeroDocumento(t.nCT)), Qt::AlignCenter},
-                 {"FL", 14, QStringLiteral("FOLHA %1/%2").arg(folha).arg(c.folhas),
-                  Qt::AlignCenter},
-                 {"DATA E HORA DE EMISSÃO", 30, qs(dataHora(t.emissao)), Qt::AlignCenter},
-                 {"INSC. SUFRAMA DO DEST.", 26, {}},
-                 {"PROTOCOLO DE AUTORIZAÇÃO DE USO", 0, qs(protocolo), Qt::AlignCenter}});
-    std::vector<Campo> tipos{{"TIPO DO CT-E", 30, nome(kTiposCTe, t.tpCTe), Qt::AlignCenter},
-                             {"TIPO DO SERVIÇO", 38, nome(kTiposServico, t.tpServ),
-                              Qt::AlignCenter},
-                             {"TOMADOR DO SERVIÇO", 30, nome(kTomadores, t.toma),
-                              Qt::AlignCenter}};
+    linhaCampos(
+        d, g.x, y1, g.l,
+        {{"MODELO", 12, qs(t.mod), Qt::AlignCenter},
+         {"SÉRIE", 12, qs(serieDocumento(t.serie)), Qt::AlignCenter},
+         {"NÚMERO", 24, qs(numeroDocumento(t.nCT)), Qt::AlignCenter},
+         {"FL", 14, QStringLiteral("FOLHA %1/%2").arg(folha).arg(c.folhas), Qt::AlignCenter},
+         {"DATA E HORA DE EMISSÃO", 30, qs(dataHora(t.emissao)), Qt::AlignCenter},
+         {"INSC. SUFRAMA DO DEST.", 26, {}},
+         {"PROTOCOLO DE AUTORIZAÇÃO DE USO", 0, qs(protocolo), Qt::AlignCenter}});
+    std::vector<Campo> tipos{
+        {"TIPO DO CT-E", 30, nome(kTiposCTe, t.tpCTe), Qt::AlignCenter},
+        {"TIPO DO SERVIÇO", 38, nome(kTiposServico, t.tpServ), Qt::AlignCenter},
+        {"TOMADOR DO SERVIÇO", 30, nome(kTomadores, t.toma), Qt::AlignCenter}};
     if (!t.forPag.empty())
         tipos.push_back(
             {"FORMA DE PAGAMENTO", 20, nome(kFormasPagamento, t.forPag), Qt::AlignCenter});
@@ -252,8 +274,7 @@ double participantes(Desenho& d, const Contexto& c, double y) {
     participante(d, g.x, y, meia, kParticipante, "REMETENTE", t.rem);
     participante(d, g.x + meia, y, g.l - meia, kParticipante, "DESTINATÁRIO", t.dest);
     participante(d, g.x, y + kParticipante, meia, kParticipante, "EXPEDIDOR", t.exped);
-    participante(d, g.x + meia, y + kParticipante, g.l - meia, kParticipante, "RECEBEDOR",
-                 t.receb);
+    participante(d, g.x + meia, y + kParticipante, g.l - meia, kParticipante, "RECEBEDOR", t.receb);
     // The payer across the page, in three lines.
     const double yt = y + 2 * kParticipante;
     const Participante& p = t.tomador();
@@ -271,8 +292,27 @@ double participantes(Desenho& d, const Contexto& c, double y) {
     return 2 * kParticipante + kTomador;
 }
 
+namespace {
+
+std::vector<CampoModal> quantidadesCarga(const CTe& cte) {
+    std::vector<CampoModal> quantidades;
+    for (const QuantidadeCarga& q : cte.carga.quantidades)
+        quantidades.push_back({qs(q.tpMed).toUpper() + " / " + nome(kUnidades, q.cUnid),
+                               qs(decimalBr(q.qCarga, 0, 4))});
+    return quantidades;
+}
+
+std::vector<CampoModal> componentesServico(const CTe& cte) {
+    std::vector<CampoModal> campos;
+    for (const ComponenteCTe& comp : cte.componentes)
+        campos.push_back({qs(comp.xNome).toUpper(), valor(comp.vComp)});
+    return campos;
+}
+
+}  // namespace
+
 double alturaCarga(const CTe& cte) {
-    const auto linhas = linhasGrade(cte.carga.quantidades.size(), kQuantidadesPorLinha, 0);
+    const auto linhas = kGradeQuantidades.linhas(cte.carga.quantidades.size());
     return kLinhaCampo * (1 + static_cast<double>(linhas));
 }
 
@@ -283,18 +323,13 @@ double carga(Desenho& d, const Contexto& c, double y) {
                 {{"PRODUTO PREDOMINANTE", 86, qs(k.proPred)},
                  {"OUTRAS CARACTERÍSTICAS DA CARGA", 70, qs(k.xOutCat)},
                  {"VALOR TOTAL DA CARGA", 0, valor(k.vCarga), Qt::AlignRight}});
-    std::vector<CampoModal> quantidades;
-    for (const QuantidadeCarga& q : k.quantidades)
-        quantidades.push_back({qs(q.tpMed).toUpper() + " / " + nome(kUnidades, q.cUnid),
-                               qs(decimalBr(q.qCarga, 0, 4))});
-    grade(d, g.x, y + kLinhaCampo, g.l, quantidades, kQuantidadesPorLinha, Qt::AlignRight);
+    grade(d, g.x, y + kLinhaCampo, g.l, quantidadesCarga(c.cte), kGradeQuantidades, Qt::AlignRight);
     return alturaCarga(c.cte);
 }
 
 double alturaComponentes(const CTe& cte) {
     return kTitulo +
-           kLinhaCampo * static_cast<double>(
-                             linhasGrade(cte.componentes.size(), kComponentesPorLinha, 2));
+           kLinhaCampo * static_cast<double>(kGradeComponentes.linhas(cte.componentes.size()));
 }
 
 double componentes(Desenho& d, const Contexto& c, double y) {
@@ -304,12 +339,9 @@ double componentes(Desenho& d, const Contexto& c, double y) {
     y += kTitulo;
     const double lTotais = 46;
     const double lGrade = g.l - lTotais;
-    std::vector<CampoModal> campos;
-    for (const ComponenteCTe& comp : t.componentes)
-        campos.push_back({qs(comp.xNome).toUpper(), valor(comp.vComp)});
     const double a = alturaComponentes(t) - kTitulo;
     d.caixa(g.x, y, lGrade, a);
-    grade(d, g.x, y, lGrade, campos, kComponentesPorLinha, Qt::AlignRight);
+    grade(d, g.x, y, lGrade, componentesServico(t), kGradeComponentes, Qt::AlignRight);
     d.campo(g.x + lGrade, y, lTotais, a / 2, QStringLiteral("VALOR TOTAL DO SERVIÇO"),
             valor(t.vTPrest), Qt::AlignRight, 9, true);
     d.campo(g.x + lGrade, y + a / 2, lTotais, a / 2, QStringLiteral("VALOR A RECEBER"),
@@ -322,8 +354,10 @@ double imposto(Desenho& d, const Contexto& c, double y) {
     const Geometria& g = c.g;
     d.tituloBloco(g.x, y, g.l, QStringLiteral("INFORMAÇÕES RELATIVAS AO IMPOSTO"));
     QString situacao = qs(i.CST);
-    if (i.grupo == "ICMSSN") situacao = QStringLiteral("SIMPLES NACIONAL");
-    else if (i.grupo == "ICMSOutraUF") situacao += QStringLiteral(" - ICMS DEVIDO À UF DE ORIGEM");
+    if (i.grupo == "ICMSSN")
+        situacao = QStringLiteral("SIMPLES NACIONAL");
+    else if (i.grupo == "ICMSOutraUF")
+        situacao += QStringLiteral(" - ICMS DEVIDO À UF DE ORIGEM");
     const auto dir = Qt::AlignRight;
     QString st;
     if (!i.vICMSSTRet.empty()) st = valor(i.vICMSSTRet);
@@ -415,6 +449,10 @@ QString textoObservacoes(const CTe& t) {
     for (const ObservacaoCTe& o : t.observacoes)
         junta(o.xCampo.empty() ? o.xTexto : o.xCampo + ": " + o.xTexto);
     if (!t.imposto.infAdFisco.empty()) junta("Inf. fisco: " + t.imposto.infAdFisco);
+    junta(excedentes("Quantidades da carga", quantidadesCarga(t), kGradeQuantidades));
+    junta(
+        excedentes("Componentes do valor da prestação", componentesServico(t), kGradeComponentes));
+    junta(excedentes("Informações do modal", camposModal(t), kGradeModal));
     return qs(texto);
 }
 
@@ -425,17 +463,16 @@ double larguraObservacoes(const Geometria& g) {
 void observacoes(Desenho& d, const Contexto& c, double y, double a,
                  const std::vector<QString>& linhas, bool continuacao) {
     const Geometria& g = c.g;
-    d.tituloBloco(g.x, y, g.l,
-                  continuacao ? QStringLiteral("OBSERVAÇÕES (CONTINUAÇÃO)")
-                              : QStringLiteral("OBSERVAÇÕES"));
+    d.tituloBloco(
+        g.x, y, g.l,
+        continuacao ? QStringLiteral("OBSERVAÇÕES (CONTINUAÇÃO)") : QStringLiteral("OBSERVAÇÕES"));
     y += kTitulo;
     d.caixa(g.x, y, g.l, a);
     d.linhas(g.x + 0.6, y + 0.6, g.l - 1.2, linhas, kFonteObservacoes);
 }
 
 double alturaModal(const CTe& cte) {
-    return kTitulo + kLinhaCampo * static_cast<double>(linhasGrade(
-                                       camposModal(cte).size(), kCamposModalPorLinha, 1));
+    return kTitulo + kLinhaCampo * static_cast<double>(kGradeModal.linhas(camposModal(cte).size()));
 }
 
 double modal(Desenho& d, const Contexto& c, double y) {
@@ -444,7 +481,7 @@ double modal(Desenho& d, const Contexto& c, double y) {
     const auto campos = camposModal(c.cte);
     const double a = alturaModal(c.cte) - kTitulo;
     d.caixa(g.x, y + kTitulo, g.l, a);
-    grade(d, g.x, y + kTitulo, g.l, campos, kCamposModalPorLinha);
+    grade(d, g.x, y + kTitulo, g.l, campos, kGradeModal);
     return kTitulo + a;
 }
 

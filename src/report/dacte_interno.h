@@ -22,9 +22,6 @@ inline constexpr double kObservacoes = 16;
 inline constexpr double kReservado = 12;
 inline constexpr double kRodape = 3.5;
 inline constexpr double kFonteObservacoes = 6;
-inline constexpr int kQuantidadesPorLinha = 6;
-inline constexpr int kComponentesPorLinha = 4;
-inline constexpr int kCamposModalPorLinha = 5;
 
 // The area inside the margins.
 struct Geometria {

@@ -147,9 +147,12 @@ const Modal* modalDoElemento(std::string_view elemento) {
 
 QString formata(const Rotulo& r, const std::string& valor) {
     switch (r.formato) {
-    case Rotulo::Data: return qs(dataBr(std::string_view(valor)));
-    case Rotulo::Valor: return qs(decimalBr(valor, 2, 2));
-    case Rotulo::Texto: break;
+        case Rotulo::Data:
+            return qs(dataBr(std::string_view(valor)));
+        case Rotulo::Valor:
+            return qs(decimalBr(valor, 2, 2));
+        case Rotulo::Texto:
+            break;
     }
     return qs(valor);
 }

@@ -734,9 +734,9 @@ TEST_F(FiscoraCons, DacteOfStoredCTeIsDrawnFromTheirXmlOrHandedOutAsStored) {
             {{"pdf", Binario{"%PDF-guardado"}}, {"chave", guardado.chave}});
     }
     const auto destino = pasta / "pdfs";
-    const Saida s = cons({"dacte", desenhado.chave, guardado.chave,
-                          "44444444444444444444444444444444444444444444", "--pasta",
-                          destino.string()});
+    const Saida s =
+        cons({"dacte", desenhado.chave, guardado.chave,
+              "44444444444444444444444444444444444444444444", "--pasta", destino.string()});
     EXPECT_EQ(s.status, 1);  // the third key is not on file
     EXPECT_THAT(s.err, HasSubstr("CT-e não encontrado"));
     EXPECT_EQ(pasta.le("pdfs/" + desenhado.chave + ".pdf").substr(0, 5), "%PDF-");

@@ -76,7 +76,7 @@ std::vector<std::string> agrupadas(const std::vector<std::string>& chaves) {
 TEST_F(Dacte, EverySampleShowsItsKeyTotalsModalAndAReadableBarcodeWithinTheMargins) {
     FISCORA_PULA_SEM_AMOSTRAS();
     const std::vector<std::pair<std::string, std::string>> modais{
-        {"01", "RODOVIÁRIO"}, {"02", "AÉREO"},       {"03", "AQUAVIÁRIO"},
+        {"01", "RODOVIÁRIO"},  {"02", "AÉREO"},      {"03", "AQUAVIÁRIO"},
         {"04", "FERROVIÁRIO"}, {"05", "DUTOVIÁRIO"}, {"06", "MULTIMODAL"}};
     int desenhados = 0;
     for (const auto& entrada : std::filesystem::directory_iterator(pastaAmostras() / "cte")) {
@@ -167,6 +167,40 @@ TEST_F(Dacte, LongObservationsContinueOnTheNextPages) {
             << "página " << pagina;
 }
 
+TEST_F(Dacte, LongListsOfComponentsAndModalFieldsContinueWithTheObservations) {
+    std::string componentes, lacres;
+    std::vector<std::string> nomes, numeros;
+    for (int i = 1; i <= 30; ++i) {
+        char c[96];
+        std::snprintf(c, sizeof c, "<Comp><xNome>C%03d</xNome><vComp>1.00</vComp></Comp>", i);
+        componentes += c;
+        nomes.emplace_back(c + 13, 4);
+    }
+    for (int i = 1; i <= 40; ++i) {
+        char l[64];
+        std::snprintf(l, sizeof l, "<lacRodo><nLacre>L%03d</nLacre></lacRodo>", i);
+        lacres += l;
+        numeros.emplace_back(l + 17, 4);
+    }
+    std::string xml = troca(cteGerado(chavesNFe(60)), "</vRec>", "</vRec>" + componentes);
+    const auto fimRntrc = xml.find("</RNTRC>") + 8;
+    xml.insert(fimRntrc, lacres);
+    const CTe cte = umCTe(xml);
+    ASSERT_EQ(cte.componentes.size(), 32U);  // the generator's two, then these
+    const auto paginas = desenha(cte);
+    esperaFolhas(paginas);
+    const std::string tudo = juntas(paginas);
+    esperaUmaVezEmOrdem(tudo, nomes);
+    // The modal's first fields stand in its block, below the observations
+    // that hold the rest: each once.
+    for (const auto& n : numeros) EXPECT_EQ(ocorrencias(tudo, n), 1U) << n;
+    esperaUmaVezEmOrdem(tudo, agrupadas(chavesNFe(60)));
+    for (int pagina = 1; pagina <= static_cast<int>(paginas.size()); ++pagina)
+        EXPECT_FALSE(
+            desenhaForaDasMargens(paginaImagem(pasta_, pdf(), pagina, 60), 60, kMargemDacte))
+            << "página " << pagina;
+}
+
 TEST_F(Dacte, HomologationAndCancellationAreMarkedOnEveryPage) {
     const CTe homologacao = umCTe(cteGerado(chavesNFe(200)));
     ASSERT_EQ(homologacao.tpAmb, "2");
@@ -179,7 +213,8 @@ TEST_F(Dacte, HomologationAndCancellationAreMarkedOnEveryPage) {
         EXPECT_EQ(ocorrencias(p, "CANCELADO"), 1U);
     }
 
-    const CTe producao = umCTe(troca(cteGerado(chavesNFe(1)), "<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>"));
+    const CTe producao =
+        umCTe(troca(cteGerado(chavesNFe(1)), "<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>"));
     for (const auto& p : desenha(producao)) {
         EXPECT_EQ(ocorrencias(p, "SEM VALOR FISCAL"), 0U);
         EXPECT_EQ(ocorrencias(p, "CANCELADO"), 0U);

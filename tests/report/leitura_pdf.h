@@ -6,8 +6,8 @@
 
 #include <QImage>
 #include <QString>
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
