@@ -709,7 +709,7 @@ TEST_F(FiscoraCons, DacteDrawsAnyCTeFileWithoutADatabaseAndRefusesOtherFiles) {
     EXPECT_THAT(errado.err, HasSubstr("não é um CT-e"));
     EXPECT_FALSE(std::filesystem::exists(pasta / "nota.pdf"));
 
-    EXPECT_EQ(cons({"dacte", "--xml", cte.string(), "--pasta", pasta.string()}).status, 2);
+    EXPECT_EQ(cons({"dacte", "--xml", cte.string(), "--pasta", (pasta / "pdfs").string()}).status, 2);
 }
 
 TEST_F(FiscoraCons, DacteOfStoredCTeIsDrawnFromTheirXmlOrHandedOutAsStored) {
