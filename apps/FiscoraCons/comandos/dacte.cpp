@@ -1,3 +1,5 @@
+// FiscoraCons dacte: the DACTE of a CT-e file, or of stored CT-e into a folder.
+
 #include "report/dacte.h"
 
 #include <filesystem>
