@@ -51,6 +51,7 @@ int comandoDistribuicao(Contexto&, const std::vector<std::string>&);
 int comandoManifesta(Contexto&, const std::vector<std::string>&);
 int comandoCiclo(Contexto&, const std::vector<std::string>&);
 int comandoDanfe(Contexto&, const std::vector<std::string>&);
+int comandoDacte(Contexto&, const std::vector<std::string>&);
 int comandoEmailReceber(Contexto&, const std::vector<std::string>&);
 int comandoEmailEnviar(Contexto&, const std::vector<std::string>&);
 

@@ -103,6 +103,13 @@ const std::vector<Comando>& comandos() {
          "guardado com a nota, sem alteração, ou o DANFE desenhado do XML guardado.\n"
          "Termina com 1 quando alguma nota não foi encontrada ou falhou.",
          comandoDanfe},
+        {"dacte", "--xml ARQUIVO --saida ARQUIVO.pdf | CHAVE... --pasta PASTA",
+         "grava o DACTE (PDF) de um arquivo de CT-e ou de CT-e guardados",
+         "Com --xml, desenha o DACTE de qualquer arquivo de CT-e, sem banco de dados.\n"
+         "Com chaves, grava em PASTA/CHAVE.pdf o DACTE de cada CT-e guardado: o PDF\n"
+         "guardado com o CT-e, sem alteração, ou o DACTE desenhado do XML guardado.\n"
+         "Termina com 1 quando algum CT-e não foi encontrado ou falhou.",
+         comandoDacte},
         {"email receber", "[--conta USUARIO] [--inicio N]",
          "lê as caixas de e-mail configuradas e importa os XML anexados",
          "Lê cada caixa da seção Entradas (POP3 ou IMAP, com TLS verificando o\n"

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "fiscal/cte.h"
 #include "fiscal/nfe.h"
+#include "report/dacte.h"
 #include "report/danfe.h"
 
 namespace fiscora {
@@ -91,6 +93,19 @@ std::string pdfDanfe(const DocumentoGuardado& nota, const std::filesystem::path&
     opcoes.logo = logo;
     opcoes.cancelada = nota.cancelado || nfeCanceladaNoArquivo(documento);
     const QByteArray pdf = relatorio::danfePdf(notas.front(), opcoes);
+    return {pdf.constData(), static_cast<std::size_t>(pdf.size())};
+}
+
+std::string pdfDacte(const DocumentoGuardado& cte, const std::filesystem::path& logo) {
+    if (!cte.pdf.empty()) return cte.pdf;
+    if (cte.xml.empty()) throw ErroImpressao("XML do CTe não existe.");
+    const DocumentoXml documento = DocumentoXml::analisa(cte.xml);
+    const auto conhecimentos = leCTe(documento);
+    if (conhecimentos.empty()) throw ErroImpressao("O XML guardado não é de um CT-e.");
+    relatorio::OpcoesDacte opcoes;
+    opcoes.logo = logo;
+    opcoes.cancelado = cte.cancelado || cteCanceladoNoArquivo(documento);
+    const QByteArray pdf = relatorio::dactePdf(conhecimentos.front(), opcoes);
     return {pdf.constData(), static_cast<std::size_t>(pdf.size())};
 }
 

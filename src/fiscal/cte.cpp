@@ -9,6 +9,100 @@ namespace {
 
 const Participante kSemParticipante{};
 
+// The texts below an element by their path from it, in document order.
+void leFolhas(NoXml elemento, const std::string& prefixo,
+              std::vector<std::pair<std::string, std::string>>& campos) {
+    for (const NoXml& filho : elemento.filhos()) {
+        const std::string caminho = prefixo + filho.nomeLocal();
+        if (filho.filhos().empty())
+            campos.emplace_back(caminho, filho.texto());
+        else
+            leFolhas(filho, caminho + "/", campos);
+    }
+}
+
+DocumentoOriginario leDocumento(NoXml no) {
+    DocumentoOriginario d;
+    d.grupo = no.nomeLocal();
+    d.chave = no.texto("chave");
+    d.mod = no.texto("mod");
+    d.serie = no.texto("serie");
+    d.nDoc = no.texto("nDoc");
+    d.tpDoc = no.texto("tpDoc");
+    d.descOutros = no.texto("descOutros");
+    return d;
+}
+
+// The fields that only the DACTE shows.
+void leImpressao(NoXml inf, NoXml ide, CTe& cte) {
+    cte.CFOP = ide.texto("CFOP");
+    cte.natOp = ide.texto("natOp");
+    cte.tpImp = ide.texto("tpImp");
+    cte.tpEmis = ide.texto("tpEmis");
+    cte.tpAmb = ide.texto("tpAmb");
+    cte.tpCTe = ide.texto("tpCTe");
+    cte.modal = ide.texto("modal");
+    cte.tpServ = ide.texto("tpServ");
+    cte.xMunIni = ide.texto("xMunIni");
+    cte.UFIni = ide.texto("UFIni");
+    cte.xMunFim = ide.texto("xMunFim");
+    cte.UFFim = ide.texto("UFFim");
+
+    for (const NoXml& comp : inf.filho("vPrest").filhos("Comp"))
+        cte.componentes.push_back({comp.texto("xNome"), comp.texto("vComp")});
+
+    const NoXml imp = inf.filho("imp");
+    if (const NoXml icms = imp.filho("ICMS").primeiroFilho()) {
+        ImpostoCTe& i = cte.imposto;
+        i.grupo = icms.nomeLocal();
+        i.CST = icms.texto("CST");
+        i.vBC = icms.texto("vBC");
+        i.pICMS = icms.texto("pICMS");
+        i.vICMS = icms.texto("vICMS");
+        i.pRedBC = icms.texto("pRedBC");
+        i.vBCSTRet = icms.texto("vBCSTRet");
+        i.vICMSSTRet = icms.texto("vICMSSTRet");
+        if (i.vBC.empty()) i.vBC = icms.texto("vBCOutraUF");
+        if (i.pICMS.empty()) i.pICMS = icms.texto("pICMSOutraUF");
+        if (i.vICMS.empty()) i.vICMS = icms.texto("vICMSOutraUF");
+        if (i.pRedBC.empty()) i.pRedBC = icms.texto("pRedBCOutraUF");
+    }
+    cte.imposto.vTotTrib = imp.texto("vTotTrib");
+    cte.imposto.infAdFisco = imp.texto("infAdFisco");
+
+    const NoXml norm = inf.filho("infCTeNorm");
+    const NoXml carga = norm.filho("infCarga");
+    cte.carga.vCarga = carga.texto("vCarga");
+    cte.carga.proPred = carga.texto("proPred");
+    cte.carga.xOutCat = carga.texto("xOutCat");
+    for (const NoXml& q : carga.filhos("infQ"))
+        cte.carga.quantidades.push_back({q.texto("cUnid"), q.texto("tpMed"), q.texto("qCarga")});
+
+    const NoXml infDoc = norm.filho("infDoc");
+    for (const NoXml& doc : (infDoc ? infDoc : inf.filho("rem")).filhos()) {
+        const std::string nome = doc.nomeLocal();
+        if (nome == "infNFe" || nome == "infNF" || nome == "infOutros" || nome == "infDCe")
+            cte.documentos.push_back(leDocumento(doc));
+    }
+
+    const NoXml complemento = inf.filho("compl");
+    cte.xObs = complemento.texto("xObs");
+    for (const char* grupo : {"ObsCont", "ObsFisco"})
+        for (const NoXml& obs : complemento.filhos(grupo))
+            cte.observacoes.push_back({obs.atributo("xCampo"), obs.texto("xTexto")});
+
+    // The modal's element first; the multimodal of 4.00 keeps its insurance
+    // in a sibling element, read under that element's name.
+    for (const NoXml& parte : norm.filho("infModal").filhos()) {
+        if (cte.infModal.elemento.empty()) {
+            cte.infModal.elemento = parte.nomeLocal();
+            leFolhas(parte, "", cte.infModal.campos);
+        } else {
+            leFolhas(parte, parte.nomeLocal() + "/", cte.infModal.campos);
+        }
+    }
+}
+
 // `protocolo` is protCTe, or an infProt that a broken writer left beside an
 // empty protCTe.
 std::optional<CTe> leUmCTe(NoXml elementoCTe, NoXml protocolo) {
@@ -58,9 +152,12 @@ std::optional<CTe> leUmCTe(NoXml elementoCTe, NoXml protocolo) {
         if (!chave.empty()) cte.chavesNFe.push_back(std::move(chave));
     }
 
+    leImpressao(inf, ide, cte);
+
     if (protocolo) {
         const NoXml infProt =
             protocolo.nomeLocal() == "infProt" ? protocolo : protocolo.filho("infProt");
+        cte.dhRecbto = infProt.texto("dhRecbto");
         cte.nProt = infProt.texto("nProt");
         cte.cStat = infProt.texto("cStat");
         cte.protocoloXml = protocolo.xml();
@@ -96,6 +193,21 @@ std::vector<CTe> leCTe(const DocumentoXml& documento) {
         for (const NoXml& elementoCTe : raiz.filhos("CTe")) junta(elementoCTe, NoXml());
     }
     return conhecimentos;
+}
+
+bool cteCanceladoNoArquivo(const DocumentoXml& documento) {
+    const NoXml raiz = documento.raiz();
+    if (raiz.nomeLocal() != "cteProc" && raiz.nomeLocal() != "cteOSProc") return false;
+    if (raiz.texto("protCTe/infProt/cStat") == "101") return true;
+    for (const NoXml& anexo : raiz.filhos()) {
+        const std::string nome = anexo.nomeLocal();
+        if (nome == "CTe" || nome == "CTeOS" || nome == "protCTe") continue;
+        const NoXml retorno = nome == "retEventoCTe" ? anexo : anexo.descendente("retEventoCTe");
+        const std::string cStat = retorno.texto("infEvento/cStat");
+        if (retorno.texto("infEvento/tpEvento") == "110111" && (cStat == "135" || cStat == "155"))
+            return true;
+    }
+    return false;
 }
 
 std::vector<CTe> leCTe(std::string_view bytes) {

@@ -6,12 +6,66 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fiscal/documento_fiscal.h"
 #include "fiscal/xml_seguro.h"
 
 namespace fiscora {
+
+// What the DACTE prints, in groups of their own.
+struct ComponenteCTe {  // vPrest/Comp
+    std::string xNome;
+    DecimalTexto vComp;
+    bool operator==(const ComponenteCTe&) const = default;
+};
+
+struct QuantidadeCarga {  // infCarga/infQ
+    std::string cUnid, tpMed;
+    DecimalTexto qCarga;
+    bool operator==(const QuantidadeCarga&) const = default;
+};
+
+struct ObservacaoCTe {  // compl/ObsCont and compl/ObsFisco
+    std::string xCampo, xTexto;
+    bool operator==(const ObservacaoCTe&) const = default;
+};
+
+// One originating document of infDoc (rem/infNF and rem/infOutros before
+// 3.00): `grupo` is the element's name, the other fields its tags.
+struct DocumentoOriginario {
+    std::string grupo;  // "infNFe", "infNF", "infOutros", "infDCe"
+    std::string chave;  // infNFe, infDCe
+    std::string mod, serie, nDoc;
+    std::string tpDoc, descOutros;  // infOutros
+    bool operator==(const DocumentoOriginario&) const = default;
+};
+
+struct ImpostoCTe {     // imp
+    std::string CST;    // of whichever ICMS group the document has
+    std::string grupo;  // that group's name ("ICMS00", "ICMSSN", ...)
+    DecimalTexto vBC, pICMS, vICMS, pRedBC, vBCSTRet, vICMSSTRet;
+    DecimalTexto vTotTrib;
+    std::string infAdFisco;
+    bool operator==(const ImpostoCTe&) const = default;
+};
+
+struct CargaCTe {  // infCTeNorm/infCarga
+    DecimalTexto vCarga;
+    std::string proPred, xOutCat;
+    std::vector<QuantidadeCarga> quantidades;
+    bool operator==(const CargaCTe&) const = default;
+};
+
+// infCTeNorm/infModal: the modal's element ("rodo", "aereo", "aquav",
+// "ferrov", "duto", "multimodal") and its texts by path below it, in
+// document order ("RNTRC", "tarifa/CL", ...). Repeated elements repeat.
+struct ModalCTe {
+    std::string elemento;
+    std::vector<std::pair<std::string, std::string>> campos;
+    bool operator==(const ModalCTe&) const = default;
+};
 
 struct CTe {
     std::string versao;         // infCte/@versao ("4.00", "3.00")
@@ -52,6 +106,22 @@ struct CTe {
 
     bool temProtocolo() const { return !nProt.empty(); }
 
+    // What the DACTE prints besides.
+    std::string CFOP, natOp;           // ide
+    std::string tpImp, tpEmis, tpAmb;  // ide: as the NF-e's
+    std::string tpCTe;                 // ide: 0 normal, 1 complement, 2 annulment, 3 substitute
+    std::string modal;                 // ide: 01 road ... 06 multimodal
+    std::string tpServ;                // ide: 0 normal, 1 subcontract, 2 redispatch, ...
+    std::string xMunIni, UFIni, xMunFim, UFFim;  // ide: where the service begins and ends
+    std::string dhRecbto;                        // protCTe/infProt/dhRecbto, as written
+    std::vector<ComponenteCTe> componentes;
+    ImpostoCTe imposto;
+    CargaCTe carga;
+    std::vector<DocumentoOriginario> documentos;  // chavesNFe and the others, in document order
+    std::string xObs;                             // compl/xObs
+    std::vector<ObservacaoCTe> observacoes;       // ObsCont then ObsFisco
+    ModalCTe infModal;
+
     // The payer: toma4 when the document gives it, else the party that the
     // toma3 code names; an empty party when there is none.
     const Participante& tomador() const;
@@ -65,5 +135,11 @@ struct CTe {
 // yields none; a malformed or refused one throws ErroXml.
 std::vector<CTe> leCTe(std::string_view bytes);
 std::vector<CTe> leCTe(const DocumentoXml& documento);
+
+// Whether the file itself tells that the CT-e was cancelled: its protocol
+// holds a cancellation status (101), or a cancellation event (110111) that
+// SEFAZ registered (135, 155) follows protCTe, as some programs store a
+// cancelled CT-e.
+bool cteCanceladoNoArquivo(const DocumentoXml& documento);
 
 }  // namespace fiscora

@@ -694,5 +694,54 @@ TEST_F(FiscoraCons, DanfeOfStoredNotesIsDrawnFromTheirXmlOrHandedOutAsStored) {
     EXPECT_EQ(pasta.le("pdfs/" + guardada.chave + ".pdf"), "%PDF-guardado");
 }
 
+TEST_F(FiscoraCons, DacteDrawsAnyCTeFileWithoutADatabaseAndRefusesOtherFiles) {
+    gerador::GeradorDocumentos gerador(4);
+    const auto cte = pasta.escreve("cte.xml", gerador.geraCTe().xml);
+    const auto pdf = pasta / "cte.pdf";
+    const Saida certo = cons({"dacte", "--xml", cte.string(), "--saida", pdf.string()});
+    EXPECT_EQ(certo.status, 0) << certo.err;
+    EXPECT_EQ(pasta.le("cte.pdf").substr(0, 5), "%PDF-");
+
+    const auto nota = pasta.escreve("nota.xml", gerador.geraNFe().xml);
+    const Saida errado =
+        cons({"dacte", "--xml", nota.string(), "--saida", (pasta / "nota.pdf").string()});
+    EXPECT_EQ(errado.status, 1);
+    EXPECT_THAT(errado.err, HasSubstr("não é um CT-e"));
+    EXPECT_FALSE(std::filesystem::exists(pasta / "nota.pdf"));
+
+    EXPECT_EQ(cons({"dacte", "--xml", cte.string(), "--pasta", (pasta / "pdfs").string()}).status, 2);
+}
+
+TEST_F(FiscoraCons, DacteOfStoredCTeIsDrawnFromTheirXmlOrHandedOutAsStored) {
+    ASSERT_EQ(cons({"init"}).status, 0);
+    const std::string empresa = "11222333000181";
+    ASSERT_EQ(cons({"settings", "set", "Empresas", "CNPJ0", empresa}).status, 0);
+    gerador::GeradorDocumentos gerador(22);
+    gerador::OpcoesCTe opcoes;
+    opcoes.cnpjRemetente = empresa;
+    const auto desenhado = gerador.geraCTe(opcoes);
+    const auto guardado = gerador.geraCTe(opcoes);
+    for (const auto& cte : {desenhado, guardado})
+        pasta.escreve("entrada/" + cte.chave + "-procCTe.xml", cte.xml);
+    ASSERT_EQ(cons({"process", (pasta / "entrada").string()}).status, 0);
+    {
+        auto conexao =
+            Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+        ASSERT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetct"), 2);
+        conexao->executa(
+            "UPDATE snfetctf SET df_dacte = :pdf WHERE id_ct = "
+            "(SELECT id_ct FROM snfetct WHERE nr_chave = :chave)",
+            {{"pdf", Binario{"%PDF-guardado"}}, {"chave", guardado.chave}});
+    }
+    const auto destino = pasta / "pdfs";
+    const Saida s =
+        cons({"dacte", desenhado.chave, guardado.chave,
+              "44444444444444444444444444444444444444444444", "--pasta", destino.string()});
+    EXPECT_EQ(s.status, 1);  // the third key is not on file
+    EXPECT_THAT(s.err, HasSubstr("CT-e não encontrado"));
+    EXPECT_EQ(pasta.le("pdfs/" + desenhado.chave + ".pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(pasta.le("pdfs/" + guardado.chave + ".pdf"), "%PDF-guardado");
+}
+
 }  // namespace
 }  // namespace fiscora

@@ -79,40 +79,6 @@ std::string palavrasNumeradas(char prefixo, int quantidade) {
     return r;
 }
 
-std::string semEspacos(const std::string& s) {
-    std::string r;
-    for (char c : s)
-        if (!std::isspace(static_cast<unsigned char>(c))) r.push_back(c);
-    return r;
-}
-
-std::string juntas(const std::vector<std::string>& paginas) {
-    std::string r;
-    for (const auto& p : paginas) r += p + "\n";
-    return r;
-}
-
-// Every marker exactly once, in the given order.
-void esperaUmaVezEmOrdem(const std::string& texto, const std::vector<std::string>& marcas) {
-    std::size_t depois = 0;
-    for (const auto& m : marcas) {
-        ASSERT_EQ(ocorrencias(texto, m), 1U) << m;
-        const auto pos = texto.find(m);
-        ASSERT_GE(pos, depois) << m << " fora de ordem";
-        depois = pos;
-    }
-}
-
-// "FOLHA n/N" on every page, numbered in order, N the page count.
-void esperaFolhas(const std::vector<std::string>& paginas) {
-    ASSERT_FALSE(paginas.empty());
-    for (std::size_t i = 0; i < paginas.size(); ++i) {
-        const std::string folha =
-            "FOLHA " + std::to_string(i + 1) + "/" + std::to_string(paginas.size());
-        EXPECT_EQ(ocorrencias(paginas[i], folha), 1U) << "página " << i + 1;
-    }
-}
-
 std::vector<std::string> codigos(int n) {
     std::vector<std::string> r;
     char codigo[16];

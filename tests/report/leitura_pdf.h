@@ -2,8 +2,11 @@
 // Reading a printout as a person would: its text through pdftotext, its
 // pages as images through pdftoppm, the barcode through zbarimg.
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QString>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +97,40 @@ inline std::size_t ocorrencias(const std::string& texto, const std::string& trec
     std::size_t n = 0;
     for (auto p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) ++n;
     return n;
+}
+
+inline std::string semEspacos(const std::string& s) {
+    std::string r;
+    for (char c : s)
+        if (!std::isspace(static_cast<unsigned char>(c))) r.push_back(c);
+    return r;
+}
+
+inline std::string juntas(const std::vector<std::string>& paginas) {
+    std::string r;
+    for (const auto& p : paginas) r += p + "\n";
+    return r;
+}
+
+// Every marker exactly once, in the given order.
+inline void esperaUmaVezEmOrdem(const std::string& texto, const std::vector<std::string>& marcas) {
+    std::size_t depois = 0;
+    for (const auto& m : marcas) {
+        ASSERT_EQ(ocorrencias(texto, m), 1U) << m;
+        const auto pos = texto.find(m);
+        ASSERT_GE(pos, depois) << m << " fora de ordem";
+        depois = pos;
+    }
+}
+
+// "FOLHA n/N" on every page, numbered in order, N the page count.
+inline void esperaFolhas(const std::vector<std::string>& paginas) {
+    ASSERT_FALSE(paginas.empty());
+    for (std::size_t i = 0; i < paginas.size(); ++i) {
+        const std::string folha =
+            "FOLHA " + std::to_string(i + 1) + "/" + std::to_string(paginas.size());
+        EXPECT_EQ(ocorrencias(paginas[i], folha), 1U) << "página " << i + 1;
+    }
 }
 
 }  // namespace fiscora::teste
