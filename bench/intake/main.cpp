@@ -27,6 +27,7 @@
 #include "intake/importa_nfe.h"
 #include "intake/oferta_importadores.h"
 #include "intake/pasta_processamento.h"
+#include "bancada.h"
 #include "memoria.h"
 
 namespace fs = std::filesystem;
@@ -34,30 +35,14 @@ using namespace fiscora;
 using fiscora::bench::picoMemoriaKiB;
 using fiscora::bench::tempoCpu;
 using fiscora::bench::zeraPicoMemoria;
+using fiscora::bench::JournalMudo;
+using fiscora::bench::bancoNovo;
+using fiscora::bench::segundos;
 using Relogio = std::chrono::steady_clock;
 
 namespace {
 
 constexpr const char* kEmpresa = "11222333000181";
-
-class JournalMudo final : public Journal {
-public:
-    void adiciona(std::string_view, CorJornal, bool) override {}
-    void limpa() override {}
-};
-
-std::unique_ptr<Conexao> bancoNovo(const fs::path& arquivo) {
-    Conexao::criaBancoFirebird(arquivo.string(), "SYSDBA", "");
-    auto conexao = Conexao::abre(ConfiguraConexao(0, arquivo.string(), "SYSDBA", ""));
-    RelatorioEstrutura r;
-    CriaEstrutura(*conexao, r);
-    AtualizaCampos(*conexao, r);
-    return conexao;
-}
-
-double segundos(Relogio::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
 
 struct Medida {
     double segundos;

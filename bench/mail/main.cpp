@@ -22,6 +22,7 @@
 #include "gerador_documentos.h"
 #include "intake/oferta_importadores.h"
 #include "intake/pasta_processamento.h"
+#include "bancada.h"
 #include "memoria.h"
 #include "mail/recebimento_email.h"
 #include "mail/servidores_correio_teste.h"
@@ -32,26 +33,13 @@ using namespace fiscora;
 using fiscora::bench::picoMemoriaKiB;
 using fiscora::bench::tempoCpu;
 using fiscora::bench::zeraPicoMemoria;
+using fiscora::bench::JournalMudo;
+using fiscora::bench::bancoNovo;
 using Relogio = std::chrono::steady_clock;
 
 namespace {
 
 constexpr const char* kEmpresa = "11222333000181";
-
-class JournalMudo final : public Journal {
-public:
-    void adiciona(std::string_view, CorJornal, bool) override {}
-    void limpa() override {}
-};
-
-std::unique_ptr<Conexao> bancoNovo(const fs::path& arquivo) {
-    Conexao::criaBancoFirebird(arquivo.string(), "SYSDBA", "");
-    auto conexao = Conexao::abre(ConfiguraConexao(0, arquivo.string(), "SYSDBA", ""));
-    RelatorioEstrutura r;
-    CriaEstrutura(*conexao, r);
-    AtualizaCampos(*conexao, r);
-    return conexao;
-}
 
 std::string mensagemCom(const std::string& xml, int i) {
     static const char* tabela = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/digitos.h"
 #include "db/dialeto.h"
 #include "formatos.h"
 
@@ -16,14 +17,6 @@ std::string_view aparado(std::string_view t) {
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back())) != 0)
         t.remove_suffix(1);
     return t;
-}
-
-bool soDigitos(std::string_view t) {
-    if (t.empty()) return false;
-    for (const char c : t) {
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
-    }
-    return true;
 }
 
 CondicaoSQL contem(const ColunaGrade& coluna, std::string_view texto, TipoBanco tipo,

@@ -5,37 +5,9 @@
 #include <cstdio>
 #include <variant>
 
+#include "core/digitos.h"
+
 namespace fiscora {
-namespace {
-
-bool soDigitos(std::string_view t) {
-    if (t.empty()) return false;
-    for (const char c : t) {
-        if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
-    }
-    return true;
-}
-
-// Adds one to a string of decimal digits, growing it when it carries out.
-void incrementa(std::string& digitos) {
-    for (auto i = digitos.size(); i-- > 0;) {
-        if (digitos[i] == '9') {
-            digitos[i] = '0';
-        } else {
-            ++digitos[i];
-            return;
-        }
-    }
-    digitos.insert(digitos.begin(), '1');
-}
-
-std::string doisDigitos(int n) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", n);
-    return b;
-}
-
-}  // namespace
 
 std::optional<std::string> formataMoeda(std::string_view decimal) {
     if (decimal.empty()) return std::nullopt;
@@ -54,7 +26,7 @@ std::optional<std::string> formataMoeda(std::string_view decimal) {
 
     fracao.resize(std::max<std::size_t>(fracao.size(), 3), '0');
     std::string centavos = inteira + fracao.substr(0, 2);
-    if (fracao[2] >= '5') incrementa(centavos);
+    if (fracao[2] >= '5') somaUm(centavos);
     const std::string parteInteira = centavos.substr(0, centavos.size() - 2);
     const std::string parteCentavos = centavos.substr(centavos.size() - 2);
 

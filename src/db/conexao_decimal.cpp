@@ -7,32 +7,10 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "core/digitos.h"
 #include "db/conexao_interno.h"
 
 namespace fiscora::banco {
-namespace {
-
-bool digito(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool soDigitos(std::string_view t) {
-    return !t.empty() && std::all_of(t.begin(), t.end(), digito);
-}
-
-// Adds one to a string of decimal digits.
-void somaUm(std::string& digitos) {
-    for (auto i = digitos.size(); i-- > 0;) {
-        if (digitos[i] != '9') {
-            ++digitos[i];
-            return;
-        }
-        digitos[i] = '0';
-    }
-    digitos.insert(digitos.begin(), '1');
-}
-
-}  // namespace
 
 bool decimalValido(std::string_view texto) {
     if (!texto.empty() && texto.front() == '-') texto.remove_prefix(1);

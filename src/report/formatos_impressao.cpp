@@ -4,35 +4,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/digitos.h"
+
 namespace fiscora::relatorio {
-namespace {
-
-bool soDigitos(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c));
-    });
-}
-
-std::string doisDigitos(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return b;
-}
-
-// Adds one to the decimal digits of `digitos` (only '0'-'9'), carrying.
-void somaUm(std::string& digitos) {
-    for (auto i = digitos.size(); i-- > 0;) {
-        if (digitos[i] == '9') {
-            digitos[i] = '0';
-        } else {
-            ++digitos[i];
-            return;
-        }
-    }
-    digitos.insert(digitos.begin(), '1');
-}
-
-}  // namespace
 
 std::string decimalBr(std::string_view decimal, int casasMinimas, int casasMaximas) {
     std::string_view v = decimal;

@@ -310,8 +310,8 @@ void TfrmDEdA_m::constroiFaixa() {
         const QString aba = QStringLiteral("Manifesto (MD-e)");
         PaginaManifesto& m = *manifesto_;
         GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Destinatário e período"));
+        // One column: the tab's groups must fit the narrowest screen we show.
         g->campo(QStringLiteral("Destinatário"), &m.edtDestinatario());
-        g->coluna();
         g->campo(QStringLiteral("Período"), &m.dtInicial());
         g->campo(QStringLiteral("a"), &m.dtFinal());
         GrupoFaixa* status = faixa_->grupo(aba, QStringLiteral("Status"));

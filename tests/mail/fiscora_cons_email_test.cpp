@@ -39,16 +39,17 @@ protected:
     void escreveIni(const std::string& senha, const std::string& processamento = "") {
         const auto& s = servidoresCorreio();
         const std::string segredo = segredoParaIni(Codifica(senha, kChavePadrao));
-        pasta.escreve("kvoDEdA.ini",
-                      "[DB]\nDatabase=" + (pasta / "fiscora.fdb").string() +
-                          "\n[Empresas]\nCNPJ0=" + std::string(kEmpresa) + "\nRazao0=Empresa\n"
-                      "[Entradas]\nPOP3Host0=127.0.0.1\nPOP3Port0=" + std::to_string(s.imaps) +
-                          "\nPOP3User0=" + caixa + "\nPOP3Password0=" + segredo +
-                          "\nIMAP0=1\nSSL0=1\nDelMsg0=1\n"
-                          "[Saidas]\nSMTPHost=127.0.0.1\nSMTPPort=" + std::to_string(s.smtp) +
-                          "\nSMTPUser=" + caixa + "\nSMTPPassword=" + segredo +
-                          "\nTLS=1\nAuth=1\nEmailCAFile=" + s.arquivoCA + "\n" +
-                          processamento);
+        pasta.escreve(
+            "kvoDEdA.ini",
+            "[DB]\nDatabase=" + (pasta / "fiscora.fdb").string() +
+                "\n[Empresas]\nCNPJ0=" + std::string(kEmpresa) +
+                "\nRazao0=Empresa\n"
+                "[Entradas]\nPOP3Host0=127.0.0.1\nPOP3Port0=" +
+                std::to_string(s.imaps) + "\nPOP3User0=" + caixa + "\nPOP3Password0=" + segredo +
+                "\nIMAP0=1\nSSL0=1\nDelMsg0=1\n"
+                "[Saidas]\nSMTPHost=127.0.0.1\nSMTPPort=" +
+                std::to_string(s.smtp) + "\nSMTPUser=" + caixa + "\nSMTPPassword=" + segredo +
+                "\nTLS=1\nAuth=1\nEmailCAFile=" + s.arquivoCA + "\n" + processamento);
     }
 
     struct Saida {
@@ -90,9 +91,10 @@ TEST_F(FiscoraConsEmail, ReceberArquivaENviarMandaOXmlGuardadoDaChave) {
     EXPECT_FALSE(std::filesystem::exists(pasta / "tmp" / "email"));
 
     EXPECT_EQ(cons({"email", "enviar", nota.chave}).status, 2);
-    EXPECT_EQ(cons({"email", "enviar", "--para", "a@b.c", "00000000000000000000000000000000000000000000"})
-                  .status,
-              1);
+    EXPECT_EQ(
+        cons({"email", "enviar", "--para", "a@b.c", "00000000000000000000000000000000000000000000"})
+            .status,
+        1);
     EXPECT_FALSE(std::filesystem::exists(pasta / "tmp" / "email"));
 }
 

@@ -72,7 +72,9 @@ TEST_F(RecebimentoEmailTest, NotaAnexadaEArquivadaEAMensagemSaiDoServidorDepois)
     };
     for (const Caso c : {Caso{true, true, false}, Caso{true, false, true}, Caso{false, true, false},
                          Caso{false, false, true}, Caso{true, false, false}}) {
-        SCOPED_TRACE(std::string(c.imap ? "IMAP" : "POP3") + (c.ssl ? " SSL" : c.tls ? " TLS" : ""));
+        SCOPED_TRACE(std::string(c.imap ? "IMAP" : "POP3") + (c.ssl   ? " SSL"
+                                                              : c.tls ? " TLS"
+                                                                      : ""));
         const std::string usuario = s.novoUsuario();
         s.entrega(usuario, mensagem("NF-e", {anexo("nota.xml", notaPara())}));
         CaixaEntrada caixa = s.caixa(usuario, c.imap, c.ssl, c.tls);
@@ -109,11 +111,13 @@ TEST_F(RecebimentoEmailTest, ZipComDuasNotasEUmPdfSoOsXmlSaoOferecidos) {
     pasta.escreve("a.xml", a);
     pasta.escreve("b.xml", b);
     pasta.escreve("danfe.pdf", "%PDF-1.4");
-    const std::string cmd = "cd " + pasta.caminho().string() +
-                            " && /usr/bin/python3 -c \"import zipfile;z=zipfile.ZipFile('notas.zip','w',"
-                            "zipfile.ZIP_DEFLATED);[z.write(n) for n in ('a.xml','b.xml','danfe.pdf')]\"";
+    const std::string cmd =
+        "cd " + pasta.caminho().string() +
+        " && /usr/bin/python3 -c \"import zipfile;z=zipfile.ZipFile('notas.zip','w',"
+        "zipfile.ZIP_DEFLATED);[z.write(n) for n in ('a.xml','b.xml','danfe.pdf')]\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    s.entrega(usuario, mensagem("zip", {anexo("notas.zip", pasta.le("notas.zip"), "application/zip")}));
+    s.entrega(usuario,
+              mensagem("zip", {anexo("notas.zip", pasta.le("notas.zip"), "application/zip")}));
     config.Entradas = {s.caixa(usuario, true, true, false)};
 
     EXPECT_TRUE(recebe());
@@ -140,7 +144,8 @@ TEST_F(RecebimentoEmailTest, MensagemSemXmlNaoGuardaLinhaESaiComDelTodasMsgParaM
     config.Entradas = {caixa};
 
     EXPECT_TRUE(recebe());
-    EXPECT_TRUE(contem(journal.textos(), "IGNORADO      - E-mail não possui documento XML fiscal."));
+    EXPECT_TRUE(
+        contem(journal.textos(), "IGNORADO      - E-mail não possui documento XML fiscal."));
     EXPECT_EQ(mensagensGuardadas(), 0);
     EXPECT_EQ(s.quantas(usuario), 0);
     EXPECT_EQ(s.quantas(usuario, "Lixo"), lixoAntes + 1);
@@ -169,16 +174,19 @@ TEST_F(RecebimentoEmailTest, CorreioHostilNaoEscapaNemDerrubaOProcessamento) {
     const std::string usuario = s.novoUsuario();
     const std::string nota = notaPara();
     // "../../x.xml" holding a real note, and a second part of the same name.
-    s.entrega(usuario, mensagem("fuga", {anexo("../../x.xml", nota), anexo("../../x.xml", "<a/>")}));
+    s.entrega(usuario,
+              mensagem("fuga", {anexo("../../x.xml", nota), anexo("../../x.xml", "<a/>")}));
     // 500 attachments of one name.
     std::vector<teste::AnexoTeste> muitos(500, anexo("igual.xml", "<nada/>"));
     s.entrega(usuario, mensagem("quinhentos", muitos));
     // A zip bomb: 200 MB of zeros packed into a few hundred kilobytes.
-    const std::string cmd = "cd " + pasta.caminho().string() +
-                            " && /usr/bin/python3 -c \"import zipfile;z=zipfile.ZipFile('bomba.zip','w',"
-                            "zipfile.ZIP_DEFLATED);z.writestr('zero.xml', bytes(200*1024*1024))\"";
+    const std::string cmd =
+        "cd " + pasta.caminho().string() +
+        " && /usr/bin/python3 -c \"import zipfile;z=zipfile.ZipFile('bomba.zip','w',"
+        "zipfile.ZIP_DEFLATED);z.writestr('zero.xml', bytes(200*1024*1024))\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    s.entrega(usuario, mensagem("bomba", {anexo("bomba.zip", pasta.le("bomba.zip"), "application/zip")}));
+    s.entrega(usuario,
+              mensagem("bomba", {anexo("bomba.zip", pasta.le("bomba.zip"), "application/zip")}));
     // Malformed MIME, then a 50 MB attachment.
     s.entrega(usuario, "Content-Type: multipart/mixed; boundary=\"x\"\r\n\r\n--x\r\n\r\n\r\n--");
     s.entrega(usuario, mensagem("grande", {anexo("grande.bin", std::string(50u << 20, 'x'),
@@ -264,8 +272,8 @@ TEST(RecebimentoEmailMorto, ProcessoMortoNoMeioNaoPerdeNemDuplicaDocumentos) {
         for (int i = 0; i < 3; ++i) {
             gerador::OpcoesNFe o;
             o.destinatario = kEmpresa;
-            s.entrega(c.usuario, mensagem("nota " + std::to_string(i),
-                                          {anexo("nota.xml", g.geraNFe(o).xml)}));
+            s.entrega(c.usuario,
+                      mensagem("nota " + std::to_string(i), {anexo("nota.xml", g.geraNFe(o).xml)}));
         }
     }
     auto executa = [&](const Caso& c, bool morrer) {
@@ -303,7 +311,8 @@ TEST(RecebimentoEmailMorto, ProcessoMortoNoMeioNaoPerdeNemDuplicaDocumentos) {
             const auto banco = c.pasta / "teste.fdb";
             Conexao::criaBancoFirebird(banco.string(), "SYSDBA", "masterkey");
             {
-                auto conexao = Conexao::abre(ConfiguraConexao(0, banco.string(), "SYSDBA", "masterkey"));
+                auto conexao =
+                    Conexao::abre(ConfiguraConexao(0, banco.string(), "SYSDBA", "masterkey"));
                 RelatorioEstrutura relatorio;
                 CriaEstrutura(*conexao, relatorio);
                 AtualizaCampos(*conexao, relatorio);
