@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,12 @@ std::optional<FormatoPacote> formatoPelaExtensao(const fs::path& arquivo) {
 }
 
 void empacotaPasta(const fs::path& pasta, const fs::path& arquivo, FormatoPacote formato) {
+    // The zip writer takes and frees its compressor's state for every entry;
+    // with the C library's default the heap's top is handed back to the
+    // system after each, and thousands of entries spend most of their time
+    // growing and shrinking it. Keeping up to 32 MiB at the top ends that.
+    static const bool heapAjustado = mallopt(M_TRIM_THRESHOLD, 32 << 20) == 1;
+    (void)heapAjustado;
     const auto arquivos = arquivosAbaixo(pasta);
     const fs::path provisorio =
         arquivo.parent_path() /
@@ -85,6 +92,12 @@ void empacotaPasta(const fs::path& pasta, const fs::path& arquivo, FormatoPacote
         const int r = formato == FormatoPacote::Zip ? archive_write_set_format_zip(escritor.get())
                                                     : archive_write_set_format_7zip(escritor.get());
         if (r != ARCHIVE_OK) falha(escritor.get(), arquivo.string());
+        // Fiscal XML packs nearly as small at deflate's fastest level as at
+        // its default, at a fraction of the time; a library without the
+        // option packs at its default.
+        if (formato == FormatoPacote::Zip) {
+            archive_write_set_options(escritor.get(), "zip:compression-level=1");
+        }
         if (archive_write_open_filename(escritor.get(), provisorio.c_str()) != ARCHIVE_OK) {
             falha(escritor.get(), arquivo.string());
         }

@@ -234,12 +234,16 @@ ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& con
     ResultadoExportacao resultado;
     Exportador exportador(conexao, config, tipos, geraPdf, resultado);
     if (progresso) progresso->Exibir(static_cast<int>(ids.size()), "Extraindo arquivo(s)...");
-    for (const std::int64_t id : ids) {
-        const bool ok = acervo == Acervo::CTe ? exportador.cte(id, pasta)
-                                              : exportador.nota(acervo, id, pasta);
-        if (ok) resultado.exportados.push_back(id);
-        if (progresso) progresso->Avancar();
-    }
+    // One transaction for all the reading: a statement outside one commits
+    // on its own, and a commit costs a forced write of the engine's pages.
+    emTransacao(conexao, [&] {
+        for (const std::int64_t id : ids) {
+            const bool ok = acervo == Acervo::CTe ? exportador.cte(id, pasta)
+                                                  : exportador.nota(acervo, id, pasta);
+            if (ok) resultado.exportados.push_back(id);
+            if (progresso) progresso->Avancar();
+        }
+    });
     if (progresso) progresso->Ocultar();
     return resultado;
 }
