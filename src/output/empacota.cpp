@@ -3,11 +3,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <malloc.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <ctime>
+#include <iterator>
 #include <fstream>
 #include <system_error>
 
@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Escritor = Posse<archive, archive_write_free>;
 using Leitor = Posse<archive, archive_read_free>;
 using Entrada = Posse<archive_entry, archive_entry_free>;
 
@@ -40,31 +39,6 @@ std::vector<fs::path> arquivosAbaixo(const fs::path& pasta) {
     return arquivos;
 }
 
-void acrescenta(archive* escritor, const fs::path& arquivo, const std::string& nome) {
-    std::ifstream entrada(arquivo, std::ios::binary);
-    if (!entrada) throw ErroExportacao("Arquivo ilegível: " + arquivo.string());
-    std::error_code ec;
-    const auto tamanho = fs::file_size(arquivo, ec);
-    Entrada e(archive_entry_new());
-    archive_entry_set_pathname_utf8(e.get(), nome.c_str());
-    archive_entry_set_filetype(e.get(), AE_IFREG);
-    archive_entry_set_perm(e.get(), 0644);
-    archive_entry_set_size(e.get(), static_cast<la_int64_t>(tamanho));
-    struct stat estado {};
-    if (::stat(arquivo.c_str(), &estado) == 0) archive_entry_set_mtime(e.get(), estado.st_mtime, 0);
-    if (archive_write_header(escritor, e.get()) != ARCHIVE_OK) falha(escritor, nome);
-    std::array<char, 64 * 1024> bloco{};
-    while (entrada) {
-        entrada.read(bloco.data(), bloco.size());
-        const auto lidos = entrada.gcount();
-        if (lidos <= 0) break;
-        if (archive_write_data(escritor, bloco.data(), static_cast<std::size_t>(lidos)) !=
-            lidos) {
-            falha(escritor, nome);
-        }
-    }
-}
-
 }  // namespace
 
 std::optional<FormatoPacote> formatoPelaExtensao(const fs::path& arquivo) {
@@ -74,46 +48,86 @@ std::optional<FormatoPacote> formatoPelaExtensao(const fs::path& arquivo) {
     return std::nullopt;
 }
 
-void empacotaPasta(const fs::path& pasta, const fs::path& arquivo, FormatoPacote formato) {
+PacoteEmEscrita::PacoteEmEscrita(const fs::path& arquivo, FormatoPacote formato)
+    : arquivo_(arquivo),
+      provisorio_(arquivo.parent_path() /
+                  ("." + arquivo.filename().string() + ".parcial-" + std::to_string(::getpid()))) {
     // The zip writer takes and frees its compressor's state for every entry;
     // with the C library's default the heap's top is handed back to the
     // system after each, and thousands of entries spend most of their time
     // growing and shrinking it. Keeping up to 32 MiB at the top ends that.
     static const bool heapAjustado = mallopt(M_TRIM_THRESHOLD, 32 << 20) == 1;
     (void)heapAjustado;
-    const auto arquivos = arquivosAbaixo(pasta);
-    const fs::path provisorio =
-        arquivo.parent_path() /
-        ("." + arquivo.filename().string() + ".parcial-" + std::to_string(::getpid()));
+    escritor_ = archive_write_new();
+    if (!escritor_) throw ErroExportacao("libarchive indisponível");
+    const int r = formato == FormatoPacote::Zip ? archive_write_set_format_zip(escritor_)
+                                                : archive_write_set_format_7zip(escritor_);
+    if (r != ARCHIVE_OK) falha(escritor_, arquivo.string());
+    // Fiscal XML packs nearly as small at deflate's fastest level as at its
+    // default, at a fraction of the time; a library without the option
+    // packs at its default.
+    if (formato == FormatoPacote::Zip) {
+        archive_write_set_options(escritor_, "zip:compression-level=1");
+    }
+    if (archive_write_open_filename(escritor_, provisorio_.c_str()) != ARCHIVE_OK) {
+        const std::string erro = archive_error_string(escritor_) ? archive_error_string(escritor_) : "";
+        archive_write_free(escritor_);
+        escritor_ = nullptr;
+        std::error_code ec;
+        fs::remove(provisorio_, ec);
+        throw ErroExportacao(arquivo.string() + (erro.empty() ? "" : ": " + erro));
+    }
+}
+
+PacoteEmEscrita::~PacoteEmEscrita() {
+    if (escritor_) archive_write_free(escritor_);
+    if (!fechado_) {
+        std::error_code ec;
+        fs::remove(provisorio_, ec);
+    }
+}
+
+void PacoteEmEscrita::acrescenta(const std::string& nome, std::string_view bytes) {
+    std::string livre = nome;
+    for (unsigned n = 1; nomes_.count(livre) != 0; ++n) {
+        const fs::path p(nome);
+        livre = (p.parent_path() / (p.stem().string() + " (" + std::to_string(n) + ")" +
+                                    p.extension().string()))
+                    .generic_string();
+    }
+    nomes_.insert(livre);
+    Entrada e(archive_entry_new());
+    archive_entry_set_pathname_utf8(e.get(), livre.c_str());
+    archive_entry_set_filetype(e.get(), AE_IFREG);
+    archive_entry_set_perm(e.get(), 0644);
+    archive_entry_set_size(e.get(), static_cast<la_int64_t>(bytes.size()));
+    archive_entry_set_mtime(e.get(), ::time(nullptr), 0);
+    if (archive_write_header(escritor_, e.get()) != ARCHIVE_OK) falha(escritor_, livre);
+    if (!bytes.empty() &&
+        archive_write_data(escritor_, bytes.data(), bytes.size()) !=
+            static_cast<la_ssize_t>(bytes.size())) {
+        falha(escritor_, livre);
+    }
+}
+
+void PacoteEmEscrita::fecha() {
+    if (archive_write_close(escritor_) != ARCHIVE_OK) falha(escritor_, arquivo_.string());
     std::error_code ec;
-    try {
-        Escritor escritor(archive_write_new());
-        if (!escritor) throw ErroExportacao("libarchive indisponível");
-        const int r = formato == FormatoPacote::Zip ? archive_write_set_format_zip(escritor.get())
-                                                    : archive_write_set_format_7zip(escritor.get());
-        if (r != ARCHIVE_OK) falha(escritor.get(), arquivo.string());
-        // Fiscal XML packs nearly as small at deflate's fastest level as at
-        // its default, at a fraction of the time; a library without the
-        // option packs at its default.
-        if (formato == FormatoPacote::Zip) {
-            archive_write_set_options(escritor.get(), "zip:compression-level=1");
-        }
-        if (archive_write_open_filename(escritor.get(), provisorio.c_str()) != ARCHIVE_OK) {
-            falha(escritor.get(), arquivo.string());
-        }
-        for (const auto& a : arquivos) {
-            acrescenta(escritor.get(), a, fs::relative(a, pasta).generic_string());
-        }
-        if (archive_write_close(escritor.get()) != ARCHIVE_OK) falha(escritor.get(), arquivo.string());
-    } catch (...) {
-        fs::remove(provisorio, ec);
-        throw;
+    fs::rename(provisorio_, arquivo_, ec);
+    if (ec) throw ErroExportacao("Falha ao gravar " + arquivo_.string());
+    fechado_ = true;
+}
+
+void empacotaPasta(const fs::path& pasta, const fs::path& arquivo, FormatoPacote formato) {
+    PacoteEmEscrita pacote(arquivo, formato);
+    for (const auto& a : arquivosAbaixo(pasta)) {
+        std::ifstream entrada(a, std::ios::binary);
+        if (!entrada) throw ErroExportacao("Arquivo ilegível: " + a.string());
+        const std::string bytes{std::istreambuf_iterator<char>(entrada),
+                                std::istreambuf_iterator<char>()};
+        pacote.acrescenta(a.lexically_relative(pasta).generic_string(), bytes);
     }
-    fs::rename(provisorio, arquivo, ec);
-    if (ec) {
-        fs::remove(provisorio, ec);
-        throw ErroExportacao("Falha ao gravar " + arquivo.string());
-    }
+    pacote.fecha();
 }
 
 std::vector<std::string> entradasDoPacote(const fs::path& arquivo) {

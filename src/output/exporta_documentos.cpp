@@ -105,9 +105,10 @@ std::optional<std::int64_t> cteDaNota(Conexao& conexao, Acervo acervo, std::int6
 class Exportador {
 public:
     Exportador(Conexao& conexao, const ConfigExporta& config, const TiposExportacao& tipos,
-               const GeradorPdf& geraPdf, ResultadoExportacao& resultado)
+               const GeradorPdf& geraPdf, const EscritorArquivo& escreve,
+               ResultadoExportacao& resultado)
         : conexao_(conexao), config_(config), tipos_(tipos), geraPdf_(geraPdf),
-          resultado_(resultado) {}
+          escreve_(escreve), resultado_(resultado) {}
 
     // Whether every chosen file of the note was written.
     bool nota(Acervo acervo, std::int64_t id, const fs::path& alvo) {
@@ -155,10 +156,9 @@ private:
         const fs::path pdf = pasta / (nome + ".pdf");
         try {
             if (!doc.pdf.empty()) {
-                gravaSubstituindo(pdf, doc.pdf);
+                escreve_(pdf, doc.pdf);
             } else if (geraPdf_) {
-                gravaSubstituindo(pdf, geraPdf_(PedidoPdf{acervo, doc.dados, doc.xml,
-                                                          doc.cancelado}));
+                escreve_(pdf, geraPdf_(PedidoPdf{acervo, doc.dados, doc.xml, doc.cancelado}));
             } else {
                 throw ErroExportacao("nenhum gerador de PDF disponível");
             }
@@ -183,7 +183,7 @@ private:
 
     bool grava(const fs::path& destino, const std::string& bytes) {
         try {
-            gravaSubstituindo(destino, bytes);
+            escreve_(destino, bytes);
         } catch (const ErroExportacao&) {
             return false;
         }
@@ -195,6 +195,7 @@ private:
     const ConfigExporta& config_;
     const TiposExportacao& tipos_;
     const GeradorPdf& geraPdf_;
+    const EscritorArquivo& escreve_;
     ResultadoExportacao& resultado_;
 };
 
@@ -231,15 +232,24 @@ ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& con
     if (ec || !fs::is_directory(pasta)) {
         throw ErroExportacao("Pasta de exportação indisponível: " + pasta.string());
     }
+    return exportaDocumentosPara(conexao, config, acervo, ids, pasta, tipos, geraPdf,
+                                 gravaSubstituindo, progresso);
+}
+
+ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta& config,
+                                          Acervo acervo, const std::vector<std::int64_t>& ids,
+                                          const fs::path& base, const TiposExportacao& tipos,
+                                          const GeradorPdf& geraPdf,
+                                          const EscritorArquivo& escreve, Progress* progresso) {
     ResultadoExportacao resultado;
-    Exportador exportador(conexao, config, tipos, geraPdf, resultado);
+    Exportador exportador(conexao, config, tipos, geraPdf, escreve, resultado);
     if (progresso) progresso->Exibir(static_cast<int>(ids.size()), "Extraindo arquivo(s)...");
     // One transaction for all the reading: a statement outside one commits
     // on its own, and a commit costs a forced write of the engine's pages.
     emTransacao(conexao, [&] {
         for (const std::int64_t id : ids) {
-            const bool ok = acervo == Acervo::CTe ? exportador.cte(id, pasta)
-                                                  : exportador.nota(acervo, id, pasta);
+            const bool ok = acervo == Acervo::CTe ? exportador.cte(id, base)
+                                                  : exportador.nota(acervo, id, base);
             if (ok) resultado.exportados.push_back(id);
             if (progresso) progresso->Avancar();
         }

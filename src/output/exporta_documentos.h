@@ -64,6 +64,20 @@ ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& con
                                       const TiposExportacao& tipos, const GeradorPdf& geraPdf,
                                       Progress* progresso = nullptr);
 
+// Where exported files go: given each file's path (below the base the
+// export was given) and bytes; throws ErroExportacao when it cannot write.
+using EscritorArquivo =
+    std::function<void(const std::filesystem::path& arquivo, std::string_view bytes)>;
+
+// The same export into any destination: paths are `base` / layout / name.
+ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta& config,
+                                          Acervo acervo, const std::vector<std::int64_t>& ids,
+                                          const std::filesystem::path& base,
+                                          const TiposExportacao& tipos,
+                                          const GeradorPdf& geraPdf,
+                                          const EscritorArquivo& escreve,
+                                          Progress* progresso = nullptr);
+
 // Marks the documents exported (FG_EXP = 'S'), all in one unit of work:
 // none is marked when one fails.
 void marcaExportados(Conexao& conexao, Acervo acervo, const std::vector<std::int64_t>& ids);

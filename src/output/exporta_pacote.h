@@ -1,8 +1,7 @@
 #pragma once
 // An export packed into one archive, and the folder that outgoing mail
-// gathers its attachments in. The files are written to a staging folder of
-// their own under the temporary folder, packed, and the staging folder goes
-// whatever the outcome.
+// gathers its attachments in. The files go straight into the archive, in
+// the folders of the layout; nothing is staged on disk.
 
 #include <filesystem>
 
@@ -15,10 +14,9 @@ namespace fiscora {
 // DirTemp + "email": where an export for mail writes its files.
 std::filesystem::path pastaEmail(const Configuracao& config);
 
-// Exports the documents into a staging folder under DirTemp and packs them
-// into `arquivo` (zip or 7z by its extension). Throws ErroExportacao for a
-// name of another format, a missing DirTemp or a failed packing; then no
-// archive is left. The result names the staged files, which no longer exist.
+// Exports the documents into `arquivo` (zip or 7z by its extension).
+// Throws ErroExportacao for a name of another format or a failed packing;
+// then no archive is left. The result names the entries.
 ResultadoExportacao exportaEmPacote(Conexao& conexao, const Configuracao& config, Acervo acervo,
                                     const std::vector<std::int64_t>& ids,
                                     const std::filesystem::path& arquivo,

@@ -240,8 +240,33 @@ TEST_F(ExportaDocumentos, pacoteZipE7zListamOsArquivosComSuasPastasENaoDeixamPre
                   (std::vector<std::string>{"2024/111_v4.00-procNFe.xml",
                                             "2024/222_v4.00-procNFe.xml"}))
             << c.nome;
-        EXPECT_TRUE(fs::is_empty(pasta / "tmp")) << c.nome;
+        EXPECT_TRUE(!fs::exists(pasta / "tmp") || fs::is_empty(pasta / "tmp")) << c.nome;
     }
+}
+
+TEST_F(ExportaDocumentos, nomesRepetidosNoPacoteGanhamNumeroEmVezDeSumir) {
+    config.Exporta.NMXML = 5;  // number and party: two series of one issuer collide
+    for (const std::int64_t id : {1, 2}) {
+        DocumentoTeste d;
+        d.id = id;
+        d.xml = "<nota" + std::to_string(id) + "/>";
+        teste::gravaDocumento(conexao(), Acervo::Entrada, d);
+    }
+    const fs::path arquivo = pasta / "repetidos.zip";
+    exportaEmPacote(conexao(), config, Acervo::Entrada, {1, 2}, arquivo, {.nfe = true}, {});
+    EXPECT_EQ(entradasDoPacote(arquivo),
+              (std::vector<std::string>{"1234-FORNECEDORLTDA.xml", "1234-FORNECEDORLTDA (1).xml"}));
+}
+
+TEST_F(ExportaDocumentos, pastaExportadaEmpacotadaGuardaSuasSubpastas) {
+    config.Exporta.EXPESTRU = true;
+    config.Exporta.DirExpEstru = "tipo;ano";
+    teste::gravaDocumento(conexao(), Acervo::Saida, DocumentoTeste{});
+    exporta(Acervo::Saida, {1}, {.nfe = true});
+    const fs::path arquivo = pasta / "pasta.7z";
+    empacotaPasta(alvo(), arquivo, FormatoPacote::SeteZip);
+    EXPECT_EQ(entradasDoPacote(arquivo),
+              (std::vector<std::string>{"NFe_Saida/2024/135240000012345_v4.00-procNFe.xml"}));
 }
 
 TEST_F(ExportaDocumentos, pacoteRarERecusadoSemDeixarArquivo) {
