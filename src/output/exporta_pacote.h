@@ -23,4 +23,18 @@ ResultadoExportacao exportaEmPacote(Conexao& conexao, const Configuracao& config
                                     const TiposExportacao& tipos, const GeradorPdf& geraPdf,
                                     Progress* progresso = nullptr);
 
+// The attachments of an outgoing mail: the documents exported into the
+// mail folder (DirTemp + "email"), or packed there into "Fiscora.zip". The
+// folder is emptied first, so that a file of an earlier mail is never sent
+// again. Rows are not marked exported. Returns the files to attach, with
+// the export's result. Throws ErroExportacao without DirTemp.
+struct AnexosEmail {
+    std::vector<std::filesystem::path> arquivos;
+    ResultadoExportacao exportacao;
+};
+AnexosEmail exportaParaEmail(Conexao& conexao, const Configuracao& config, Acervo acervo,
+                             const std::vector<std::int64_t>& ids, const TiposExportacao& tipos,
+                             bool compactar, const GeradorPdf& geraPdf,
+                             Progress* progresso = nullptr);
+
 }  // namespace fiscora

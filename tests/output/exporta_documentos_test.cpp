@@ -269,6 +269,23 @@ TEST_F(ExportaDocumentos, pastaExportadaEmpacotadaGuardaSuasSubpastas) {
               (std::vector<std::string>{"NFe_Saida/2024/135240000012345_v4.00-procNFe.xml"}));
 }
 
+TEST_F(ExportaDocumentos, anexosDoEmailNaoLevamArquivosDeUmEmailAnterior) {
+    config.Processamento.DirTemp = (pasta / "tmp").string();
+    teste::gravaDocumento(conexao(), Acervo::Entrada, DocumentoTeste{});
+    pasta.escreve("tmp/email/antigo.xml", "<velho/>");
+    const auto soltos = exportaParaEmail(conexao(), config, Acervo::Entrada, {1}, {.nfe = true},
+                                         false, {});
+    EXPECT_EQ(soltos.arquivos,
+              (std::vector<fs::path>{pasta / "tmp/email/135240000012345_v4.00-procNFe.xml"}));
+    EXPECT_EQ(arquivosAbaixo(pasta / "tmp/email"),
+              (std::set<std::string>{"135240000012345_v4.00-procNFe.xml"}));
+    const auto pacote = exportaParaEmail(conexao(), config, Acervo::Entrada, {1}, {.nfe = true},
+                                         true, {});
+    EXPECT_EQ(pacote.arquivos, (std::vector<fs::path>{pasta / "tmp/email/Fiscora.zip"}));
+    EXPECT_EQ(arquivosAbaixo(pasta / "tmp/email"), (std::set<std::string>{"Fiscora.zip"}));
+    EXPECT_EQ(marca("snfetne", "id_nota", 1), "N");
+}
+
 TEST_F(ExportaDocumentos, pacoteRarERecusadoSemDeixarArquivo) {
     config.Processamento.DirTemp = (pasta / "tmp").string();
     teste::gravaDocumento(conexao(), Acervo::Entrada, DocumentoTeste{});
