@@ -12,7 +12,6 @@
 #include "core/configuracao.h"
 #include "db/conexao.h"
 #include "db/acervo.h"
-#include "intake/exclusao_nota.h"
 
 namespace fiscora {
 
