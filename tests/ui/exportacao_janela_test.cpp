@@ -110,6 +110,39 @@ TEST_F(ExportacaoJanela, xmlIndividualGravaAsNotasSelecionadasNaPastaPadraoEMarc
     EXPECT_EQ(amb.conexao().inteiro("SELECT COUNT(*) FROM snfetne WHERE fg_exp = 'S'"), 2);
 }
 
+TEST_F(ExportacaoJanela, paginaDeCteExportaOCteSelecionadoMesmoComOEscolhedorCancelado) {
+    gerador::OpcoesCTe opcoes;
+    opcoes.numero = 771;
+    opcoes.cnpjDestinatario = teste::kEmpresaPropria;
+    opcoes.emissao = hoje();
+    amb.arquiva({{"cte771.xml", amb.gerador.geraCTe(opcoes).xml}});
+    amb.janela->faixa().selecionaAba(QStringLiteral("CT-e"));
+    QApplication::processEvents();
+    amb.janela->comando(QStringLiteral("btnPesquisarCTe"))->trigger();
+    QApplication::processEvents();
+    Grade& g = *amb.janela->grade("sfnetct");
+    ASSERT_EQ(g.modelo().rowCount(), 1);
+    g.focaLinha(0);
+    amb.aoDialogo = [](QDialog& d) {
+        if (auto* escolha = qobject_cast<TfrmDEdA_e*>(&d)) {
+            escolha->findChild<QPushButton*>("btnCancelar")->click();
+        }
+        return static_cast<int>(QDialog::Rejected);
+    };
+    amb.janela->comando(QStringLiteral("btnExportaCTeXML individual"))->trigger();
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(amb.pasta / "exportados")) {
+        nomes.push_back(e.path().filename().string());
+    }
+    ASSERT_EQ(nomes.size(), 1u);
+    EXPECT_EQ(nomes[0].substr(0, 4), "771-");
+    // One row exported: no "Atualizando registros...", and still marked.
+    EXPECT_EQ(amb.conexao().inteiro("SELECT COUNT(*) FROM snfetct WHERE fg_exp = 'S'"), 1);
+    ASSERT_FALSE(amb.caixas.empty());
+    EXPECT_TRUE(amb.caixas.back().texto.startsWith(
+        QStringLiteral("1 arquivo(s) exportado(s) com sucesso!")));
+}
+
 TEST_F(ExportacaoJanela, exportarDadosDaTabelaGravaAGradeDaTelaEmTexto) {
     Grade& g = entradas();
     ASSERT_EQ(g.modelo().rowCount(), 2);
