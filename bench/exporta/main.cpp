@@ -64,8 +64,8 @@ std::vector<std::int64_t> preparaAcervo(Conexao& conexao, int notas, int itens) 
                 {{"id", id},
                  {"e", emitentes[modelo]},
                  {"d", std::string(kEmpresa)},
-                 {"chave", "352403" + std::to_string(10000000000000000LL + id) +
-                               "55001000000000000000001"},
+                 {"chave",
+                  "352403" + std::to_string(10000000000000000LL + id) + "55001000000000000000001"},
                  {"prot", std::to_string(135240000000000LL + id)},
                  {"emissao", DataHora{2024, 3, 15}}});
             conexao.executa("INSERT INTO snfetnef (id_nota, df_xml) VALUES (:id, :xml)",
@@ -101,8 +101,8 @@ Medida mede(F&& trabalho) {
 
 void mostra(const char* nome, const Medida& m) {
     std::cout << nome << ": " << m.arquivos << " arquivos em " << m.segundos << " s ("
-              << static_cast<long>(m.porSegundo()) << " arquivos/s; CPU " << m.cpu
-              << " s, " << static_cast<long>(m.porSegundoCpu()) << " arquivos/s de CPU); pico "
+              << static_cast<long>(m.porSegundo()) << " arquivos/s; CPU " << m.cpu << " s, "
+              << static_cast<long>(m.porSegundoCpu()) << " arquivos/s de CPU); pico "
               << m.picoKiB / 1024 << " MiB\n";
 }
 
@@ -115,10 +115,14 @@ int main(int argc, char** argv) {
     fs::path pasta = fs::temp_directory_path() / "fiscora-bench-exporta";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opcao = argv[i];
-        if (opcao == "--notas") notas = std::stoi(argv[i + 1]);
-        else if (opcao == "--itens") itens = std::stoi(argv[i + 1]);
-        else if (opcao == "--pdfs") pdfs = std::stoi(argv[i + 1]);
-        else if (opcao == "--pasta") pasta = argv[i + 1];
+        if (opcao == "--notas")
+            notas = std::stoi(argv[i + 1]);
+        else if (opcao == "--itens")
+            itens = std::stoi(argv[i + 1]);
+        else if (opcao == "--pdfs")
+            pdfs = std::stoi(argv[i + 1]);
+        else if (opcao == "--pasta")
+            pasta = argv[i + 1];
     }
     fs::remove_all(pasta);
     fs::create_directories(pasta);
@@ -149,15 +153,13 @@ int main(int argc, char** argv) {
 
     const fs::path zip = pasta / "notas.zip";
     const Medida noZip = mede([&] {
-        const auto r =
-            exportaEmPacote(*conexao, config, Acervo::Entrada, ids, zip, xml, {});
+        const auto r = exportaEmPacote(*conexao, config, Acervo::Entrada, ids, zip, xml, {});
         marcaExportados(*conexao, Acervo::Entrada, r.exportados);
         return r.arquivos.size();
     });
     mostra("zip", noZip);
-    std::cout << "  zip de " << fs::file_size(zip) / 1024 << " KiB; zip/pasta = "
-              << noZip.porSegundo() / naPasta.porSegundo()
-              << "\n";
+    std::cout << "  zip de " << fs::file_size(zip) / 1024
+              << " KiB; zip/pasta = " << noZip.porSegundo() / naPasta.porSegundo() << "\n";
 
     relatorio::AmbienteGrafico ambiente;
     const GeradorPdf geraPdf = geradorPdfRelatorio(config, pasta.string());

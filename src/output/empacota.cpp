@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <ctime>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "core/nomes.h"
@@ -70,7 +70,8 @@ PacoteEmEscrita::PacoteEmEscrita(const fs::path& arquivo, FormatoPacote formato)
         archive_write_set_options(escritor_, "zip:compression-level=1");
     }
     if (archive_write_open_filename(escritor_, provisorio_.c_str()) != ARCHIVE_OK) {
-        const std::string erro = archive_error_string(escritor_) ? archive_error_string(escritor_) : "";
+        const std::string erro =
+            archive_error_string(escritor_) ? archive_error_string(escritor_) : "";
         archive_write_free(escritor_);
         escritor_ = nullptr;
         std::error_code ec;
@@ -91,8 +92,8 @@ void PacoteEmEscrita::acrescenta(const std::string& nome, std::string_view bytes
     std::string livre = nome;
     for (unsigned n = 1; nomes_.count(livre) != 0; ++n) {
         const fs::path p(nome);
-        livre = (p.parent_path() / (p.stem().string() + " (" + std::to_string(n) + ")" +
-                                    p.extension().string()))
+        livre = (p.parent_path() /
+                 (p.stem().string() + " (" + std::to_string(n) + ")" + p.extension().string()))
                     .generic_string();
     }
     nomes_.insert(livre);
@@ -103,9 +104,8 @@ void PacoteEmEscrita::acrescenta(const std::string& nome, std::string_view bytes
     archive_entry_set_size(e.get(), static_cast<la_int64_t>(bytes.size()));
     archive_entry_set_mtime(e.get(), ::time(nullptr), 0);
     if (archive_write_header(escritor_, e.get()) != ARCHIVE_OK) falha(escritor_, livre);
-    if (!bytes.empty() &&
-        archive_write_data(escritor_, bytes.data(), bytes.size()) !=
-            static_cast<la_ssize_t>(bytes.size())) {
+    if (!bytes.empty() && archive_write_data(escritor_, bytes.data(), bytes.size()) !=
+                              static_cast<la_ssize_t>(bytes.size())) {
         falha(escritor_, livre);
     }
 }

@@ -25,16 +25,19 @@ struct DefinicaoAcervo {
 };
 
 const DefinicaoAcervo& definicao(Acervo acervo) {
-    static const DefinicaoAcervo kEntrada{"snfetne",  "snfetnef",  "id_nota",  "nr_nota",
-                                          "nr_cnpje", "st_nfe",    "df_danfe", "a nota"};
-    static const DefinicaoAcervo kSaida{"snfetns",  "snfetnsf",  "id_nota",  "nr_nota",
-                                        "nr_cnpjd", "st_nfe",    "df_danfe", "a nota"};
-    static const DefinicaoAcervo kCte{"snfetct",  "snfetctf",  "id_ct",    "nr_ct",
-                                      "nr_cnpjd", "st_cte",    "df_dacte", "o conhecimento"};
+    static const DefinicaoAcervo kEntrada{"snfetne",  "snfetnef", "id_nota",  "nr_nota",
+                                          "nr_cnpje", "st_nfe",   "df_danfe", "a nota"};
+    static const DefinicaoAcervo kSaida{"snfetns",  "snfetnsf", "id_nota",  "nr_nota",
+                                        "nr_cnpjd", "st_nfe",   "df_danfe", "a nota"};
+    static const DefinicaoAcervo kCte{"snfetct",  "snfetctf", "id_ct",    "nr_ct",
+                                      "nr_cnpjd", "st_cte",   "df_dacte", "o conhecimento"};
     switch (acervo) {
-        case Acervo::Entrada: return kEntrada;
-        case Acervo::Saida: return kSaida;
-        case Acervo::CTe: break;
+        case Acervo::Entrada:
+            return kEntrada;
+        case Acervo::Saida:
+            return kSaida;
+        case Acervo::CTe:
+            break;
     }
     return kCte;
 }
@@ -42,12 +45,15 @@ const DefinicaoAcervo& definicao(Acervo acervo) {
 std::string sqlDocumento(Acervo acervo) {
     const DefinicaoAcervo& d = definicao(acervo);
     const std::string id = d.id;
-    return "SELECT n." + id + " ID, n." + d.numero + " NUMERO, n.nr_chave, n.nr_cnpje, "
-           "n.nr_cnpjd, n.nr_protocolo, n.dt_emissao, n.ds_versao, n." + d.situacao +
-           " SITUACAO, e.nm_entidade, f." + id + " ARQUIVOS, f.df_xml, f." + d.pdf +
-           " PDF, f.df_xmlcan, f.df_xmlcce FROM " + d.cabecalho + " n LEFT JOIN snfete e ON "
-           "e.nr_cnpj = n." + d.cnpjParte + " LEFT JOIN " + d.arquivos + " f ON f." + id +
-           " = n." + id + " WHERE n." + id + " = :id";
+    return "SELECT n." + id + " ID, n." + d.numero +
+           " NUMERO, n.nr_chave, n.nr_cnpje, "
+           "n.nr_cnpjd, n.nr_protocolo, n.dt_emissao, n.ds_versao, n." +
+           d.situacao + " SITUACAO, e.nm_entidade, f." + id + " ARQUIVOS, f.df_xml, f." + d.pdf +
+           " PDF, f.df_xmlcan, f.df_xmlcce FROM " + d.cabecalho +
+           " n LEFT JOIN snfete e ON "
+           "e.nr_cnpj = n." +
+           d.cnpjParte + " LEFT JOIN " + d.arquivos + " f ON f." + id + " = n." + id + " WHERE n." +
+           id + " = :id";
 }
 
 constexpr std::int64_t kSituacaoCancelada = 101;
@@ -107,8 +113,12 @@ public:
     Exportador(Conexao& conexao, const ConfigExporta& config, const TiposExportacao& tipos,
                const GeradorPdf& geraPdf, const EscritorArquivo& escreve,
                ResultadoExportacao& resultado)
-        : conexao_(conexao), config_(config), tipos_(tipos), geraPdf_(geraPdf),
-          escreve_(escreve), resultado_(resultado) {}
+        : conexao_(conexao),
+          config_(config),
+          tipos_(tipos),
+          geraPdf_(geraPdf),
+          escreve_(escreve),
+          resultado_(resultado) {}
 
     // Whether every chosen file of the note was written.
     bool nota(Acervo acervo, std::int64_t id, const fs::path& alvo) {
@@ -165,8 +175,7 @@ private:
             resultado_.arquivos.push_back(pdf);
             return true;
         } catch (const std::exception& e) {
-            resultado_.falhas.push_back("Erro na geração do PDF " + pdf.string() + ": " +
-                                        e.what());
+            resultado_.falhas.push_back("Erro na geração do PDF " + pdf.string() + ": " + e.what());
             return false;
         }
     }
@@ -204,9 +213,8 @@ private:
 void gravaSubstituindo(const fs::path& destino, std::string_view bytes) {
     std::error_code ec;
     fs::create_directories(destino.parent_path(), ec);
-    const fs::path provisorio =
-        destino.parent_path() /
-        ("." + destino.filename().string() + ".parcial-" + std::to_string(::getpid()));
+    const fs::path provisorio = destino.parent_path() / ("." + destino.filename().string() +
+                                                         ".parcial-" + std::to_string(::getpid()));
     {
         std::ofstream saida(provisorio, std::ios::binary | std::ios::trunc);
         saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -223,10 +231,10 @@ void gravaSubstituindo(const fs::path& destino, std::string_view bytes) {
     }
 }
 
-ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& config,
-                                      Acervo acervo, const std::vector<std::int64_t>& ids,
-                                      const fs::path& pasta, const TiposExportacao& tipos,
-                                      const GeradorPdf& geraPdf, Progress* progresso) {
+ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& config, Acervo acervo,
+                                      const std::vector<std::int64_t>& ids, const fs::path& pasta,
+                                      const TiposExportacao& tipos, const GeradorPdf& geraPdf,
+                                      Progress* progresso) {
     std::error_code ec;
     fs::create_directories(pasta, ec);
     if (ec || !fs::is_directory(pasta)) {
@@ -239,8 +247,8 @@ ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& con
 ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta& config,
                                           Acervo acervo, const std::vector<std::int64_t>& ids,
                                           const fs::path& base, const TiposExportacao& tipos,
-                                          const GeradorPdf& geraPdf,
-                                          const EscritorArquivo& escreve, Progress* progresso) {
+                                          const GeradorPdf& geraPdf, const EscritorArquivo& escreve,
+                                          Progress* progresso) {
     ResultadoExportacao resultado;
     Exportador exportador(conexao, config, tipos, geraPdf, escreve, resultado);
     if (progresso) progresso->Exibir(static_cast<int>(ids.size()), "Extraindo arquivo(s)...");
@@ -260,8 +268,8 @@ ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta&
 
 void marcaExportados(Conexao& conexao, Acervo acervo, const std::vector<std::int64_t>& ids) {
     const DefinicaoAcervo& d = definicao(acervo);
-    const std::string sql = std::string("UPDATE ") + d.cabecalho + " SET fg_exp = 'S' WHERE " +
-                            d.id + " = :id";
+    const std::string sql =
+        std::string("UPDATE ") + d.cabecalho + " SET fg_exp = 'S' WHERE " + d.id + " = :id";
     emTransacao(conexao, [&] {
         for (const std::int64_t id : ids) conexao.executa(sql, {{"id", id}});
     });

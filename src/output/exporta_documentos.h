@@ -48,9 +48,9 @@ struct PedidoPdf {
 using GeradorPdf = std::function<std::string(const PedidoPdf&)>;
 
 struct ResultadoExportacao {
-    std::vector<std::int64_t> exportados;  // documents whose every chosen file was written
+    std::vector<std::int64_t> exportados;         // documents whose every chosen file was written
     std::vector<std::filesystem::path> arquivos;  // every file written, in order
-    std::vector<std::string> falhas;  // one message per document or file that failed
+    std::vector<std::string> falhas;              // one message per document or file that failed
 };
 
 // Exports the documents `ids` of `acervo`, in that order, into `pasta`
@@ -58,8 +58,8 @@ struct ResultadoExportacao {
 // CT-e files only, whatever kinds are asked. A document without its files
 // row, or a file that was not written, is told in `falhas` and the export
 // goes on with the next. `progresso` (optional) gets one step per document.
-ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& config,
-                                      Acervo acervo, const std::vector<std::int64_t>& ids,
+ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& config, Acervo acervo,
+                                      const std::vector<std::int64_t>& ids,
                                       const std::filesystem::path& pasta,
                                       const TiposExportacao& tipos, const GeradorPdf& geraPdf,
                                       Progress* progresso = nullptr);
@@ -73,8 +73,7 @@ using EscritorArquivo =
 ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta& config,
                                           Acervo acervo, const std::vector<std::int64_t>& ids,
                                           const std::filesystem::path& base,
-                                          const TiposExportacao& tipos,
-                                          const GeradorPdf& geraPdf,
+                                          const TiposExportacao& tipos, const GeradorPdf& geraPdf,
                                           const EscritorArquivo& escreve,
                                           Progress* progresso = nullptr);
 

@@ -19,12 +19,23 @@ void escapa(std::string& saida, std::string_view texto, bool aspas) {
         const auto u = static_cast<unsigned char>(c);
         if ((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7f) continue;
         switch (c) {
-            case '&': saida += "&amp;"; break;
-            case '<': saida += "&lt;"; break;
-            case '>': saida += "&gt;"; break;
-            case '"': saida += aspas ? "&quot;" : "\""; break;
-            case '\'': saida += aspas ? "&#39;" : "'"; break;
-            default: saida += c;
+            case '&':
+                saida += "&amp;";
+                break;
+            case '<':
+                saida += "&lt;";
+                break;
+            case '>':
+                saida += "&gt;";
+                break;
+            case '"':
+                saida += aspas ? "&quot;" : "\"";
+                break;
+            case '\'':
+                saida += aspas ? "&#39;" : "'";
+                break;
+            default:
+                saida += c;
         }
     }
 }
@@ -89,8 +100,8 @@ void gravaXlsx(const TabelaExportada& tabela, const fs::path& arquivo) {
         worksheet_set_column(folha, col, col, largura, nullptr);
     }
     for (std::size_t c = 0; c < tabela.campos.size(); ++c) {
-        worksheet_write_string(folha, 0, static_cast<lxw_col_t>(c),
-                               tabela.campos[c].titulo.c_str(), cabecalho);
+        worksheet_write_string(folha, 0, static_cast<lxw_col_t>(c), tabela.campos[c].titulo.c_str(),
+                               cabecalho);
     }
     lxw_row_t linha = 1;
     for (const auto& valores : tabela.linhas) {
@@ -217,10 +228,17 @@ std::string tabelaEmTexto(const TabelaExportada& tabela) {
 
 void gravaTabela(const TabelaExportada& tabela, const fs::path& arquivo, FormatoTabela formato) {
     switch (formato) {
-        case FormatoTabela::Xml: gravaSubstituindo(arquivo, tabelaEmXml(tabela)); return;
-        case FormatoTabela::Html: gravaSubstituindo(arquivo, tabelaEmHtml(tabela)); return;
-        case FormatoTabela::Texto: gravaSubstituindo(arquivo, tabelaEmTexto(tabela)); return;
-        case FormatoTabela::Xlsx: break;
+        case FormatoTabela::Xml:
+            gravaSubstituindo(arquivo, tabelaEmXml(tabela));
+            return;
+        case FormatoTabela::Html:
+            gravaSubstituindo(arquivo, tabelaEmHtml(tabela));
+            return;
+        case FormatoTabela::Texto:
+            gravaSubstituindo(arquivo, tabelaEmTexto(tabela));
+            return;
+        case FormatoTabela::Xlsx:
+            break;
     }
     const fs::path provisorio = provisorioDe(arquivo);
     std::error_code ec;

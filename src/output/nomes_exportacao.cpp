@@ -16,7 +16,15 @@ constexpr std::array<std::string_view, 8> kRetirados = {",", "-", ".", "/", "@",
 bool proibido(unsigned char c) {
     if (c < 0x20 || c == 0x7f) return true;
     switch (c) {
-        case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        case '/':
+        case '\\':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
             return true;
         default:
             return false;
@@ -25,7 +33,9 @@ bool proibido(unsigned char c) {
 
 constexpr std::size_t kMaxBytesComponente = 180;
 
-bool continuacaoUtf8(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool continuacaoUtf8(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 std::string semRetirados(std::string_view nome, bool semEspacos) {
     std::string r;
@@ -62,16 +72,23 @@ std::string nomeDoModo(int modo, TipoArquivo tipo, const DadosDocumento& d) {
     const std::string sufixo(sufixoTipo(tipo));
     const std::string numero = std::to_string(d.numero);
     switch (modo) {
-        case 1: return d.chave + sufixo;
-        case 2: return numero + "_" + protocoloOuNome(d) + sufixo;
+        case 1:
+            return d.chave + sufixo;
+        case 2:
+            return numero + "_" + protocoloOuNome(d) + sufixo;
         case 3:
             return trecho(d.emissao, 6, 4) + trecho(d.emissao, 3, 2) + trecho(d.emissao, 0, 2) +
                    "_" + protocoloOuNome(d) + sufixo;
-        case 4: return std::to_string(d.id) + "_" + protocoloOuNome(d) + sufixo;
-        case 5: return numero + "-" + primeirosCaracteres(nomeCompacto(d.nomeParte), 30);
-        case 6: return d.chave;
-        case 7: return primeirosCaracteres(nomeCurto(d.nomeParte), 30) + " " + d.chave;
-        default: return protocoloOuNome(d) + "_v" + d.versao + sufixo;
+        case 4:
+            return std::to_string(d.id) + "_" + protocoloOuNome(d) + sufixo;
+        case 5:
+            return numero + "-" + primeirosCaracteres(nomeCompacto(d.nomeParte), 30);
+        case 6:
+            return d.chave;
+        case 7:
+            return primeirosCaracteres(nomeCurto(d.nomeParte), 30) + " " + d.chave;
+        default:
+            return protocoloOuNome(d) + "_v" + d.versao + sufixo;
     }
 }
 
@@ -79,16 +96,24 @@ std::string nomeDoModo(int modo, TipoArquivo tipo, const DadosDocumento& d) {
 
 std::string_view sufixoTipo(TipoArquivo tipo) {
     switch (tipo) {
-        case TipoArquivo::CTe: return "-procCTe";
-        case TipoArquivo::CartaCorrecao: return "-procCCe";
-        case TipoArquivo::Cancelamento: return "-procCanc";
-        case TipoArquivo::NFe: break;
+        case TipoArquivo::CTe:
+            return "-procCTe";
+        case TipoArquivo::CartaCorrecao:
+            return "-procCCe";
+        case TipoArquivo::Cancelamento:
+            return "-procCanc";
+        case TipoArquivo::NFe:
+            break;
     }
     return "-procNFe";
 }
 
-std::string nomeCompacto(std::string_view nome) { return semRetirados(nome, true); }
-std::string nomeCurto(std::string_view nome) { return semRetirados(nome, false); }
+std::string nomeCompacto(std::string_view nome) {
+    return semRetirados(nome, true);
+}
+std::string nomeCurto(std::string_view nome) {
+    return semRetirados(nome, false);
+}
 
 std::string primeirosCaracteres(std::string_view texto, std::size_t n) {
     std::size_t caracteres = 0;
@@ -130,7 +155,8 @@ std::string cnpjDeArquivamento(const ConfigExporta& config, Acervo acervo,
             return config.CNPJEntrada != 0 ? dados.cnpjDestinatario : dados.cnpjEmitente;
         case Acervo::Saida:
             return config.CNPJSaida != 0 ? dados.cnpjEmitente : dados.cnpjDestinatario;
-        case Acervo::CTe: break;
+        case Acervo::CTe:
+            break;
     }
     return dados.cnpjEmitente;
 }

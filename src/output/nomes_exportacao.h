@@ -20,15 +20,15 @@ enum class TipoArquivo { NFe, CTe, CartaCorrecao, Cancelamento };
 
 // The values of one document row that names and folders are made of.
 struct DadosDocumento {
-    std::int64_t id = 0;       // ID_NOTA or ID_CT
-    std::int64_t numero = 0;   // NR_NOTA or NR_CT
-    std::string nomeParte;     // issuer for entries, recipient for exits and CT-e
-    std::string chave;         // NR_CHAVE
-    std::string cnpjEmitente;  // NR_CNPJE
+    std::int64_t id = 0;           // ID_NOTA or ID_CT
+    std::int64_t numero = 0;       // NR_NOTA or NR_CT
+    std::string nomeParte;         // issuer for entries, recipient for exits and CT-e
+    std::string chave;             // NR_CHAVE
+    std::string cnpjEmitente;      // NR_CNPJE
     std::string cnpjDestinatario;  // NR_CNPJD
-    std::string protocolo;     // NR_PROTOCOLO
-    std::string emissao;       // "dd/mm/yyyy"
-    std::string versao;        // DS_VERSAO
+    std::string protocolo;         // NR_PROTOCOLO
+    std::string emissao;           // "dd/mm/yyyy"
+    std::string versao;            // DS_VERSAO
 };
 
 // The suffix a kind adds to the name in the modes that name kinds apart.

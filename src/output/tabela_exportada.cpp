@@ -10,17 +10,23 @@ namespace {
 
 TipoCampo tipoDaColuna(TipoColunaGrade tipo) {
     switch (tipo) {
-        case TipoColunaGrade::Inteiro: return TipoCampo::Inteiro;
-        case TipoColunaGrade::Moeda: return TipoCampo::Moeda;
-        case TipoColunaGrade::Data: return TipoCampo::Data;
-        case TipoColunaGrade::Hora: return TipoCampo::Hora;
-        default: return TipoCampo::Texto;
+        case TipoColunaGrade::Inteiro:
+            return TipoCampo::Inteiro;
+        case TipoColunaGrade::Moeda:
+            return TipoCampo::Moeda;
+        case TipoColunaGrade::Data:
+            return TipoCampo::Data;
+        case TipoColunaGrade::Hora:
+            return TipoCampo::Hora;
+        default:
+            return TipoCampo::Texto;
     }
 }
 
 Valor valorDaColuna(const ColunaGrade& c, const Valor& v) {
     switch (c.tipo) {
-        case TipoColunaGrade::Cnpj: return cnpjVisivel(textoSimples(v));
+        case TipoColunaGrade::Cnpj:
+            return cnpjVisivel(textoSimples(v));
         case TipoColunaGrade::Situacao:
             if (c.situacoes != nullptr) {
                 return textoSituacao(*c.situacoes,
@@ -30,7 +36,8 @@ Valor valorDaColuna(const ColunaGrade& c, const Valor& v) {
         case TipoColunaGrade::Texto:
         case TipoColunaGrade::DiasConfirmacao:
             return std::holds_alternative<Nulo>(v) ? v : Valor{textoSimples(v)};
-        default: return v;
+        default:
+            return v;
     }
 }
 
@@ -48,7 +55,8 @@ std::string textoDoCampo(TipoCampo tipo, const Valor& valor) {
         case TipoCampo::Hora:
             if (data) return formataHoraGrade(*data);
             break;
-        default: break;
+        default:
+            break;
     }
     return textoSimples(valor);
 }
@@ -63,9 +71,8 @@ TabelaExportada tabelaDaGrade(const DefinicaoGrade& grade, const Resultado& resu
         const auto it = std::find_if(resultado.colunas.begin(), resultado.colunas.end(),
                                      [&](const std::string& n) { return mesmoNome(n, c.campo); });
         colunas.push_back(&c);
-        indices.push_back(it == resultado.colunas.end()
-                              ? -1
-                              : static_cast<int>(it - resultado.colunas.begin()));
+        indices.push_back(
+            it == resultado.colunas.end() ? -1 : static_cast<int>(it - resultado.colunas.begin()));
         tabela.campos.push_back({c.titulo, tipoDaColuna(c.tipo)});
     }
     tabela.linhas.reserve(resultado.linhas.size());

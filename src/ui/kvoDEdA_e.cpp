@@ -12,7 +12,9 @@ namespace {
 
 constexpr int kTodos = 4;
 
-bool marcado(QListWidgetItem& item) { return item.checkState() == Qt::Checked; }
+bool marcado(QListWidgetItem& item) {
+    return item.checkState() == Qt::Checked;
+}
 
 }  // namespace
 
@@ -53,7 +55,9 @@ TfrmDEdA_e::TfrmDEdA_e(bool gerarPdf, QWidget* pai)
     layout->addLayout(botoes);
 }
 
-QListWidgetItem& TfrmDEdA_e::item(int i) { return *lista_->item(i); }
+QListWidgetItem& TfrmDEdA_e::item(int i) {
+    return *lista_->item(i);
+}
 
 bool TfrmDEdA_e::algumTipo() const {
     return escolha_.nfe || escolha_.cte || escolha_.cartaCorrecao || escolha_.cancelamento;

@@ -74,12 +74,12 @@ void TfrmDEdA_m::exportaXml(bool compactado, bool cte) {
     fs::path pasta;
     fs::path arquivo;
     if (compactado) {
-        QFileDialog dialogo(this, QStringLiteral(
-                                      "Salvar arquivo compactado (zip ou 7z; RAR não pode ser "
-                                      "gravado por nenhuma biblioteca livre)"));
+        QFileDialog dialogo(this,
+                            QStringLiteral("Salvar arquivo compactado (zip ou 7z; RAR não pode ser "
+                                           "gravado por nenhuma biblioteca livre)"));
         dialogo.setAcceptMode(QFileDialog::AcceptSave);
-        dialogo.setNameFilters({QStringLiteral("Arquivo compactado(*.zip)"),
-                                QStringLiteral("Seven Zip(*.7z)")});
+        dialogo.setNameFilters(
+            {QStringLiteral("Arquivo compactado(*.zip)"), QStringLiteral("Seven Zip(*.7z)")});
         dialogo.setDefaultSuffix(QStringLiteral("zip"));
         if (!dm_.config.Exporta.DirExpPadrao.empty()) {
             dialogo.setDirectory(qtexto(dm_.config.Exporta.DirExpPadrao));
@@ -134,11 +134,10 @@ void TfrmDEdA_m::exportaXml(bool compactado, bool cte) {
     }
     if (!r.falhas.empty()) prompt_.erro(listaFalhas(r.falhas));
     if (!r.exportados.empty()) {
-        prompt_.informacao(compactado ? "Arquivo compactado gerado com sucesso!\rLocal: " +
-                                            arquivo.string()
-                                      : std::to_string(r.exportados.size()) +
-                                            " arquivo(s) exportado(s) com sucesso!\rLocal: " +
-                                            pasta.string());
+        prompt_.informacao(
+            compactado ? "Arquivo compactado gerado com sucesso!\rLocal: " + arquivo.string()
+                       : std::to_string(r.exportados.size()) +
+                             " arquivo(s) exportado(s) com sucesso!\rLocal: " + pasta.string());
     }
     repetePesquisa(*g, focada);
 }

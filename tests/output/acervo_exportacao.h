@@ -29,15 +29,16 @@ struct DocumentoTeste {
 
 inline void gravaEntidade(Conexao& c, const std::string& cnpj, const std::string& nome) {
     if (c.inteiro("SELECT COUNT(*) FROM snfete WHERE nr_cnpj = :c", {{"c", cnpj}}) > 0) return;
-    c.executa("INSERT INTO snfete (nr_cnpj, nm_entidade) VALUES (:c, :n)", {{"c", cnpj}, {"n", nome}});
+    c.executa("INSERT INTO snfete (nr_cnpj, nm_entidade) VALUES (:c, :n)",
+              {{"c", cnpj}, {"n", nome}});
 }
 
 inline void gravaDocumento(Conexao& c, Acervo acervo, const DocumentoTeste& d) {
     gravaEntidade(c, d.emitente, d.nomeEmitente);
     gravaEntidade(c, d.destinatario, d.nomeDestinatario);
-    const std::string chave = d.chave.empty() ? "3524031122233300018155001" + std::to_string(
-                                                    1000000000000000000LL + d.id)
-                                              : d.chave;
+    const std::string chave =
+        d.chave.empty() ? "3524031122233300018155001" + std::to_string(1000000000000000000LL + d.id)
+                        : d.chave;
     const bool cte = acervo == Acervo::CTe;
     const std::string tabela = acervo == Acervo::Entrada ? "snfetne"
                                : acervo == Acervo::Saida ? "snfetns"
@@ -46,8 +47,13 @@ inline void gravaDocumento(Conexao& c, Acervo acervo, const DocumentoTeste& d) {
     c.executa("INSERT INTO " + tabela + " (" + id + ", " + (cte ? "nr_ct" : "nr_nota") +
                   ", nr_cnpje, nr_cnpjd, nr_chave, nr_protocolo, dt_emissao, ds_versao, fg_exp) "
                   "VALUES (:id, :nr, :e, :d, :chave, :prot, :emissao, '4.00', 'N')",
-              {{"id", d.id}, {"nr", d.numero}, {"e", d.emitente}, {"d", d.destinatario},
-               {"chave", chave}, {"prot", d.protocolo}, {"emissao", d.emissao}});
+              {{"id", d.id},
+               {"nr", d.numero},
+               {"e", d.emitente},
+               {"d", d.destinatario},
+               {"chave", chave},
+               {"prot", d.protocolo},
+               {"emissao", d.emissao}});
     if (d.semArquivos) return;
     if (cte) {
         c.executa("INSERT INTO snfetctf (id_ct, df_xml, df_dacte) VALUES (:id, :xml, :pdf)",
@@ -56,8 +62,11 @@ inline void gravaDocumento(Conexao& c, Acervo acervo, const DocumentoTeste& d) {
         c.executa("INSERT INTO " + tabela +
                       "f (id_nota, df_xml, df_danfe, df_xmlcan, df_xmlcce) "
                       "VALUES (:id, :xml, :pdf, :can, :cce)",
-                  {{"id", d.id}, {"xml", Binario{d.xml}}, {"pdf", Binario{d.pdf}},
-                   {"can", Binario{d.xmlCancelamento}}, {"cce", Binario{d.xmlCartaCorrecao}}});
+                  {{"id", d.id},
+                   {"xml", Binario{d.xml}},
+                   {"pdf", Binario{d.pdf}},
+                   {"can", Binario{d.xmlCancelamento}},
+                   {"cce", Binario{d.xmlCartaCorrecao}}});
     }
 }
 

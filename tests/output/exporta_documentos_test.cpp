@@ -45,9 +45,9 @@ protected:
     fs::path alvo() const { return pasta / "exportados"; }
 
     std::string marca(const char* tabela, const char* id, std::int64_t valor) {
-        const Resultado r = conexao().consulta(std::string("SELECT fg_exp FROM ") + tabela +
-                                                   " WHERE " + id + " = :id",
-                                               {{"id", valor}});
+        const Resultado r = conexao().consulta(
+            std::string("SELECT fg_exp FROM ") + tabela + " WHERE " + id + " = :id",
+            {{"id", valor}});
         return bytesDe(r.linhas.at(0).at(0));
     }
 
@@ -131,12 +131,11 @@ TEST_F(ExportaDocumentos, pdfGuardadoVaiComoEstaEOFaltanteEDesenhadoPeloChamador
     teste::gravaDocumento(conexao(), Acervo::Saida, guardado);
     teste::gravaDocumento(conexao(), Acervo::Saida, semPdf);
     std::vector<std::string> pedidos;
-    const auto r = exporta(Acervo::Saida, {1, 2}, {.nfe = true, .pdf = true},
-                           [&](const PedidoPdf& p) {
-                               pedidos.push_back(p.dados.protocolo +
-                                                 (p.cancelado ? " cancelada" : ""));
-                               return std::string("%PDF-desenhado ") + p.xml;
-                           });
+    const auto r =
+        exporta(Acervo::Saida, {1, 2}, {.nfe = true, .pdf = true}, [&](const PedidoPdf& p) {
+            pedidos.push_back(p.dados.protocolo + (p.cancelado ? " cancelada" : ""));
+            return std::string("%PDF-desenhado ") + p.xml;
+        });
     EXPECT_EQ(pedidos, (std::vector<std::string>{"222 cancelada"}));
     EXPECT_EQ(conteudo(alvo() / "111_v4.00-procNFe.pdf"), "%PDF-guardado");
     EXPECT_EQ(conteudo(alvo() / "222_v4.00-procNFe.pdf"), "%PDF-desenhado <nfeProc/>");
@@ -144,10 +143,9 @@ TEST_F(ExportaDocumentos, pdfGuardadoVaiComoEstaEOFaltanteEDesenhadoPeloChamador
 
 TEST_F(ExportaDocumentos, pdfQueFalhaEContadoSemPerderOXml) {
     teste::gravaDocumento(conexao(), Acervo::Entrada, DocumentoTeste{});
-    const auto r = exporta(Acervo::Entrada, {1}, {.nfe = true, .pdf = true},
-                           [](const PedidoPdf&) -> std::string {
-                               throw std::runtime_error("XML inválido");
-                           });
+    const auto r =
+        exporta(Acervo::Entrada, {1}, {.nfe = true, .pdf = true},
+                [](const PedidoPdf&) -> std::string { throw std::runtime_error("XML inválido"); });
     EXPECT_TRUE(r.exportados.empty());
     ASSERT_EQ(r.falhas.size(), 1u);
     EXPECT_NE(r.falhas[0].find("XML inválido"), std::string::npos);
@@ -177,9 +175,8 @@ TEST_F(ExportaDocumentos, acervoDeCteEscreveSoOsCteQualquerQueSejaAEscolha) {
     cte.pdf = "%PDF-dacte";
     teste::gravaDocumento(conexao(), Acervo::CTe, cte);
     exporta(Acervo::CTe, {5}, {.cte = true, .cartaCorrecao = true, .pdf = true});
-    EXPECT_EQ(arquivosAbaixo(alvo()),
-              (std::set<std::string>{"135240000012345_v4.00-procCTe.xml",
-                                     "135240000012345_v4.00-procCTe.pdf"}));
+    EXPECT_EQ(arquivosAbaixo(alvo()), (std::set<std::string>{"135240000012345_v4.00-procCTe.xml",
+                                                             "135240000012345_v4.00-procCTe.pdf"}));
 }
 
 TEST_F(ExportaDocumentos, ligacaoSimbolicaNoLugarDoArquivoESubstituidaNaoSeguida) {
@@ -232,13 +229,13 @@ TEST_F(ExportaDocumentos, pacoteZipE7zListamOsArquivosComSuasPastasENaoDeixamPre
         d.protocolo = std::to_string(id * 111);
         teste::gravaDocumento(conexao(), Acervo::Entrada, d);
     }
-    for (const CasoPacote c : {CasoPacote{"Fiscora.zip"}, CasoPacote{"Fiscora.7z"},
-                               CasoPacote{"MAIUSCULO.ZIP"}}) {
+    for (const CasoPacote c :
+         {CasoPacote{"Fiscora.zip"}, CasoPacote{"Fiscora.7z"}, CasoPacote{"MAIUSCULO.ZIP"}}) {
         const fs::path arquivo = pasta / c.nome;
         exportaEmPacote(conexao(), config, Acervo::Entrada, {1, 2}, arquivo, {.nfe = true}, {});
-        EXPECT_EQ(entradasDoPacote(arquivo),
-                  (std::vector<std::string>{"2024/111_v4.00-procNFe.xml",
-                                            "2024/222_v4.00-procNFe.xml"}))
+        EXPECT_EQ(
+            entradasDoPacote(arquivo),
+            (std::vector<std::string>{"2024/111_v4.00-procNFe.xml", "2024/222_v4.00-procNFe.xml"}))
             << c.nome;
         EXPECT_TRUE(!fs::exists(pasta / "tmp") || fs::is_empty(pasta / "tmp")) << c.nome;
     }
@@ -273,14 +270,14 @@ TEST_F(ExportaDocumentos, anexosDoEmailNaoLevamArquivosDeUmEmailAnterior) {
     config.Processamento.DirTemp = (pasta / "tmp").string();
     teste::gravaDocumento(conexao(), Acervo::Entrada, DocumentoTeste{});
     pasta.escreve("tmp/email/antigo.xml", "<velho/>");
-    const auto soltos = exportaParaEmail(conexao(), config, Acervo::Entrada, {1}, {.nfe = true},
-                                         false, {});
+    const auto soltos =
+        exportaParaEmail(conexao(), config, Acervo::Entrada, {1}, {.nfe = true}, false, {});
     EXPECT_EQ(soltos.arquivos,
               (std::vector<fs::path>{pasta / "tmp/email/135240000012345_v4.00-procNFe.xml"}));
     EXPECT_EQ(arquivosAbaixo(pasta / "tmp/email"),
               (std::set<std::string>{"135240000012345_v4.00-procNFe.xml"}));
-    const auto pacote = exportaParaEmail(conexao(), config, Acervo::Entrada, {1}, {.nfe = true},
-                                         true, {});
+    const auto pacote =
+        exportaParaEmail(conexao(), config, Acervo::Entrada, {1}, {.nfe = true}, true, {});
     EXPECT_EQ(pacote.arquivos, (std::vector<fs::path>{pasta / "tmp/email/Fiscora.zip"}));
     EXPECT_EQ(arquivosAbaixo(pasta / "tmp/email"), (std::set<std::string>{"Fiscora.zip"}));
     EXPECT_EQ(marca("snfetne", "id_nota", 1), "N");

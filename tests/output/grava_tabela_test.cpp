@@ -73,7 +73,9 @@ for row in ws.iter_rows():
         "sfnetne A2\n"
         "str:Emitente:General|str:Número:General|str:Valor:General|str:Emissão:General|"
         "str:Hora:General\n"
-        "str:" + std::string("<b>Ação & \"cia\"; 'x'</b>\\nfim") + ":General|int:1234:0|"
+        "str:" +
+        std::string("<b>Ação & \"cia\"; 'x'</b>\\nfim") +
+        ":General|int:1234:0|"
         "float:1234.5:\"R$\" #,##0.00|datetime:2024-03-15 00:00:00:dd/mm/yyyy|"
         "time:13:45:30:hh:mm:ss\n"
         "NoneType:None:General|NoneType:None:General|float:-0.01:\"R$\" #,##0.00|"
@@ -83,9 +85,9 @@ for row in ws.iter_rows():
 
 TEST(GravaTabela, htmlEXmlDevolvemOTextoDaTelaAoSeremLidos) {
     teste::PastaTemporaria pasta;
-    const std::string esperado =
-        "Emitente|Número|Valor|Emissão|Hora\n" + std::string("<b>Ação & \"cia\"; 'x'</b>\\nfim") +
-        "|1234|R$ 1.234,50|15/03/2024|13:45:30\n||-R$ 0,01||\n";
+    const std::string esperado = "Emitente|Número|Valor|Emissão|Hora\n" +
+                                 std::string("<b>Ação & \"cia\"; 'x'</b>\\nfim") +
+                                 "|1234|R$ 1.234,50|15/03/2024|13:45:30\n||-R$ 0,01||\n";
     struct Caso {
         FormatoTabela formato;
         const char* nome;

@@ -80,9 +80,9 @@ TEST(NomesExportacao, nomeCompactoCortaTrintaCaracteresSemPartirLetras) {
 }
 
 TEST(NomesExportacao, nomesHostisDaParteFicamUmComponenteValido) {
-    const std::string hostis[] = {"../../x", "a/b", "..", "x\\..\\..\\y", std::string("a\nb\x01c"),
-                                  "C:evil", "nome.", "   ", std::string(400, 'z'),
-                                  "<a>|b?*\"c\""};
+    const std::string hostis[] = {
+        "../../x", "a/b",   "..",  "x\\..\\..\\y",        std::string("a\nb\x01c"),
+        "C:evil",  "nome.", "   ", std::string(400, 'z'), "<a>|b?*\"c\""};
     for (const auto& hostil : hostis) {
         auto d = semProtocolo();
         d.nomeParte = hostil;

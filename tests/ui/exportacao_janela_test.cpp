@@ -31,9 +31,12 @@ struct CasoEscolha {
 TEST(EscolhaExportacao, devolveOsTiposMarcadosTodosOuNenhumAoCancelar) {
     const CasoEscolha casos[] = {
         {{}, true, {.nfe = true, .pdf = true}, "só a NF-e marcada de início"},
-        {{2, 3}, true,
-         {.nfe = true, .cartaCorrecao = true, .cancelamento = true, .pdf = true}, "mais CC-e e canc"},
-        {{4}, true,
+        {{2, 3},
+         true,
+         {.nfe = true, .cartaCorrecao = true, .cancelamento = true, .pdf = true},
+         "mais CC-e e canc"},
+        {{4},
+         true,
          {.nfe = true, .cte = true, .cartaCorrecao = true, .cancelamento = true, .pdf = true},
          "Todos"},
         {{4, 4, 1}, true, {.cte = true, .pdf = true}, "Todos desmarcado e CT-e"},

@@ -37,12 +37,19 @@ void leTipos(const std::string& lista, TiposExportacao& tipos) {
     while (inicio <= lista.size()) {
         const auto fim = std::min(lista.find(',', inicio), lista.size());
         const std::string tipo = lista.substr(inicio, fim - inicio);
-        if (tipo == "nfe") tipos.nfe = true;
-        else if (tipo == "cte") tipos.cte = true;
-        else if (tipo == "cce") tipos.cartaCorrecao = true;
-        else if (tipo == "canc") tipos.cancelamento = true;
-        else if (tipo == "todos") tipos.nfe = tipos.cte = tipos.cartaCorrecao = tipos.cancelamento = true;
-        else throw ErroUso{"--tipos: tipo desconhecido \"" + tipo + "\" (nfe, cte, cce, canc, todos)."};
+        if (tipo == "nfe")
+            tipos.nfe = true;
+        else if (tipo == "cte")
+            tipos.cte = true;
+        else if (tipo == "cce")
+            tipos.cartaCorrecao = true;
+        else if (tipo == "canc")
+            tipos.cancelamento = true;
+        else if (tipo == "todos")
+            tipos.nfe = tipos.cte = tipos.cartaCorrecao = tipos.cancelamento = true;
+        else
+            throw ErroUso{"--tipos: tipo desconhecido \"" + tipo +
+                          "\" (nfe, cte, cce, canc, todos)."};
         inicio = fim + 1;
     }
 }
@@ -61,23 +68,31 @@ ArgumentosExporta interpreta(const std::vector<std::string>& args) {
             if (!d) throw ErroUso{arg + " espera uma data dd/mm/aaaa, não \"" + texto + "\"."};
             return *d;
         };
-        if (arg == "--loja") a.acervo = acervoDe(valor());
-        else if (arg == "--de") a.de = data();
-        else if (arg == "--ate") a.ate = data();
+        if (arg == "--loja")
+            a.acervo = acervoDe(valor());
+        else if (arg == "--de")
+            a.de = data();
+        else if (arg == "--ate")
+            a.ate = data();
         else if (arg == "--tipos") {
             leTipos(valor(), a.tipos);
             a.tiposDados = true;
-        } else if (arg == "--pdf") a.tipos.pdf = true;
-        else if (arg == "--zip") a.zip = valor();
-        else if (arg == "--pasta") a.pasta = valor();
-        else throw ErroUso{"argumento inesperado \"" + arg + "\"."};
+        } else if (arg == "--pdf")
+            a.tipos.pdf = true;
+        else if (arg == "--zip")
+            a.zip = valor();
+        else if (arg == "--pasta")
+            a.pasta = valor();
+        else
+            throw ErroUso{"argumento inesperado \"" + arg + "\"."};
     }
     if (!a.acervo) throw ErroUso{"informe a loja com --loja entrada|saida|cte."};
     if (!a.de || !a.ate) throw ErroUso{"informe o período com --de e --ate."};
     if (!a.zip.empty() && !a.pasta.empty()) throw ErroUso{"use --zip ou --pasta, não os dois."};
     if (!a.zip.empty() && !formatoPelaExtensao(a.zip)) {
-        throw ErroUso{"--zip: o arquivo deve terminar em .zip ou .7z (nenhuma biblioteca livre "
-                      "grava RAR)."};
+        throw ErroUso{
+            "--zip: o arquivo deve terminar em .zip ou .7z (nenhuma biblioteca livre "
+            "grava RAR)."};
     }
     if (!a.tiposDados) (*a.acervo == Acervo::CTe ? a.tipos.cte : a.tipos.nfe) = true;
     return a;
@@ -115,11 +130,10 @@ int comandoExporta(Contexto& ctx, const std::vector<std::string>& args) {
     ProgressoConsole progresso(ctx.err, mostra, 500);
     ResultadoExportacao r;
     try {
-        r = a.zip.empty()
-                ? exportaDocumentos(conexao, dm.config.Exporta, *a.acervo, ids, pasta, a.tipos,
-                                    geraPdf, &progresso)
-                : exportaEmPacote(conexao, dm.config, *a.acervo, ids, a.zip, a.tipos, geraPdf,
-                                  &progresso);
+        r = a.zip.empty() ? exportaDocumentos(conexao, dm.config.Exporta, *a.acervo, ids, pasta,
+                                              a.tipos, geraPdf, &progresso)
+                          : exportaEmPacote(conexao, dm.config, *a.acervo, ids, a.zip, a.tipos,
+                                            geraPdf, &progresso);
     } catch (const ErroExportacao& e) {
         ctx.err << e.what() << '\n';
         return kFalha;
@@ -129,8 +143,8 @@ int comandoExporta(Contexto& ctx, const std::vector<std::string>& args) {
     marcaExportados(conexao, *a.acervo, r.exportados);
     if (!r.exportados.empty()) {
         if (a.zip.empty()) {
-            ctx.out << r.exportados.size() << " arquivo(s) exportado(s) com sucesso!\nLocal: "
-                    << pasta.string() << '\n';
+            ctx.out << r.exportados.size()
+                    << " arquivo(s) exportado(s) com sucesso!\nLocal: " << pasta.string() << '\n';
         } else {
             ctx.out << "Arquivo compactado gerado com sucesso!\nLocal: " << a.zip.string() << '\n';
         }
