@@ -24,6 +24,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   # the printouts' tests read the PDFs: text, page images, barcodes
   poppler-utils zbar-tools
+  # the grid export's tests read its spreadsheets back
+  python3-openpyxl
   # the tests' own HTTPS server and their certificates
   libcpp-httplib-dev openssl xmlsec1
   # mail: VMime (POP3, IMAP, SMTP, MIME over GnuTLS) and the tests' servers,

@@ -110,6 +110,20 @@ const std::vector<Comando>& comandos() {
          "guardado com o CT-e, sem alteração, ou o DACTE desenhado do XML guardado.\n"
          "Termina com 1 quando algum CT-e não foi encontrado ou falhou.",
          comandoDacte},
+        {"exporta",
+         "--loja entrada|saida|cte --de DD/MM/AAAA --ate DD/MM/AAAA [--tipos LISTA] [--pdf] "
+         "[--zip ARQUIVO | --pasta PASTA]",
+         "exporta os arquivos guardados dos documentos de um período",
+         "Grava os arquivos dos documentos da loja emitidos no período, nomeados e\n"
+         "arquivados em subpastas como a seção Exporta manda (NMXML, EXPESTRU,\n"
+         "DirExpEstru), na PASTA (padrão: Exporta/DirExpPadrao) ou num só arquivo\n"
+         "compactado .zip ou .7z (RAR não: nenhuma biblioteca livre o grava), e marca\n"
+         "os documentos exportados.\n"
+         "  --tipos LISTA  separados por vírgula: nfe, cte, cce, canc, todos (padrão: nfe,\n"
+         "                 ou cte na loja cte, que só exporta CT-e)\n"
+         "  --pdf          grava também o DANFE ou DACTE de cada NF-e ou CT-e\n"
+         "Termina com 1 quando algum documento não foi exportado.",
+         comandoExporta},
         {"email receber", "[--conta USUARIO] [--inicio N]",
          "lê as caixas de e-mail configuradas e importa os XML anexados",
          "Lê cada caixa da seção Entradas (POP3 ou IMAP, com TLS verificando o\n"

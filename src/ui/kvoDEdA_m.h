@@ -25,6 +25,7 @@ class QSystemTrayIcon;
 
 namespace fiscora {
 
+enum class FormatoTabela;
 class BarraRolante;
 class CarregadorListas;
 class Faixa;
@@ -125,6 +126,8 @@ private:
     void constroiPaginas();
     QAction* novoComando(const QString& nome, const QString& rotulo, bool disponivel = true);
     std::vector<QAction*> indisponiveis(const QStringList& rotulos, const QString& prefixo);
+    // "XML individual", "Compactado" and the mail command of an Exportar menu.
+    std::vector<QAction*> exportacoes(const QString& prefixo, bool cte);
     void abaMudou(const QString& aba);
     void paginaMudou();
     void primeiraAtivacao();
@@ -157,6 +160,10 @@ private:
     Acervo acervoDe(const Grade* g) const;  // the store a document grid shows
     // Re-runs the page's search and puts the focus back on the same row index.
     void repetePesquisa(Grade& grade, int linhaFocada);
+    // "XML individual" and "Compactado" of the NF-e and CT-e pages.
+    void exportaXml(bool compactado, bool cte);
+    // "Exportar dados da tabela": the current page's grid, every row.
+    void exportaTabela(FormatoTabela formato);
 
     TdmDEdA& dm_;
     PromptJanela& prompt_;

@@ -18,6 +18,7 @@
 #include "grade.h"
 #include "kvoDEdA_m.h"
 #include "lista_pesquisa.h"
+#include "output/grava_tabela.h"
 #include "pagina_manifesto.h"
 #include "pagina_mensagens.h"
 #include "pagina_processamento.h"
@@ -80,6 +81,18 @@ void TfrmDEdA_m::constroiFerramentas(const QString& aba) {
     botao->setPopupMode(QToolButton::InstantPopup);
 }
 
+std::vector<QAction*> TfrmDEdA_m::exportacoes(const QString& prefixo, bool cte) {
+    auto* individual = novoComando(prefixo + QStringLiteral("XML individual"),
+                                   QStringLiteral("XML individual"));
+    connect(individual, &QAction::triggered, this, [this, cte] { exportaXml(false, cte); });
+    auto* compactado =
+        novoComando(prefixo + QStringLiteral("Compactado"), QStringLiteral("Compactado"));
+    connect(compactado, &QAction::triggered, this, [this, cte] { exportaXml(true, cte); });
+    std::vector<QAction*> acoes = {individual, compactado};
+    for (QAction* a : indisponiveis({"Enviar por Email"}, prefixo)) acoes.push_back(a);
+    return acoes;
+}
+
 void TfrmDEdA_m::constroiFaixa() {
     // The table tools every grid page shares; they act on the current page's grid.
     auto* agrupar = novoComando(QStringLiteral("btnToolsAgrupar"), QStringLiteral("Agrupar"));
@@ -98,8 +111,13 @@ void TfrmDEdA_m::constroiFaixa() {
     });
     auto* exportar = new QMenu(QStringLiteral("Exportar dados da tabela"), this);
     exportar->setObjectName(QStringLiteral("mnuExportarTabela"));
-    for (QAction* a : indisponiveis({"XML", "Excel", "HTML", "Texto"}, "btnExportaTabela"))
+    for (const OpcaoTabela& opcao : opcoesTabela()) {
+        const QString rotulo = QString::fromUtf8(opcao.comando);
+        auto* a = novoComando(QStringLiteral("btnExportaTabela") + rotulo, rotulo);
+        const FormatoTabela formato = opcao.formato;
+        connect(a, &QAction::triggered, this, [this, formato] { exportaTabela(formato); });
         exportar->addAction(a);
+    }
     exportar->menuAction()->setObjectName(QStringLiteral("btnExportarTabela"));
 
     // Entidades
@@ -240,7 +258,7 @@ void TfrmDEdA_m::constroiFaixa() {
         opc->menu(QStringLiteral("Visualizar"), visualizar);
         opc->menu(
             QStringLiteral("Exportar"),
-            indisponiveis({"XML individual", "Compactado", "Enviar por Email"}, "btnExportaNFe"));
+            exportacoes(QStringLiteral("btnExportaNFe"), false));
         constroiFerramentas(aba);
     }
 
@@ -289,7 +307,7 @@ void TfrmDEdA_m::constroiFaixa() {
         opc->menu(QStringLiteral("Visualizar"), {protocolo});
         opc->menu(
             QStringLiteral("Exportar"),
-            indisponiveis({"XML individual", "Compactado", "Enviar por Email"}, "btnExportaCTe"));
+            exportacoes(QStringLiteral("btnExportaCTe"), true));
         constroiFerramentas(aba);
     }
 

@@ -25,6 +25,7 @@
 #include "db/existencia.h"
 #include "db/registro_eventos.h"
 #include "gerador_documentos.h"
+#include "output/empacota.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {
@@ -741,6 +742,73 @@ TEST_F(FiscoraCons, DacteOfStoredCTeIsDrawnFromTheirXmlOrHandedOutAsStored) {
     EXPECT_THAT(s.err, HasSubstr("CT-e não encontrado"));
     EXPECT_EQ(pasta.le("pdfs/" + desenhado.chave + ".pdf").substr(0, 5), "%PDF-");
     EXPECT_EQ(pasta.le("pdfs/" + guardado.chave + ".pdf"), "%PDF-guardado");
+}
+
+}  // namespace
+}  // namespace fiscora
+
+namespace fiscora {
+namespace {
+
+TEST_F(FiscoraCons, ExportaGravaOsDocumentosDoPeriodoNumaPastaOuNumPacoteEMarcaOsExportados) {
+    ASSERT_EQ(cons({"init"}).status, 0);
+    const std::string empresa = "11222333000181";
+    ASSERT_EQ(cons({"settings", "set", "Empresas", "CNPJ0", empresa}).status, 0);
+    ASSERT_EQ(cons({"settings", "set", "Exporta", "NMXML", "1"}).status, 0);
+    gerador::GeradorDocumentos gerador(33);
+    gerador::OpcoesNFe opcoes;
+    opcoes.destinatario = empresa;
+    opcoes.emissao = std::chrono::year_month_day{std::chrono::year{2024}, std::chrono::March,
+                                                 std::chrono::day{15}};
+    const auto primeira = gerador.geraNFe(opcoes);
+    const auto segunda = gerador.geraNFe(opcoes);
+    opcoes.emissao = std::chrono::year_month_day{std::chrono::year{2024}, std::chrono::May,
+                                                 std::chrono::day{2}};
+    const auto foraDoPeriodo = gerador.geraNFe(opcoes);
+    for (const auto& nfe : {primeira, segunda, foraDoPeriodo})
+        pasta.escreve("entrada/" + nfe.chave + "-procNFe.xml", nfe.xml);
+    ASSERT_EQ(cons({"process", (pasta / "entrada").string()}).status, 0);
+
+    const auto zip = pasta / "notas.zip";
+    const Saida pacote = cons({"exporta", "--loja", "entrada", "--de", "01/03/2024", "--ate",
+                               "31/03/2024", "--pdf", "--zip", zip.string()});
+    EXPECT_EQ(pacote.status, 0) << pacote.err;
+    EXPECT_THAT(pacote.err, HasSubstr("Extraindo arquivo(s)..."));
+    EXPECT_THAT(pacote.out, HasSubstr("Arquivo compactado gerado com sucesso!"));
+    auto entradas = entradasDoPacote(zip);
+    std::sort(entradas.begin(), entradas.end());
+    std::vector<std::string> esperadas;
+    for (const auto& nfe : {primeira, segunda}) {
+        esperadas.push_back(nfe.chave + "-procNFe.pdf");
+        esperadas.push_back(nfe.chave + "-procNFe.xml");
+    }
+    std::sort(esperadas.begin(), esperadas.end());
+    EXPECT_EQ(entradas, esperadas);
+
+    const auto destino = pasta / "exportados";
+    const Saida naPasta = cons({"exporta", "--loja", "entrada", "--de", "01/03/2024", "--ate",
+                                "31/03/2024", "--pasta", destino.string()});
+    EXPECT_EQ(naPasta.status, 0) << naPasta.err;
+    EXPECT_THAT(naPasta.out, HasSubstr("2 arquivo(s) exportado(s) com sucesso!"));
+    EXPECT_EQ(pasta.le("exportados/" + primeira.chave + "-procNFe.xml"), primeira.xml);
+
+    auto conexao =
+        Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+    const Resultado marcas =
+        conexao->consulta("SELECT nr_chave, fg_exp FROM snfetne ORDER BY nr_chave");
+    for (const auto& linha : marcas.linhas) {
+        const bool exportada = bytesDe(linha[0]) != foraDoPeriodo.chave;
+        EXPECT_EQ(bytesDe(linha[1]) == "S", exportada) << bytesDe(linha[0]);
+    }
+
+    EXPECT_EQ(cons({"exporta", "--loja", "entrada", "--de", "01/03/2024", "--ate", "31/03/2024",
+                    "--zip", (pasta / "x.rar").string()})
+                  .status,
+              2);
+    const Saida vazio = cons({"exporta", "--loja", "saida", "--de", "01/03/2024", "--ate",
+                              "31/03/2024", "--pasta", destino.string()});
+    EXPECT_EQ(vazio.status, 1);
+    EXPECT_THAT(vazio.err, HasSubstr("Nenhum registro selecionado."));
 }
 
 }  // namespace

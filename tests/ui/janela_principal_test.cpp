@@ -209,8 +209,7 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         "btnBackupFTP",
         "btnRecebeEmail",
         "btnGrafico",
-        "btnExportaTabelaExcel",
-        "btnExportaNFeXML individual",
+        "btnExportaNFeEnviar por Email",
     };
     for (const char* nome : indisponiveis) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
@@ -222,7 +221,9 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
                              "btnPesqM", "btnLimparFiltroM", "btnEliminaM", "btnParametros",
                              "btnSituacaoR", "btnToolsFiltro", "btnToolsAgrupar", "btnConsultarNFe",
                              "btnVisualizaNFeProtocolo", "btnVisualizaCTeProtocolo",
-                             "btnPesqManifesto", "btnManifestaNFeCiência da emissão"}) {
+                             "btnPesqManifesto", "btnManifestaNFeCiência da emissão",
+                             "btnExportaTabelaExcel", "btnExportaNFeXML individual",
+                             "btnExportaCTeCompactado"}) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
         ASSERT_NE(a, nullptr) << nome;
         EXPECT_TRUE(a->isEnabled()) << nome;

@@ -1,0 +1,278 @@
+#include "output/exporta_documentos.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace fiscora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where each store keeps its documents and files.
+struct DefinicaoAcervo {
+    const char* cabecalho;
+    const char* arquivos;
+    const char* id;
+    const char* numero;
+    const char* cnpjParte;  // whose name the files carry
+    const char* situacao;
+    const char* pdf;
+    const char* descricao;  // in "Dados não localizados para ..."
+};
+
+const DefinicaoAcervo& definicao(Acervo acervo) {
+    static const DefinicaoAcervo kEntrada{"snfetne",  "snfetnef", "id_nota",  "nr_nota",
+                                          "nr_cnpje", "st_nfe",   "df_danfe", "a nota"};
+    static const DefinicaoAcervo kSaida{"snfetns",  "snfetnsf", "id_nota",  "nr_nota",
+                                        "nr_cnpjd", "st_nfe",   "df_danfe", "a nota"};
+    static const DefinicaoAcervo kCte{"snfetct",  "snfetctf", "id_ct",    "nr_ct",
+                                      "nr_cnpjd", "st_cte",   "df_dacte", "o conhecimento"};
+    switch (acervo) {
+        case Acervo::Entrada:
+            return kEntrada;
+        case Acervo::Saida:
+            return kSaida;
+        case Acervo::CTe:
+            break;
+    }
+    return kCte;
+}
+
+std::string sqlDocumento(Acervo acervo) {
+    const DefinicaoAcervo& d = definicao(acervo);
+    const std::string id = d.id;
+    return "SELECT n." + id + " ID, n." + d.numero +
+           " NUMERO, n.nr_chave, n.nr_cnpje, "
+           "n.nr_cnpjd, n.nr_protocolo, n.dt_emissao, n.ds_versao, n." +
+           d.situacao + " SITUACAO, e.nm_entidade, f." + id + " ARQUIVOS, f.df_xml, f." + d.pdf +
+           " PDF, f.df_xmlcan, f.df_xmlcce FROM " + d.cabecalho +
+           " n LEFT JOIN snfete e ON "
+           "e.nr_cnpj = n." +
+           d.cnpjParte + " LEFT JOIN " + d.arquivos + " f ON f." + id + " = n." + id + " WHERE n." +
+           id + " = :id";
+}
+
+constexpr std::int64_t kSituacaoCancelada = 101;
+
+struct DocumentoLido {
+    DadosDocumento dados;
+    bool temArquivos = false;
+    bool cancelado = false;
+    std::string xml, pdf, xmlCancelamento, xmlCartaCorrecao;
+};
+
+std::string dataTexto(const Valor& v) {
+    const auto* d = std::get_if<DataHora>(&v);
+    if (!d) return {};
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "%02d/%02d/%04d", d->dia, d->mes, d->ano);
+    return texto;
+}
+
+std::optional<DocumentoLido> leDocumento(Conexao& conexao, Acervo acervo, std::int64_t id) {
+    static const std::string sql[] = {sqlDocumento(Acervo::Entrada), sqlDocumento(Acervo::Saida),
+                                      sqlDocumento(Acervo::CTe)};
+    const Resultado r = conexao.consulta(sql[static_cast<int>(acervo)], {{"id", id}});
+    if (r.linhas.empty()) return std::nullopt;
+    const auto& l = r.linhas.front();
+    DocumentoLido doc;
+    doc.dados.id = inteiroDe(l[0]);
+    doc.dados.numero = inteiroDe(l[1]);
+    doc.dados.chave = bytesDe(l[2]);
+    doc.dados.cnpjEmitente = bytesDe(l[3]);
+    doc.dados.cnpjDestinatario = bytesDe(l[4]);
+    doc.dados.protocolo = bytesDe(l[5]);
+    doc.dados.emissao = dataTexto(l[6]);
+    doc.dados.versao = bytesDe(l[7]);
+    doc.dados.nomeParte = bytesDe(l[9]);
+    doc.temArquivos = !std::holds_alternative<Nulo>(l[10]);
+    doc.xml = bytesDe(l[11]);
+    doc.pdf = bytesDe(l[12]);
+    doc.xmlCancelamento = bytesDe(l[13]);
+    doc.xmlCartaCorrecao = bytesDe(l[14]);
+    doc.cancelado = inteiroDe(l[8]) == kSituacaoCancelada || !doc.xmlCancelamento.empty();
+    return doc;
+}
+
+// The first CT-e that carries the note, by its identifier.
+std::optional<std::int64_t> cteDaNota(Conexao& conexao, Acervo acervo, std::int64_t idNota) {
+    const Resultado r = conexao.consulta(
+        "SELECT c.id_ct FROM snfetctn n JOIN snfetct c ON c.id_ct = n.id_ct "
+        "WHERE n.tp_nota = :tipo AND n.id_nota = :id ORDER BY n.id_ct, n.sq_nota",
+        {{"tipo", std::string(acervo == Acervo::Saida ? "S" : "E")}, {"id", idNota}});
+    if (r.linhas.empty()) return std::nullopt;
+    return inteiroDe(r.linhas.front()[0]);
+}
+
+class Exportador {
+public:
+    Exportador(Conexao& conexao, const ConfigExporta& config, const TiposExportacao& tipos,
+               const GeradorPdf& geraPdf, const EscritorArquivo& escreve,
+               ResultadoExportacao& resultado)
+        : conexao_(conexao),
+          config_(config),
+          tipos_(tipos),
+          geraPdf_(geraPdf),
+          escreve_(escreve),
+          resultado_(resultado) {}
+
+    // Whether every chosen file of the note was written.
+    bool nota(Acervo acervo, std::int64_t id, const fs::path& alvo) {
+        const auto doc = leDocumento(conexao_, acervo, id);
+        if (!doc || !doc->temArquivos) return naoLocalizado(acervo, id);
+        const fs::path pasta = pastaDoDocumento(config_, alvo, acervo, doc->dados);
+        bool ok = true;
+        if (tipos_.nfe) ok = principal(acervo, *doc, pasta, TipoArquivo::NFe) && ok;
+        if (tipos_.cte) {
+            if (const auto idCt = cteDaNota(conexao_, acervo, id)) ok = cte(*idCt, pasta) && ok;
+        }
+        if (tipos_.cancelamento) {
+            ok = evento(*doc, pasta, TipoArquivo::Cancelamento, doc->xmlCancelamento) && ok;
+        }
+        if (tipos_.cartaCorrecao) {
+            ok = evento(*doc, pasta, TipoArquivo::CartaCorrecao, doc->xmlCartaCorrecao) && ok;
+        }
+        return ok;
+    }
+
+    bool cte(std::int64_t id, const fs::path& alvo) {
+        const auto doc = leDocumento(conexao_, Acervo::CTe, id);
+        if (!doc || !doc->temArquivos) return naoLocalizado(Acervo::CTe, id);
+        const fs::path pasta = pastaDoDocumento(config_, alvo, Acervo::CTe, doc->dados);
+        return principal(Acervo::CTe, *doc, pasta, TipoArquivo::CTe);
+    }
+
+private:
+    bool naoLocalizado(Acervo acervo, std::int64_t id) {
+        resultado_.falhas.push_back(std::string("Dados não localizados para ") +
+                                    definicao(acervo).descricao + " de ID " + std::to_string(id));
+        return false;
+    }
+
+    // The document's own XML, and its printout beside it when wanted.
+    bool principal(Acervo acervo, const DocumentoLido& doc, const fs::path& pasta,
+                   TipoArquivo tipo) {
+        const std::string nome = nomeArquivo(config_.NMXML, tipo, doc.dados);
+        const fs::path xml = pasta / (nome + ".xml");
+        if (doc.xml.empty() || !grava(xml, doc.xml)) {
+            resultado_.falhas.push_back("Erro na exportação do XML\n" + xml.string());
+            return false;
+        }
+        if (!tipos_.pdf) return true;
+        const fs::path pdf = pasta / (nome + ".pdf");
+        try {
+            if (!doc.pdf.empty()) {
+                escreve_(pdf, doc.pdf);
+            } else if (geraPdf_) {
+                escreve_(pdf, geraPdf_(PedidoPdf{acervo, doc.dados, doc.xml, doc.cancelado}));
+            } else {
+                throw ErroExportacao("nenhum gerador de PDF disponível");
+            }
+            resultado_.arquivos.push_back(pdf);
+            return true;
+        } catch (const std::exception& e) {
+            resultado_.falhas.push_back("Erro na geração do PDF " + pdf.string() + ": " + e.what());
+            return false;
+        }
+    }
+
+    // A cancellation or correction letter: written when the note has one.
+    bool evento(const DocumentoLido& doc, const fs::path& pasta, TipoArquivo tipo,
+                const std::string& bytes) {
+        if (bytes.empty()) return true;
+        const fs::path xml = pasta / (nomeArquivo(config_.NMXML, tipo, doc.dados) + ".xml");
+        if (grava(xml, bytes)) return true;
+        resultado_.falhas.push_back("Erro na exportação do XML\n" + xml.string());
+        return false;
+    }
+
+    bool grava(const fs::path& destino, const std::string& bytes) {
+        try {
+            escreve_(destino, bytes);
+        } catch (const ErroExportacao&) {
+            return false;
+        }
+        resultado_.arquivos.push_back(destino);
+        return true;
+    }
+
+    Conexao& conexao_;
+    const ConfigExporta& config_;
+    const TiposExportacao& tipos_;
+    const GeradorPdf& geraPdf_;
+    const EscritorArquivo& escreve_;
+    ResultadoExportacao& resultado_;
+};
+
+}  // namespace
+
+void gravaSubstituindo(const fs::path& destino, std::string_view bytes) {
+    std::error_code ec;
+    fs::create_directories(destino.parent_path(), ec);
+    const fs::path provisorio = destino.parent_path() / ("." + destino.filename().string() +
+                                                         ".parcial-" + std::to_string(::getpid()));
+    {
+        std::ofstream saida(provisorio, std::ios::binary | std::ios::trunc);
+        saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        saida.close();
+        if (!saida) {
+            fs::remove(provisorio, ec);
+            throw ErroExportacao("falha de gravação: " + destino.string());
+        }
+    }
+    fs::rename(provisorio, destino, ec);
+    if (ec) {
+        fs::remove(provisorio, ec);
+        throw ErroExportacao("falha de gravação: " + destino.string());
+    }
+}
+
+ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& config, Acervo acervo,
+                                      const std::vector<std::int64_t>& ids, const fs::path& pasta,
+                                      const TiposExportacao& tipos, const GeradorPdf& geraPdf,
+                                      Progress* progresso) {
+    std::error_code ec;
+    fs::create_directories(pasta, ec);
+    if (ec || !fs::is_directory(pasta)) {
+        throw ErroExportacao("Pasta de exportação indisponível: " + pasta.string());
+    }
+    return exportaDocumentosPara(conexao, config, acervo, ids, pasta, tipos, geraPdf,
+                                 gravaSubstituindo, progresso);
+}
+
+ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta& config,
+                                          Acervo acervo, const std::vector<std::int64_t>& ids,
+                                          const fs::path& base, const TiposExportacao& tipos,
+                                          const GeradorPdf& geraPdf, const EscritorArquivo& escreve,
+                                          Progress* progresso) {
+    ResultadoExportacao resultado;
+    Exportador exportador(conexao, config, tipos, geraPdf, escreve, resultado);
+    if (progresso) progresso->Exibir(static_cast<int>(ids.size()), "Extraindo arquivo(s)...");
+    // One transaction for all the reading: a statement outside one commits
+    // on its own, and a commit costs a forced write of the engine's pages.
+    emTransacao(conexao, [&] {
+        for (const std::int64_t id : ids) {
+            const bool ok = acervo == Acervo::CTe ? exportador.cte(id, base)
+                                                  : exportador.nota(acervo, id, base);
+            if (ok) resultado.exportados.push_back(id);
+            if (progresso) progresso->Avancar();
+        }
+    });
+    if (progresso) progresso->Ocultar();
+    return resultado;
+}
+
+void marcaExportados(Conexao& conexao, Acervo acervo, const std::vector<std::int64_t>& ids) {
+    const DefinicaoAcervo& d = definicao(acervo);
+    const std::string sql =
+        std::string("UPDATE ") + d.cabecalho + " SET fg_exp = 'S' WHERE " + d.id + " = :id";
+    emTransacao(conexao, [&] {
+        for (const std::int64_t id : ids) conexao.executa(sql, {{"id", id}});
+    });
+}
+
+}  // namespace fiscora

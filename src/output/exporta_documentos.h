@@ -1,0 +1,88 @@
+#pragma once
+// Writing the stored files of chosen documents out of the database into a
+// folder: the NF-e or CT-e XML, the cancellation and the correction letter,
+// and the DANFE or DACTE, each named and filed by nomes_exportacao.h. Files
+// are written beside their final name and renamed over it, so that a
+// reader never sees half a file and a link in the folder is replaced, never
+// followed.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/configuracao.h"
+#include "core/progresso.h"
+#include "db/acervo.h"
+#include "db/conexao.h"
+#include "output/nomes_exportacao.h"
+
+namespace fiscora {
+
+// An export that could not run at all (no folder, no archive).
+class ErroExportacao : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TiposExportacao {
+    bool nfe = false;
+    bool cte = false;  // notes: the first CT-e that carries the note
+    bool cartaCorrecao = false;
+    bool cancelamento = false;
+    bool pdf = false;  // the DANFE or DACTE beside each NF-e or CT-e written
+};
+
+// What a printout is drawn from when none is stored with the document.
+struct PedidoPdf {
+    Acervo acervo;
+    const DadosDocumento& dados;
+    const std::string& xml;
+    bool cancelado;  // status 101, or a cancellation stored with the note
+};
+
+// Draws the DANFE or DACTE and returns the PDF's bytes; throws on failure.
+// The printouts live above this layer, so the caller hands it in.
+using GeradorPdf = std::function<std::string(const PedidoPdf&)>;
+
+struct ResultadoExportacao {
+    std::vector<std::int64_t> exportados;         // documents whose every chosen file was written
+    std::vector<std::filesystem::path> arquivos;  // every file written, in order
+    std::vector<std::string> falhas;              // one message per document or file that failed
+};
+
+// Exports the documents `ids` of `acervo`, in that order, into `pasta`
+// (created when missing; sub-folders by the layout). The CT-e store writes
+// CT-e files only, whatever kinds are asked. A document without its files
+// row, or a file that was not written, is told in `falhas` and the export
+// goes on with the next. `progresso` (optional) gets one step per document.
+ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& config, Acervo acervo,
+                                      const std::vector<std::int64_t>& ids,
+                                      const std::filesystem::path& pasta,
+                                      const TiposExportacao& tipos, const GeradorPdf& geraPdf,
+                                      Progress* progresso = nullptr);
+
+// Where exported files go: given each file's path (below the base the
+// export was given) and bytes; throws ErroExportacao when it cannot write.
+using EscritorArquivo =
+    std::function<void(const std::filesystem::path& arquivo, std::string_view bytes)>;
+
+// The same export into any destination: paths are `base` / layout / name.
+ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta& config,
+                                          Acervo acervo, const std::vector<std::int64_t>& ids,
+                                          const std::filesystem::path& base,
+                                          const TiposExportacao& tipos, const GeradorPdf& geraPdf,
+                                          const EscritorArquivo& escreve,
+                                          Progress* progresso = nullptr);
+
+// Marks the documents exported (FG_EXP = 'S'), all in one unit of work:
+// none is marked when one fails.
+void marcaExportados(Conexao& conexao, Acervo acervo, const std::vector<std::int64_t>& ids);
+
+// Writes `bytes` to `destino` through a file beside it, replacing whatever
+// had the name (a link included, never followed). Throws ErroExportacao.
+void gravaSubstituindo(const std::filesystem::path& destino, std::string_view bytes);
+
+}  // namespace fiscora

@@ -1,0 +1,204 @@
+// The main window's exports: "XML individual" and "Compactado" of the NF-e
+// and CT-e pages (the stored files of the selected documents, to a folder
+// or one archive, the rows then marked exported) and "Exportar dados da
+// tabela" (the current grid, all its rows, to one file).
+
+#include <QFileDialog>
+#include <algorithm>
+#include <exception>
+
+#include "app/pdf_exportacao.h"
+#include "grade.h"
+#include "kvoDEdA_e.h"
+#include "kvoDEdA_m.h"
+#include "kvoDEdA_s.h"
+#include "modelo_consulta.h"
+#include "output/exporta_pacote.h"
+#include "output/grava_tabela.h"
+#include "prompt_janela.h"
+#include "texto_qt.h"
+
+namespace fiscora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNenhumSelecionado = "Nenhum registro selecionado.";
+constexpr const char* kPastaInexistente =
+    "Diretório informado nos parâmetros não existe!\r\rDeseja selecionar um novo diretório como "
+    "padrão ?";
+// Error boxes one after another would hold the user for every failed row.
+constexpr std::size_t kFalhasMostradas = 15;
+
+std::int64_t idDe(const Valor& v) {
+    return std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
+}
+
+std::string listaFalhas(const std::vector<std::string>& falhas) {
+    std::string texto;
+    for (std::size_t i = 0; i < falhas.size() && i < kFalhasMostradas; ++i) {
+        texto += falhas[i] + "\r";
+    }
+    if (falhas.size() > kFalhasMostradas) {
+        texto += "... e mais " + std::to_string(falhas.size() - kFalhasMostradas) + " erro(s).";
+    }
+    return texto;
+}
+
+}  // namespace
+
+void TfrmDEdA_m::exportaXml(bool compactado, bool cte) {
+    Grade* g = cte ? grade("sfnetct") : gradeNotas();
+    const char* campoId = cte ? "ID_CT" : "ID_NOTA";
+    if (g == nullptr || !dm_.conexao || !g->valorFocado(campoId)) {
+        prompt_.erro(kNenhumSelecionado);
+        return;
+    }
+    const Acervo acervo = acervoDe(g);
+    const int focada = g->linhaFocada();
+    std::vector<std::int64_t> ids;
+    for (const Valor& v : g->valoresSelecionados(campoId)) {
+        if (const std::int64_t id = idDe(v); id != 0) ids.push_back(id);
+    }
+
+    TfrmDEdA_e escolha(dm_.config.Exporta.EXPDANFE, this);
+    prompt_.executa(escolha);
+    TiposExportacao tipos = escolha.escolha();
+    // The CT-e page exports its CT-e whatever the chooser returned.
+    if (cte) {
+        tipos = TiposExportacao{.cte = true, .pdf = tipos.pdf};
+    } else if (!escolha.algumTipo()) {
+        return;
+    }
+
+    fs::path pasta;
+    fs::path arquivo;
+    if (compactado) {
+        QFileDialog dialogo(this,
+                            QStringLiteral("Salvar arquivo compactado (zip ou 7z; RAR não pode ser "
+                                           "gravado por nenhuma biblioteca livre)"));
+        dialogo.setAcceptMode(QFileDialog::AcceptSave);
+        dialogo.setNameFilters(
+            {QStringLiteral("Arquivo compactado(*.zip)"), QStringLiteral("Seven Zip(*.7z)")});
+        dialogo.setDefaultSuffix(QStringLiteral("zip"));
+        if (!dm_.config.Exporta.DirExpPadrao.empty()) {
+            dialogo.setDirectory(qtexto(dm_.config.Exporta.DirExpPadrao));
+        }
+        dialogo.selectFile(QStringLiteral("Fiscora.zip"));
+        if (prompt_.executa(dialogo) != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) {
+            return;
+        }
+        arquivo = fs::path(utf8(dialogo.selectedFiles().front()));
+        if (!formatoPelaExtensao(arquivo)) {
+            arquivo += dialogo.selectedNameFilter().contains(QStringLiteral("7z")) ? ".7z" : ".zip";
+        }
+        pasta = arquivo.parent_path();
+    } else {
+        pasta = dm_.config.Exporta.DirExpPadrao;
+        std::error_code ec;
+        if (pasta.empty() || !fs::is_directory(pasta, ec)) {
+            const bool padrao = prompt_.confirma(kPastaInexistente, false);
+            QFileDialog dialogo(this, QStringLiteral("Fiscora - Selecionar diretório"));
+            dialogo.setFileMode(QFileDialog::Directory);
+            dialogo.setOption(QFileDialog::ShowDirsOnly);
+            const auto& processadas = dm_.config.Saidas.Diretorio;
+            if (!processadas.empty() && !processadas.front().empty()) {
+                dialogo.setDirectory(qtexto(processadas.front()));
+            }
+            if (prompt_.executa(dialogo) != QDialog::Accepted ||
+                dialogo.selectedFiles().isEmpty()) {
+                return;
+            }
+            pasta = fs::path(utf8(dialogo.selectedFiles().front()));
+            if (padrao) {
+                dm_.config.Exporta.DirExpPadrao = (pasta / "").string();
+                dm_.ConfigIni(true);
+            }
+        }
+    }
+
+    const GeradorPdf geraPdf = geradorPdfRelatorio(dm_.config, dm_.FilePath);
+    ResultadoExportacao r;
+    try {
+        r = compactado ? exportaEmPacote(*dm_.conexao, dm_.config, acervo, ids, arquivo, tipos,
+                                         geraPdf, progresso_.get())
+                       : exportaDocumentos(*dm_.conexao, dm_.config.Exporta, acervo, ids, pasta,
+                                           tipos, geraPdf, progresso_.get());
+        if (r.exportados.size() > 1) progresso_->Exibir(1, "Atualizando registros...");
+        marcaExportados(*dm_.conexao, acervo, r.exportados);
+        progresso_->Ocultar();
+    } catch (const std::exception& e) {
+        progresso_->Ocultar();
+        prompt_.erro(e.what());
+        return;
+    }
+    if (!r.falhas.empty()) prompt_.erro(listaFalhas(r.falhas));
+    if (!r.exportados.empty()) {
+        prompt_.informacao(
+            compactado ? "Arquivo compactado gerado com sucesso!\rLocal: " + arquivo.string()
+                       : std::to_string(r.exportados.size()) +
+                             " arquivo(s) exportado(s) com sucesso!\rLocal: " + pasta.string());
+    }
+    repetePesquisa(*g, focada);
+}
+
+void TfrmDEdA_m::exportaTabela(FormatoTabela formato) {
+    Grade* g = gradeAtual();
+    if (g == nullptr) return;
+    const auto opcao = std::find_if(opcoesTabela().begin(), opcoesTabela().end(),
+                                    [&](const OpcaoTabela& o) { return o.formato == formato; });
+    QFileDialog dialogo(this, QStringLiteral("Exportar dados da tabela"));
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setNameFilter(QString::fromUtf8(opcao->filtro));
+    dialogo.selectFile(QString::fromUtf8(opcao->nomeProposto));
+    if (prompt_.executa(dialogo) != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return;
+    const fs::path arquivo(utf8(dialogo.selectedFiles().front()));
+
+    // The grid on screen: its visible columns, every row of its search, the
+    // values typed where the file keeps types and as shown elsewhere.
+    ModeloConsulta& modelo = g->modelo();
+    const DefinicaoGrade& definicao = modelo.definicao();
+    TabelaExportada tabela;
+    tabela.titulo = definicao.nome;
+    std::vector<int> colunas;
+    for (int c = 0; c < modelo.columnCount(); ++c) {
+        const ColunaGrade& coluna = definicao.colunas.at(static_cast<std::size_t>(c));
+        if (coluna.oculta || g->visao().isColumnHidden(c)) continue;
+        colunas.push_back(c);
+        TipoCampo tipo = TipoCampo::Texto;
+        if (coluna.tipo == TipoColunaGrade::Inteiro) tipo = TipoCampo::Inteiro;
+        if (coluna.tipo == TipoColunaGrade::Moeda) tipo = TipoCampo::Moeda;
+        if (coluna.tipo == TipoColunaGrade::Data) tipo = TipoCampo::Data;
+        if (coluna.tipo == TipoColunaGrade::Hora) tipo = TipoCampo::Hora;
+        tabela.campos.push_back({coluna.titulo, tipo});
+    }
+    try {
+        const int total = modelo.rowCount();
+        constexpr int kBloco = 500;
+        for (int primeira = 0; primeira < total; primeira += kBloco) {
+            const int ultima = std::min(total, primeira + kBloco) - 1;
+            modelo.leLinhas(primeira, ultima);
+            for (int linha = primeira; linha <= ultima; ++linha) {
+                std::vector<Valor> valores;
+                valores.reserve(colunas.size());
+                for (std::size_t i = 0; i < colunas.size(); ++i) {
+                    const ColunaGrade& coluna =
+                        definicao.colunas.at(static_cast<std::size_t>(colunas[i]));
+                    if (tabela.campos[i].tipo == TipoCampo::Texto) {
+                        valores.emplace_back(utf8(modelo.texto(linha, colunas[i])));
+                    } else {
+                        valores.push_back(modelo.valor(linha, coluna.campo));
+                    }
+                }
+                tabela.linhas.push_back(std::move(valores));
+            }
+        }
+        gravaTabela(tabela, arquivo, formato);
+    } catch (const std::exception&) {
+        prompt_.erro("Erro na exportação do arquivo " + arquivo.string());
+        return;
+    }
+    prompt_.informacao("Arquivo : " + arquivo.string() + " exportado");
+}
+
+}  // namespace fiscora
