@@ -54,6 +54,7 @@ int comandoDanfe(Contexto&, const std::vector<std::string>&);
 int comandoDacte(Contexto&, const std::vector<std::string>&);
 int comandoEmailReceber(Contexto&, const std::vector<std::string>&);
 int comandoEmailEnviar(Contexto&, const std::vector<std::string>&);
+int comandoBackup(Contexto&, const std::vector<std::string>&);
 
 // Exit statuses.
 inline constexpr int kSucesso = 0;
