@@ -205,8 +205,6 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         "btnItensSAT",
         "btnExportaSAT",
         "btnAnalisaXML",
-        "btnBackup",
-        "btnBackupFTP",
         "btnRecebeEmail",
         "btnGrafico",
         "btnExportaTabelaExcel",
@@ -222,7 +220,8 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
                              "btnPesqM", "btnLimparFiltroM", "btnEliminaM", "btnParametros",
                              "btnSituacaoR", "btnToolsFiltro", "btnToolsAgrupar", "btnConsultarNFe",
                              "btnVisualizaNFeProtocolo", "btnVisualizaCTeProtocolo",
-                             "btnPesqManifesto", "btnManifestaNFeCiência da emissão"}) {
+                             "btnPesqManifesto", "btnManifestaNFeCiência da emissão", "btnBackup",
+                             "btnBackupFTP", "btnBackupEmail", "btnSelArqBackup"}) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
         ASSERT_NE(a, nullptr) << nome;
         EXPECT_TRUE(a->isEnabled()) << nome;
