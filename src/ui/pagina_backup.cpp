@@ -76,7 +76,6 @@ PaginaBackup::PaginaBackup(TdmDEdA& dm, PromptJanela& prompt, Progress& progress
       tipo_(new QLabel),
       journal_(std::make_unique<JournalAoVivo>(*mBackup_)) {
     arquivo_->setObjectName(QStringLiteral("edtArqBackup"));
-    arquivo_->setMinimumWidth(260);
     seleciona_->setObjectName(QStringLiteral("btnSelArqBackup"));
     executa_->setObjectName(QStringLiteral("btnBackup"));
     email_->setObjectName(QStringLiteral("btnBackupEmail"));
