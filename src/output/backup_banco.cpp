@@ -155,7 +155,7 @@ ResultadoBackup executaBackup(const ParametrosConexao& p, const std::filesystem:
         return falha(prompt, journal, provisorio, e.what());
     }
     if (opcoes.confirma) {
-        prompt.informacao("Backup efetuado com sucesso !\r" + arquivo.string(), "Backup Fiscora");
+        prompt.informacao("Backup efetuado com sucesso !\n" + arquivo.string(), "Backup Fiscora");
     }
     return {true, {}};
 }
