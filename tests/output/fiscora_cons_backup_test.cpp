@@ -31,8 +31,10 @@ protected:
         int status = -1;
         std::string out, err;
     };
-    Saida cons(const std::vector<std::string>& args) const {
-        std::string linha = aspas(FISCORA_CONS) + " --dir " + aspas(pasta.caminho().string());
+    // `ambiente`: variables set for this run only, as "NAME=value ".
+    Saida cons(const std::vector<std::string>& args, const std::string& ambiente = "") const {
+        std::string linha =
+            ambiente + aspas(FISCORA_CONS) + " --dir " + aspas(pasta.caminho().string());
         for (const auto& a : args) linha += " " + aspas(a);
         linha += " >" + aspas((saidas / "out").string()) + " 2>" + aspas((saidas / "err").string());
         const int bruto = std::system(linha.c_str());
@@ -89,6 +91,14 @@ TEST_F(FiscoraConsBackup, FtpWithoutAServerConfiguredIsRefusedBeforeTheBackup) {
     const Saida r = cons({"backup", "--arquivo", (pasta / "f.bkp").string(), "--ftp"});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("Backup/FTPHost"));
+    EXPECT_FALSE(std::filesystem::exists(pasta / "f.bkp"));
+}
+
+TEST_F(FiscoraConsBackup, WithoutTheToolTheBackupSaysSoAndFails) {
+    ASSERT_EQ(cons({"init"}).status, 0);
+    const Saida r = cons({"backup", "--arquivo", (pasta / "f.bkp").string()}, "PATH=/nao-existe ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("Impossível localizar GBAK"));
     EXPECT_FALSE(std::filesystem::exists(pasta / "f.bkp"));
 }
 
