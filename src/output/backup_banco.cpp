@@ -113,15 +113,16 @@ ResultadoBackup executaBackup(const ParametrosConexao& p, const std::filesystem:
 
         std::optional<ArquivoParametros> parametros;
         if (p.tipo == TipoBanco::Oracle) parametros.emplace();
-        const ComandoBackup comando = comandoBackup(
-            p, *ferramenta, provisorio,
-            parametros ? parametros->caminho() : std::filesystem::path());
+        const ComandoBackup comando =
+            comandoBackup(p, *ferramenta, provisorio,
+                          parametros ? parametros->caminho() : std::filesystem::path());
         if (parametros) parametros->escreve(comando.textoParametros);
 
         bool marcaVista = false;
         const FimFerramenta fim = executaFerramenta(comando.chamada, [&](std::string_view linha) {
             journal.adiciona(linha);
-            if (!comando.marcaFalha.empty() && linha.find(comando.marcaFalha) != std::string_view::npos) {
+            if (!comando.marcaFalha.empty() &&
+                linha.find(comando.marcaFalha) != std::string_view::npos) {
                 marcaVista = true;
             }
         });
@@ -135,11 +136,13 @@ ResultadoBackup executaBackup(const ParametrosConexao& p, const std::filesystem:
                          std::string(nome) + " terminou com status " + std::to_string(fim.status));
         }
         if (marcaVista) {
-            return falha(prompt, journal, provisorio, std::string(nome) + " relatou " + comando.marcaFalha);
+            return falha(prompt, journal, provisorio,
+                         std::string(nome) + " relatou " + comando.marcaFalha);
         }
         if (!std::filesystem::is_regular_file(provisorio, erro) ||
             std::filesystem::file_size(provisorio, erro) == 0) {
-            return falha(prompt, journal, provisorio, std::string(nome) + " não gravou o arquivo de backup");
+            return falha(prompt, journal, provisorio,
+                         std::string(nome) + " não gravou o arquivo de backup");
         }
         if (origem) {
             const ResultadoVerificacao v =
@@ -148,8 +151,9 @@ ResultadoBackup executaBackup(const ParametrosConexao& p, const std::filesystem:
         }
         std::filesystem::rename(provisorio, arquivo, erro);
         if (erro) {
-            return falha(prompt, journal, provisorio,
-                         "o backup não pôde ser gravado em " + arquivo.string() + ": " + erro.message());
+            return falha(
+                prompt, journal, provisorio,
+                "o backup não pôde ser gravado em " + arquivo.string() + ": " + erro.message());
         }
     } catch (const std::exception& e) {
         return falha(prompt, journal, provisorio, e.what());

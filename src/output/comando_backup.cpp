@@ -6,7 +6,8 @@ namespace {
 constexpr int kPortaPadraoFirebird = 3050;
 
 std::string trocaTodos(std::string texto, std::string_view de, std::string_view para) {
-    for (auto pos = texto.find(de); pos != std::string::npos; pos = texto.find(de, pos + para.size())) {
+    for (auto pos = texto.find(de); pos != std::string::npos;
+         pos = texto.find(de, pos + para.size())) {
         texto.replace(pos, de.size(), para);
     }
     return texto;
@@ -14,11 +15,17 @@ std::string trocaTodos(std::string texto, std::string_view de, std::string_view 
 
 // The names go into T-SQL text (the BACKUP statement takes no parameters):
 // quoted so that a quote in them ends nothing.
-std::string identificadorSql(const std::string& nome) { return "[" + trocaTodos(nome, "]", "]]") + "]"; }
-std::string literalSql(const std::string& texto) { return "N'" + trocaTodos(texto, "'", "''") + "'"; }
+std::string identificadorSql(const std::string& nome) {
+    return "[" + trocaTodos(nome, "]", "]]") + "]";
+}
+std::string literalSql(const std::string& texto) {
+    return "N'" + trocaTodos(texto, "'", "''") + "'";
+}
 
 // exp's parameter file takes a value in double quotes whole.
-std::string valorOracle(const std::string& texto) { return "\"" + trocaTodos(texto, "\"", "") + "\""; }
+std::string valorOracle(const std::string& texto) {
+    return "\"" + trocaTodos(texto, "\"", "") + "\"";
+}
 
 std::vector<std::pair<std::string, std::string>> ambienteFirebird(const ParametrosConexao& p) {
     return {{"ISC_USER", p.usuario}, {"ISC_PASSWORD", p.senha}};
@@ -44,7 +51,15 @@ ComandoBackup comandoBackup(const ParametrosConexao& p, const std::filesystem::p
             break;
         case TipoBanco::SqlServer:
             // -b makes an error of the statement the tool's exit status.
-            c.chamada.argumentos = {"-S", p.host, "-U", p.usuario, "-d", p.banco, "-b", "-p", "-Q",
+            c.chamada.argumentos = {"-S",
+                                    p.host,
+                                    "-U",
+                                    p.usuario,
+                                    "-d",
+                                    p.banco,
+                                    "-b",
+                                    "-p",
+                                    "-Q",
                                     "BACKUP DATABASE " + identificadorSql(p.banco) + " TO DISK=" +
                                         literalSql(arquivo.string()) + " WITH INIT, STATS=1"};
             c.chamada.ambiente = {{"OSQLPASSWORD", p.senha}};

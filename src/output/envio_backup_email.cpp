@@ -83,14 +83,16 @@ void compactaBackup(const std::filesystem::path& backup, const std::filesystem::
         archive_entry_set_pathname(e.get(), backup.filename().string().c_str());
         archive_entry_set_filetype(e.get(), AE_IFREG);
         archive_entry_set_perm(e.get(), 0644);
-        archive_entry_set_size(e.get(), static_cast<la_int64_t>(std::filesystem::file_size(backup)));
+        archive_entry_set_size(e.get(),
+                               static_cast<la_int64_t>(std::filesystem::file_size(backup)));
         archive_entry_set_mtime(e.get(), std::time(nullptr), 0);
         confere(a.get(), archive_write_header(a.get(), e.get()), "cabeçalho");
         std::vector<char> bloco(1 << 16);
         while (origem) {
             origem.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
             const auto n = origem.gcount();
-            if (n > 0 && archive_write_data(a.get(), bloco.data(), static_cast<std::size_t>(n)) != n) {
+            if (n > 0 &&
+                archive_write_data(a.get(), bloco.data(), static_cast<std::size_t>(n)) != n) {
                 confere(a.get(), ARCHIVE_FATAL, "gravar");
             }
         }

@@ -19,10 +19,14 @@ void iniciaCurl() {
 
 using Curl = Posse<CURL, curl_easy_cleanup>;
 
-void liberaTexto(char* p) { curl_free(p); }
+void liberaTexto(char* p) {
+    curl_free(p);
+}
 using TextoCurl = Posse<char, liberaTexto>;
 
-void fechaArquivo(std::FILE* f) { std::fclose(f); }
+void fechaArquivo(std::FILE* f) {
+    std::fclose(f);
+}
 using Arquivo = Posse<std::FILE, fechaArquivo>;
 
 struct ErroFtp : std::runtime_error {
@@ -39,8 +43,7 @@ std::string escapa(CURL* curl, std::string_view parte) {
 // that nothing in a name becomes a URL's syntax; a leading '/' (an absolute
 // folder) is sent as %2F, which is how an FTP URL says "from the root".
 std::string endereco(CURL* curl, const DestinoFtp& d, const std::string& nome) {
-    std::string url = std::string("ftp://") + d.host + ":" +
-                      std::to_string(d.porta) + "/";
+    std::string url = std::string("ftp://") + d.host + ":" + std::to_string(d.porta) + "/";
     std::string_view pasta = d.diretorio;
     if (!pasta.empty() && pasta.front() == '/') {
         url += "%2F";
@@ -76,7 +79,8 @@ std::string textoErro(CURLcode codigo, long resposta, const char* detalhe, const
         default:
             break;
     }
-    std::string texto = detalhe != nullptr && *detalhe != '\0' ? detalhe : curl_easy_strerror(codigo);
+    std::string texto =
+        detalhe != nullptr && *detalhe != '\0' ? detalhe : curl_easy_strerror(codigo);
     return texto;
 }
 
@@ -124,7 +128,8 @@ bool enviaBackupFtp(const DestinoFtp& destino, const std::filesystem::path& arqu
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 120L);
         curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-        curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+        curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                         static_cast<long>(CURLFTP_CREATE_DIR_NONE));
         if (destino.tls) {
             curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
             curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));

@@ -19,8 +19,8 @@ struct DestinoFtp {
     std::string usuario;
     std::string senha;
     bool tls = false;
-    std::string diretorio;  // relative to the login folder, or absolute with a leading '/'
-    std::string arquivoCA;  // PEM of authorities trusted besides the system's; empty: the system's
+    std::string diretorio;   // relative to the login folder, or absolute with a leading '/'
+    std::string arquivoCA;   // PEM of authorities trusted besides the system's; empty: the system's
     std::string textoPorta;  // the port as the settings hold it, for the journal
 };
 

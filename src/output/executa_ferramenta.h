@@ -24,8 +24,8 @@ struct ChamadaFerramenta {
 
 struct FimFerramenta {
     bool iniciou = false;
-    int status = -1;      // the exit status; -1 when killed by a signal or not started
-    std::string motivo;   // why it could not start
+    int status = -1;     // the exit status; -1 when killed by a signal or not started
+    std::string motivo;  // why it could not start
     bool ok() const { return iniciou && status == 0; }
 };
 

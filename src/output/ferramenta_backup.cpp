@@ -46,8 +46,8 @@ std::optional<std::filesystem::path> localizaFerramenta(std::string_view nome,
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> localizaFerramenta(std::string_view nome,
-                                                        const std::filesystem::path& pastaPrograma) {
+std::optional<std::filesystem::path> localizaFerramenta(
+    std::string_view nome, const std::filesystem::path& pastaPrograma) {
     const char* path = std::getenv("PATH");
     return localizaFerramenta(nome, pastaPrograma, path != nullptr ? path : "");
 }

@@ -26,9 +26,9 @@ std::optional<LembreteBackup> lembreteBackup(const Configuracao& config, Momento
                                              std::chrono::year_month_day hoje, Prompt& prompt) {
     if (!config.Backup.Automatico) return std::nullopt;
     const bool abertura = momento == MomentoLembrete::Abertura;
-    const auto dia = abertura ? std::chrono::year_month_day{std::chrono::sys_days{hoje} -
-                                                            std::chrono::days{1}}
-                              : hoje;
+    const auto dia =
+        abertura ? std::chrono::year_month_day{std::chrono::sys_days{hoje} - std::chrono::days{1}}
+                 : hoje;
     LembreteBackup r;
     r.arquivo = arquivoBackupDoDia(config.Backup, config.DB, dia);
     std::error_code erro;

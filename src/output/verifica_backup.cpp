@@ -13,7 +13,8 @@ namespace {
 class PastaProvisoria {
 public:
     PastaProvisoria() {
-        std::string modelo = (std::filesystem::temp_directory_path() / "fiscora-verifica-XXXXXX").string();
+        std::string modelo =
+            (std::filesystem::temp_directory_path() / "fiscora-verifica-XXXXXX").string();
         if (::mkdtemp(modelo.data()) == nullptr) {
             throw std::runtime_error("não foi possível criar a pasta temporária da verificação");
         }
@@ -77,9 +78,10 @@ ResultadoVerificacao verificaBackupFirebird(const ParametrosConexao& p,
         executaFerramenta(comandoRestauracaoFirebird(p, ferramenta, backup, restaurado),
                           [&](std::string_view linha) { journal.adiciona(linha); });
     if (!fim.ok()) {
-        r.motivo = fim.iniciou ? "o backup não pôde ser restaurado (status " +
-                                     std::to_string(fim.status) + ")"
-                               : "não foi possível executar " + ferramenta.string() + ": " + fim.motivo;
+        r.motivo =
+            fim.iniciou
+                ? "o backup não pôde ser restaurado (status " + std::to_string(fim.status) + ")"
+                : "não foi possível executar " + ferramenta.string() + ": " + fim.motivo;
         return r;
     }
     ContagemTabelas copia;
@@ -101,9 +103,9 @@ ResultadoVerificacao verificaBackupFirebird(const ParametrosConexao& p,
         const std::string textoB = b == copia.end() ? "ausente" : std::to_string(b->second);
         if (textoA != textoB) {
             ++diferencas;
-            journal.adiciona("Tabela " + nome + ": " + textoA + " no banco, " + textoB +
-                                 " no backup",
-                             CorJornal::Vermelho);
+            journal.adiciona(
+                "Tabela " + nome + ": " + textoA + " no banco, " + textoB + " no backup",
+                CorJornal::Vermelho);
         }
     }
     if (diferencas > 0) {

@@ -112,13 +112,13 @@ void PaginaBackup::preenche() {
     banco_->setText(QStringLiteral(" ") + qtexto(c.DB.Database));
     usuario_->setText(QStringLiteral(" ") + qtexto(c.DB.User));
     automatico_->setText(c.Backup.Automatico ? QStringLiteral("Configurado")
-                                              : QStringLiteral("Não configurado"));
+                                             : QStringLiteral("Não configurado"));
     diretorio_->setText(qtexto(c.Backup.Diretorio));
     ultimo_->setText(qtexto(c.Backup.UltimoBkp));
     tipo_->setText(nomeDoBanco(c.DB.DBType));
     if (!c.Backup.Diretorio.empty()) {
-        const auto ontem = std::chrono::year_month_day{std::chrono::sys_days{hoje()} -
-                                                       std::chrono::days{1}};
+        const auto ontem =
+            std::chrono::year_month_day{std::chrono::sys_days{hoje()} - std::chrono::days{1}};
         arquivo_->setText(qtexto(arquivoBackupDoDia(c.Backup, c.DB, ontem).string()));
     }
 }
@@ -163,8 +163,8 @@ bool PaginaBackup::executaBackupDoLembrete(const QString& arquivo) {
 void PaginaBackup::selecionaArquivo() {
     const QString atual = arquivo_->text();
     const QString pasta = atual.isEmpty() ? QString() : QFileInfo(atual).absolutePath();
-    QString escolhido = QFileDialog::getSaveFileName(
-        this, QString(), pasta, QStringLiteral("Arquivos de backup (*.bkp)"));
+    QString escolhido = QFileDialog::getSaveFileName(this, QString(), pasta,
+                                                     QStringLiteral("Arquivos de backup (*.bkp)"));
     if (escolhido.isEmpty()) return;
     if (QFileInfo(escolhido).suffix().isEmpty()) escolhido += QStringLiteral(".bkp");
     arquivo_->setText(escolhido);

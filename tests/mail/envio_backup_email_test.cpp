@@ -1,6 +1,8 @@
 // A backup mailed through the tests' SMTP server: packed into a zip named
 // after the backup, the zip gone afterwards, failures in the journal.
 
+#include "output/envio_backup_email.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include "core/datas.h"
 #include "core/progresso.h"
 #include "mail/servidores_correio_teste.h"
-#include "output/envio_backup_email.h"
 #include "support/journal_gravado.h"
 #include "support/pasta_temporaria.h"
 #include "support/prompt_gravado.h"
@@ -17,9 +18,9 @@
 namespace fiscora {
 namespace {
 
+using teste::servidoresCorreio;
 using ::testing::Contains;
 using ::testing::HasSubstr;
-using teste::servidoresCorreio;
 
 class EnvioBackupEmailTest : public ::testing::Test {
 protected:
@@ -50,8 +51,8 @@ TEST_F(EnvioBackupEmailTest, TheBackupArrivesZippedUnderItsOwnNameAndTheZipIsRem
     const auto& s = servidoresCorreio();
     const auto backup = pasta.escreve("fiscora_20260301.bkp", std::string(50'000, 'b'));
 
-    EXPECT_TRUE(enviaBackupEmail(saidas, backup, destino + "@local.teste", journal, prompt,
-                                 progresso));
+    EXPECT_TRUE(
+        enviaBackupEmail(saidas, backup, destino + "@local.teste", journal, prompt, progresso));
     EXPECT_TRUE(prompt.erros.empty());
     ASSERT_EQ(s.quantas(destino), 1);
     const std::string recebida = s.mensagens(destino).back();
@@ -66,8 +67,8 @@ TEST_F(EnvioBackupEmailTest, AFailureGoesToTheJournalWithoutABoxAndTheZipIsRemov
     saidas.SMTPPassword = "errada";
     const auto backup = pasta.escreve("fiscora_20260301.bkp", "b");
 
-    EXPECT_FALSE(enviaBackupEmail(saidas, backup, destino + "@local.teste", journal, prompt,
-                                  progresso));
+    EXPECT_FALSE(
+        enviaBackupEmail(saidas, backup, destino + "@local.teste", journal, prompt, progresso));
     EXPECT_TRUE(prompt.erros.empty());
     EXPECT_THAT(journal.textos(), Contains(HasSubstr("Erro : ")));
     EXPECT_FALSE(std::filesystem::exists(pasta / "fiscora_20260301.zip"));

@@ -1,6 +1,8 @@
 // The backup run with the real gbak, on an embedded database file and on
 // the Firebird server on loopback.
 
+#include "output/backup_banco.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "output/backup_banco.h"
 #include "output/ferramenta_backup.h"
 #include "output/verifica_backup.h"
 #include "support/banco_teste.h"
@@ -18,13 +19,13 @@
 namespace fiscora {
 namespace {
 
-using ::testing::Contains;
-using ::testing::HasSubstr;
-using ::testing::IsEmpty;
 using teste::BancoTeste;
 using teste::JournalGravado;
 using teste::PastaTemporaria;
 using teste::PromptGravado;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 void preenche(Conexao& conexao, int linhas) {
     conexao.executa("CREATE TABLE notas (id INTEGER NOT NULL PRIMARY KEY, texto VARCHAR(40))");
@@ -56,8 +57,8 @@ TEST(BackupBanco, AVerifiedBackupOfTheEmbeddedFileReplacesThePreviousOne) {
     JournalGravado journal;
     PromptGravado prompt;
 
-    const ResultadoBackup r =
-        executaBackup(banco.parametros(), arquivo, {.pastaPrograma = {}, .verifica = true}, journal, prompt);
+    const ResultadoBackup r = executaBackup(
+        banco.parametros(), arquivo, {.pastaPrograma = {}, .verifica = true}, journal, prompt);
 
     EXPECT_TRUE(r.ok) << r.motivo;
     EXPECT_THAT(prompt.erros, IsEmpty());
@@ -123,8 +124,8 @@ TEST(VerificaBackup, ARowCountThatDiffersFromTheSourceFailsTheCheck) {
     ASSERT_TRUE(executaBackup(banco.parametros(), arquivo, {}, journal, prompt).ok);
     banco.conexao().executa("INSERT INTO notas (id) VALUES (11)");
 
-    const ResultadoVerificacao r = verificaBackupFirebird(
-        banco.parametros(), gbak(), arquivo, contaLinhas(banco.conexao()), journal);
+    const ResultadoVerificacao r = verificaBackupFirebird(banco.parametros(), gbak(), arquivo,
+                                                          contaLinhas(banco.conexao()), journal);
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(journal.textos(), Contains("Tabela NOTAS: 11 no banco, 10 no backup"));
 }
@@ -132,7 +133,8 @@ TEST(VerificaBackup, ARowCountThatDiffersFromTheSourceFailsTheCheck) {
 TEST(BackupBanco, AVerifiedBackupThroughTheServerOnLoopback) {
     const char* servidor = std::getenv("FISCORA_FB_SERVER");
     const char* senha = std::getenv("FISCORA_FB_PASSWORD");
-    if (servidor == nullptr || senha == nullptr) GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
+    if (servidor == nullptr || senha == nullptr)
+        GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
     PastaTemporaria pasta;
     // The server process writes the database under its own user.
     ::chmod(pasta.caminho().c_str(), 0777);
@@ -147,8 +149,8 @@ TEST(BackupBanco, AVerifiedBackupThroughTheServerOnLoopback) {
     JournalGravado journal;
     PromptGravado prompt;
 
-    const ResultadoBackup r =
-        executaBackup(p, destino / "fiscora.bkp", {.pastaPrograma = {}, .verifica = true}, journal, prompt);
+    const ResultadoBackup r = executaBackup(
+        p, destino / "fiscora.bkp", {.pastaPrograma = {}, .verifica = true}, journal, prompt);
     EXPECT_TRUE(r.ok) << r.motivo;
     EXPECT_TRUE(std::filesystem::is_regular_file(destino / "fiscora.bkp"));
 

@@ -1,11 +1,12 @@
 // How the backup tools are found and called. osql and exp are not on this
 // machine: for SQL Server and Oracle only the call is checked.
 
+#include "output/comando_backup.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "output/comando_backup.h"
 #include "output/executa_ferramenta.h"
 #include "output/ferramenta_backup.h"
 #include "support/pasta_temporaria.h"
@@ -13,11 +14,11 @@
 namespace fiscora {
 namespace {
 
+using teste::PastaTemporaria;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using teste::PastaTemporaria;
 
 constexpr const char* kSenha = "s3gr3d0'\"x";
 
@@ -32,30 +33,49 @@ struct CasoBackup {
 
 TEST(ComandoBackup, EachEngineGetsItsCallWithThePasswordOutOfTheArguments) {
     const std::vector<CasoBackup> casos = {
-        {"embedded file", 0, "/dados/FISCORA.FDB",
+        {"embedded file",
+         0,
+         "/dados/FISCORA.FDB",
          {"-b", "-v", "/dados/FISCORA.FDB", "/bk/f.bkp"},
-         {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kSenha}}, ""},
-        {"server on the default port", 0, "srv:/dados/F.FDB",
+         {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kSenha}},
+         ""},
+        {"server on the default port",
+         0,
+         "srv:/dados/F.FDB",
          {"-b", "-v", "srv:/dados/F.FDB", "/bk/f.bkp"},
-         {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kSenha}}, ""},
-        {"server on 3050 named", 0, "srv/3050:/dados/F.FDB",
+         {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kSenha}},
+         ""},
+        {"server on 3050 named",
+         0,
+         "srv/3050:/dados/F.FDB",
          {"-b", "-v", "srv:/dados/F.FDB", "/bk/f.bkp"},
-         {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kSenha}}, ""},
-        {"server on another port", 0, "srv/3051:/dados/F.FDB",
+         {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kSenha}},
+         ""},
+        {"server on another port",
+         0,
+         "srv/3051:/dados/F.FDB",
          {"-b", "-v", "srv/3051:/dados/F.FDB", "/bk/f.bkp"},
-         {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kSenha}}, ""},
-        {"SQL Server, names quoted inside the statement", 1, "srv:base]x",
+         {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kSenha}},
+         ""},
+        {"SQL Server, names quoted inside the statement",
+         1,
+         "srv:base]x",
          {"-S", "srv", "-U", "SYSDBA", "-d", "base]x", "-b", "-p", "-Q",
           "BACKUP DATABASE [base]]x] TO DISK=N'/bk/f.bkp' WITH INIT, STATS=1"},
-         {{"OSQLPASSWORD", kSenha}}, ""},
-        {"Oracle, everything in the parameter file", 2, "ORCL",
-         {"parfile=/tmp/p/exp.par"}, {},
+         {{"OSQLPASSWORD", kSenha}},
+         ""},
+        {"Oracle, everything in the parameter file",
+         2,
+         "ORCL",
+         {"parfile=/tmp/p/exp.par"},
+         {},
          "userid=\"SYSDBA/s3gr3d0'x@ORCL\"\nfile=\"/bk/f.bkp\"\nowner=\"SYSDBA\"\n"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.descricao);
         const auto p = ConfiguraConexao(caso.dbType, caso.database, "SYSDBA", kSenha);
-        const ComandoBackup c = comandoBackup(p, "/usr/bin/ferramenta", "/bk/f.bkp", "/tmp/p/exp.par");
+        const ComandoBackup c =
+            comandoBackup(p, "/usr/bin/ferramenta", "/bk/f.bkp", "/tmp/p/exp.par");
         EXPECT_EQ(c.chamada.programa, "/usr/bin/ferramenta");
         EXPECT_EQ(c.chamada.argumentos, caso.argumentos);
         EXPECT_EQ(c.chamada.ambiente, caso.ambiente);

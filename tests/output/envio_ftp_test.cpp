@@ -1,13 +1,14 @@
 // The upload of a backup to a real FTP server on loopback (pure-ftpd), plain
 // and with explicit TLS.
 
+#include "output/envio_ftp.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 
-#include "output/envio_ftp.h"
 #include "output/servidor_ftp_teste.h"
 #include "sefaz/pki_teste.h"
 #include "support/journal_gravado.h"
@@ -17,15 +18,15 @@
 namespace fiscora {
 namespace {
 
+using teste::JournalGravado;
+using teste::PastaTemporaria;
+using teste::PromptGravado;
+using teste::servidorFtp;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using teste::JournalGravado;
-using teste::PastaTemporaria;
-using teste::PromptGravado;
-using teste::servidorFtp;
 
 ConfigBackup configFtp(bool tls) {
     const auto& s = servidorFtp();

@@ -16,8 +16,8 @@
 namespace fiscora {
 namespace {
 
-using ::testing::HasSubstr;
 using teste::servidorFtp;
+using ::testing::HasSubstr;
 
 std::string aspas(const std::string& s) {
     std::string r = "'";

@@ -1,10 +1,11 @@
 // The day's backup file name and the reminders at start and close.
 
+#include "output/lembrete_backup.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "output/envio_backup_email.h"
-#include "output/lembrete_backup.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {

@@ -89,12 +89,20 @@ ServidorFtp sobe() {
     const int passivas = portaLivre();
     std::vector<std::string> argumentos = {
         "pure-ftpd",
-        "-S", "127.0.0.1," + std::to_string(s.porta),
-        "-l", "puredb:" + base,
-        "-E", "-A", "-u", "1",
-        "-Y", "1",
-        "-2", pki.servidor.certPem.string() + "," + pki.servidor.chavePem.string(),
-        "-p", std::to_string(passivas) + ":" + std::to_string(passivas + 50)};
+        "-S",
+        "127.0.0.1," + std::to_string(s.porta),
+        "-l",
+        "puredb:" + base,
+        "-E",
+        "-A",
+        "-u",
+        "1",
+        "-Y",
+        "1",
+        "-2",
+        pki.servidor.certPem.string() + "," + pki.servidor.chavePem.string(),
+        "-p",
+        std::to_string(passivas) + ":" + std::to_string(passivas + 50)};
     std::vector<char*> argv;
     for (auto& a : argumentos) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -34,8 +34,8 @@ TEST(PaginaBackup, TheRemindersRunTheMissingBackupsAndACloseThatRanOneKeepsTheWi
 
     ConfigBackup backup;
     backup.Diretorio = destino.caminho().string();
-    const auto ontem = std::chrono::year_month_day{std::chrono::sys_days{hoje()} -
-                                                   std::chrono::days{1}};
+    const auto ontem =
+        std::chrono::year_month_day{std::chrono::sys_days{hoje()} - std::chrono::days{1}};
     const auto arquivoOntem = arquivoBackupDoDia(backup, {}, ontem);
     const auto arquivoHoje = arquivoBackupDoDia(backup, {}, hoje());
     EXPECT_TRUE(houveCaixa(inst.caixas,

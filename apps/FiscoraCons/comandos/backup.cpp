@@ -46,8 +46,8 @@ int comandoBackup(Contexto& ctx, const std::vector<std::string>& args) {
         ctx.err << "FiscoraCons backup: nenhum servidor SMTP configurado (Saidas/SMTPHost).\n";
         return kFalha;
     }
-    const ParametrosConexao p = ConfiguraConexao(config.DB.DBType, config.DB.Database,
-                                                 config.DB.User, config.DB.Password);
+    const ParametrosConexao p =
+        ConfiguraConexao(config.DB.DBType, config.DB.Database, config.DB.User, config.DB.Password);
     JournalConsole journal(ctx.out, saidaEhTerminal());
     PromptConsole prompt(ctx.err, ctx.out);
     const ResultadoBackup r = executaBackup(
@@ -61,8 +61,8 @@ int comandoBackup(Contexto& ctx, const std::vector<std::string>& args) {
     if (!email.empty()) {
         const bool mostrar = true;
         ProgressoConsole progresso(ctx.out, mostrar);
-        enviado = enviaBackupEmail(config.Saidas, arquivo, email, journal, prompt, progresso) &&
-                  enviado;
+        enviado =
+            enviaBackupEmail(config.Saidas, arquivo, email, journal, prompt, progresso) && enviado;
     }
     return enviado ? kSucesso : kFalha;
 }
