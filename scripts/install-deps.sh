@@ -18,6 +18,8 @@ PACKAGES=(
   firebird3.0-server-core firebird3.0-utils firebird3.0-server tdsodbc libsqliteodbc
   # the printouts: the key's barcode; the spreadsheets of the detail views
   libzint-dev libxlsxwriter-dev
+  # the printouts' typeface, asked for by name
+  fonts-dejavu-core
   # tests
   libgtest-dev libgmock-dev
   # the printouts' tests read the PDFs: text, page images, barcodes

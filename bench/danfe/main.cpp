@@ -33,10 +33,10 @@ struct Medida {
 
 Medida mede(const NFe& nfe, int vezes) {
     relatorio::OpcoesDanfe opcoes;
-    std::size_t bytes = relatorio::danfePdf(nfe, opcoes).size();  // warm-up: fonts, caches
+    auto bytes = static_cast<std::size_t>(relatorio::danfePdf(nfe, opcoes).size());  // warm-up: fonts, caches
     const auto inicio = Relogio::now();
     const double cpu = bench::tempoCpu();
-    for (int i = 0; i < vezes; ++i) bytes = relatorio::danfePdf(nfe, opcoes).size();
+    for (int i = 0; i < vezes; ++i) bytes = static_cast<std::size_t>(relatorio::danfePdf(nfe, opcoes).size());
     const double s = std::chrono::duration<double>(Relogio::now() - inicio).count();
     const double c = bench::tempoCpu() - cpu;
     return {vezes / s, 1000 * s / vezes, 1000 * c / vezes, bytes};

@@ -108,7 +108,7 @@ double preparaArmazem(const fs::path& arquivo, const OpcoesArmazem& opcoes) {
                         gravaParte(ambiente, nfe.dest, d.cnpjDestinatario, "DES");
                     }
                     bool jaExiste = false;
-                    importacao_nfe::arquivaNoLado(d, LadoNota::Entrada, jaExiste);
+                    importacao_nfe::arquivaNoLado(d, Acervo::Entrada, jaExiste);
                 }
             });
             feitas = ate;

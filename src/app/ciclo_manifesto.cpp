@@ -1,5 +1,6 @@
 #include "app/ciclo_manifesto.h"
 
+#include "app/etapa_email.h"
 #include "core/datas.h"
 #include "db/registro_eventos.h"
 #include "intake/arquivos_pasta.h"
@@ -102,7 +103,21 @@ ResultadoCiclo executaCiclo(ContextoCiclo& c) {
         r.arquivos.falhas += o.falhas;
     };
 
-    // 1. The folder run, when the settings ask for it.
+    // 1. The mailboxes, then the folder run, when the settings ask for them.
+    if (c.ambiente.config.Processamento.Processar && !c.ambiente.config.Entradas.empty()) {
+        informa(c, "Processando contas de e-mail.");
+        try {
+            const ResumoEmail e = etapaEmail(c.ambiente, c.consultaSefaz, c.journal, c.parar);
+            soma(e.arquivos);
+            if (e.interrompido) falha("Recebimento de e-mails interrompido.");
+            if (e.falhas > 0) {
+                falha("Recebimento de e-mails: " + std::to_string(e.falhas) + " falha(s).");
+            }
+        } catch (const std::exception& e) {
+            // A failed mail step never stops the cycle.
+            falha(std::string("Recebimento de e-mails: ") + e.what());
+        }
+    }
     if (c.ambiente.config.Processamento.Processar) {
         informa(c, "Processando as pastas configuradas.");
         ContagemOferta contagem;

@@ -2,7 +2,7 @@
 // The recipient side as the programs run it: the distribution query of one
 // company followed by the filing of the download folder (and, unattended, by
 // the follow-up steps and the awareness pass), and one unattended cycle: the
-// folder run when Processar is on, every own company's distribution, the
+// mailboxes and the folder run when Processar is on, every own company's distribution, the
 // cancellation check and the ERP hand-off. The desktop's timer, FiscoraCons
 // ciclo and FiscoraT /TAREFA drive the same cycle.
 

@@ -1,7 +1,7 @@
 #pragma once
 // The mail step of the automatic cycle: every configured mailbox harvested,
 // as "Receber e-mail" does with "<todos>", through the front end's journal
-// and stop flag. A cycle calls it before the folder run.
+// and stop flag. The cycle calls it before the folder run.
 
 #include <atomic>
 

@@ -31,8 +31,8 @@ std::optional<DocumentoGuardado> le(Conexao& conexao, const std::string& sql,
     return d;
 }
 
-std::string sqlNota(LadoNota lado, const char* condicao) {
-    const std::string t = lado == LadoNota::Entrada ? "snfetne" : "snfetns";
+std::string sqlNota(Acervo lado, const char* condicao) {
+    const std::string t = lado == Acervo::Entrada ? "snfetne" : "snfetns";
     return "SELECT n.id_nota ID, n.nr_chave, n.st_nfe SITUACAO, f.df_xml, f.df_danfe, f.df_xmlcan "
            "FROM " +
            t + " n LEFT JOIN " + t + "f f ON (f.id_nota = n.id_nota) WHERE " + condicao;
@@ -47,18 +47,18 @@ std::string sqlCte(const char* condicao) {
 
 }  // namespace
 
-std::optional<DocumentoGuardado> notaGuardada(Conexao& conexao, LadoNota lado, std::int64_t id) {
+std::optional<DocumentoGuardado> notaGuardada(Conexao& conexao, Acervo lado, std::int64_t id) {
     auto d = le(conexao, sqlNota(lado, "n.id_nota = :id"), {{"id", id}}, "DF_DANFE");
-    if (d) d->saida = lado == LadoNota::Saida;
+    if (d) d->saida = lado == Acervo::Saida;
     return d;
 }
 
 std::optional<DocumentoGuardado> notaGuardadaPorChave(Conexao& conexao, std::string_view chave) {
-    for (const LadoNota lado : {LadoNota::Entrada, LadoNota::Saida}) {
+    for (const Acervo lado : {Acervo::Entrada, Acervo::Saida}) {
         auto d = le(conexao, sqlNota(lado, "n.nr_chave = :chave"), {{"chave", std::string(chave)}},
                     "DF_DANFE");
         if (d) {
-            d->saida = lado == LadoNota::Saida;
+            d->saida = lado == Acervo::Saida;
             return d;
         }
     }

@@ -11,7 +11,7 @@
 
 #include "core/configuracao.h"
 #include "db/conexao.h"
-#include "intake/exclusao_nota.h"
+#include "db/acervo.h"
 
 namespace fiscora {
 
@@ -24,7 +24,7 @@ struct DocumentoGuardado {
     bool cancelado = false;  // status 101, or a cancellation stored with it
 };
 
-std::optional<DocumentoGuardado> notaGuardada(Conexao& conexao, LadoNota lado, std::int64_t id);
+std::optional<DocumentoGuardado> notaGuardada(Conexao& conexao, Acervo lado, std::int64_t id);
 // The entry store first, then the exits.
 std::optional<DocumentoGuardado> notaGuardadaPorChave(Conexao& conexao, std::string_view chave);
 std::optional<DocumentoGuardado> cteGuardado(Conexao& conexao, std::int64_t id);

@@ -36,7 +36,7 @@ protected:
         escreveIni(s.senhaDe(caixa));
     }
 
-    void escreveIni(const std::string& senha) {
+    void escreveIni(const std::string& senha, const std::string& processamento = "") {
         const auto& s = servidoresCorreio();
         const std::string segredo = segredoParaIni(Codifica(senha, kChavePadrao));
         pasta.escreve("kvoDEdA.ini",
@@ -47,7 +47,8 @@ protected:
                           "\nIMAP0=1\nSSL0=1\nDelMsg0=1\n"
                           "[Saidas]\nSMTPHost=127.0.0.1\nSMTPPort=" + std::to_string(s.smtp) +
                           "\nSMTPUser=" + caixa + "\nSMTPPassword=" + segredo +
-                          "\nTLS=1\nAuth=1\nEmailCAFile=" + s.arquivoCA + "\n");
+                          "\nTLS=1\nAuth=1\nEmailCAFile=" + s.arquivoCA + "\n" +
+                          processamento);
     }
 
     struct Saida {
@@ -93,6 +94,29 @@ TEST_F(FiscoraConsEmail, ReceberArquivaENviarMandaOXmlGuardadoDaChave) {
                   .status,
               1);
     EXPECT_FALSE(std::filesystem::exists(pasta / "tmp" / "email"));
+}
+
+TEST_F(FiscoraConsEmail, OCicloAutomaticoLeAsCaixasQuandoProcessarEstaLigado) {
+    const auto& s = servidoresCorreio();
+    ASSERT_EQ(cons({"init"}).status, 0);
+    gerador::OpcoesNFe o;
+    o.destinatario = kEmpresa;
+    const auto nota = gerador::GeradorDocumentos(6).geraNFe(o);
+    s.entrega(caixa, teste::mensagem("NF-e", {teste::anexo("nota.xml", nota.xml)}));
+
+    // Processar off: the cycle leaves the mailbox alone.
+    const auto parado = cons({"ciclo"});
+    EXPECT_EQ(parado.status, 0) << parado.out << parado.err;
+    EXPECT_EQ(s.quantas(caixa), 1);
+
+    escreveIni(s.senhaDe(caixa), "[Processamento]\nProcessar=1\n");
+    const auto ciclo = cons({"ciclo"});
+    EXPECT_EQ(ciclo.status, 0) << ciclo.out << ciclo.err;
+    EXPECT_EQ(s.quantas(caixa), 0);
+    // The note is on file: its stored XML can be mailed.
+    const std::string destino = s.novoUsuario();
+    EXPECT_EQ(cons({"email", "enviar", "--para", destino + "@local.teste", nota.chave}).status, 0);
+    EXPECT_EQ(s.quantas(destino), 1);
 }
 
 TEST_F(FiscoraConsEmail, SenhaErradaFalhaSemAparecerNaSaida) {

@@ -248,68 +248,80 @@ TEST_F(RecebimentoEmailTest, InicioAlemDoTotalSoConectaEDesconecta) {
 
 // A run killed midway (after the first message's note was committed and the
 // message marked for removal) leaves every message on the server; the next
-// run files each document exactly once.
+// run files each document exactly once. The killed runs are children forked
+// before this process opens any mail connection of its own: a child forked
+// after that inherits the parent's TLS state and its connections stall.
 TEST(RecebimentoEmailMorto, ProcessoMortoNoMeioNaoPerdeNemDuplicaDocumentos) {
     const auto& s = servidoresCorreio();
-    for (const bool imap : {true, false}) {
-        SCOPED_TRACE(imap ? "IMAP" : "POP3");
+    struct Caso {
+        bool imap;
         teste::PastaTemporaria pasta;
-        const auto banco = pasta / "teste.fdb";
-        const std::string usuario = s.novoUsuario();
-        gerador::GeradorDocumentos g{imap ? 7u : 8u};
+        std::string usuario;
+    };
+    Caso casos[] = {{true, {}, s.novoUsuario()}, {false, {}, s.novoUsuario()}};
+    for (auto& c : casos) {
+        gerador::GeradorDocumentos g{c.imap ? 7u : 8u};
         for (int i = 0; i < 3; ++i) {
             gerador::OpcoesNFe o;
             o.destinatario = kEmpresa;
-            s.entrega(usuario, mensagem("nota " + std::to_string(i),
-                                        {anexo("nota.xml", g.geraNFe(o).xml)}));
+            s.entrega(c.usuario, mensagem("nota " + std::to_string(i),
+                                          {anexo("nota.xml", g.geraNFe(o).xml)}));
         }
-        auto executa = [&](bool morrer) {
-            auto conexao = Conexao::abre(ConfiguraConexao(0, banco.string(), "SYSDBA", "masterkey"));
-            Configuracao config;
-            config.Empresas.push_back({kEmpresa, "EMPRESA"});
-            config.Processamento.DirTemp = (pasta / "tmp").string();
-            config.Saidas.EmailCAFile = s.arquivoCA;
-            CaixaEntrada caixa = s.caixa(usuario, imap, true, false);
-            caixa.DelMsg = true;
-            config.Entradas = {caixa};
-            ModosExecucao modos;
-            teste::PromptGravado prompt;
-            bool gerouLog = false;
-            AmbienteIntake ambiente{*conexao, config, modos, prompt, gerouLog};
-            teste::JournalGravado journal;
-            std::atomic<bool> parar{false};
-            int ofertas = 0;
-            Oferta base = ofertaEmail(ambiente, nullptr);
-            Oferta oferta = [&](const std::filesystem::path& nome) {
-                if (morrer && ++ofertas == 2) ::_exit(9);  // as a kill would: nothing runs after
-                return base(nome);
-            };
-            RecebimentoEmail r(ambiente, journal, oferta, parar);
-            r.recebeEmails(kTodasContas);
-            return conexao->inteiro("SELECT COUNT(*) FROM snfetne");
+    }
+    auto executa = [&](const Caso& c, bool morrer) {
+        const auto banco = c.pasta / "teste.fdb";
+        auto conexao = Conexao::abre(ConfiguraConexao(0, banco.string(), "SYSDBA", "masterkey"));
+        Configuracao config;
+        config.Empresas.push_back({kEmpresa, "EMPRESA"});
+        config.Processamento.DirTemp = (c.pasta / "tmp").string();
+        config.Saidas.EmailCAFile = s.arquivoCA;
+        CaixaEntrada caixa = s.caixa(c.usuario, c.imap, true, false);
+        caixa.DelMsg = true;
+        config.Entradas = {caixa};
+        ModosExecucao modos;
+        teste::PromptGravado prompt;
+        bool gerouLog = false;
+        AmbienteIntake ambiente{*conexao, config, modos, prompt, gerouLog};
+        teste::JournalGravado journal;
+        std::atomic<bool> parar{false};
+        int ofertas = 0;
+        Oferta base = ofertaEmail(ambiente, nullptr);
+        Oferta oferta = [&](const std::filesystem::path& nome) {
+            if (morrer && ++ofertas == 2) ::_exit(9);  // as a kill would: nothing runs after
+            return base(nome);
         };
-        // The database is made by the child: the parent touches the engine
-        // only after the child is gone.
+        RecebimentoEmail r(ambiente, journal, oferta, parar);
+        r.recebeEmails(kTodasContas);
+        return conexao->inteiro("SELECT COUNT(*) FROM snfetne");
+    };
+    // Each database is made by its child: the parent touches the engine
+    // only after the children are gone.
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.imap ? "IMAP" : "POP3");
         const pid_t filho = ::fork();
         if (filho == 0) {
+            const auto banco = c.pasta / "teste.fdb";
             Conexao::criaBancoFirebird(banco.string(), "SYSDBA", "masterkey");
             {
-                auto c = Conexao::abre(ConfiguraConexao(0, banco.string(), "SYSDBA", "masterkey"));
+                auto conexao = Conexao::abre(ConfiguraConexao(0, banco.string(), "SYSDBA", "masterkey"));
                 RelatorioEstrutura relatorio;
-                CriaEstrutura(*c, relatorio);
-                AtualizaCampos(*c, relatorio);
+                CriaEstrutura(*conexao, relatorio);
+                AtualizaCampos(*conexao, relatorio);
             }
-            executa(true);
+            executa(c, true);
             ::_exit(0);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(filho, &status, 0), filho);
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 9);
-        EXPECT_EQ(s.quantas(usuario), 3);
-
-        EXPECT_EQ(executa(false), 3);
-        auto conexao = Conexao::abre(ConfiguraConexao(0, banco.string(), "SYSDBA", "masterkey"));
+        EXPECT_EQ(s.quantas(c.usuario), 3);
+    }
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.imap ? "IMAP" : "POP3");
+        EXPECT_EQ(executa(c, false), 3);
+        auto conexao = Conexao::abre(
+            ConfiguraConexao(0, (c.pasta / "teste.fdb").string(), "SYSDBA", "masterkey"));
         EXPECT_EQ(conexao->inteiro("SELECT COUNT(DISTINCT nr_chave) FROM snfetne"), 3);
     }
 }
