@@ -31,6 +31,8 @@ PACKAGES=(
   # mail: VMime (POP3, IMAP, SMTP, MIME over GnuTLS) and the tests' servers,
   # Dovecot for the mailboxes and aiosmtpd for SMTP
   libvmime-dev libgnutls28-dev dovecot-imapd dovecot-pop3d python3-aiosmtpd
+  # the backup tests' FTP server (plain and explicit TLS, virtual users)
+  pure-ftpd
 )
 
 missing=()

@@ -55,6 +55,7 @@ int comandoDacte(Contexto&, const std::vector<std::string>&);
 int comandoEmailReceber(Contexto&, const std::vector<std::string>&);
 int comandoEmailEnviar(Contexto&, const std::vector<std::string>&);
 int comandoExporta(Contexto&, const std::vector<std::string>&);
+int comandoBackup(Contexto&, const std::vector<std::string>&);
 
 // Exit statuses.
 inline constexpr int kSucesso = 0;

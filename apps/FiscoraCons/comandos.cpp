@@ -142,6 +142,17 @@ const std::vector<Comando>& comandos() {
          "endereço pode trazer vários separados por ';' ou ','. Termina com 0 quando\n"
          "o servidor aceitou a mensagem.",
          comandoEmailEnviar},
+        {"backup", "[--arquivo ARQUIVO] [--verifica] [--ftp] [--email ENDERECO]",
+         "copia o banco de dados com a ferramenta do próprio banco (gbak, osql, exp)",
+         "Grava o backup em ARQUIVO (padrão: Backup/Diretorio, ou a pasta do banco,\n"
+         "+ fiscora_AAAAMMDD.bkp de hoje). O arquivo anterior só é substituído quando a\n"
+         "ferramenta terminou bem; então Backup/UltimoBkp recebe a data de hoje.\n"
+         "  --verifica        restaura o backup num banco temporário e compara o número\n"
+         "                    de registros de cada tabela (Firebird)\n"
+         "  --ftp             envia o backup ao servidor FTP da seção Backup\n"
+         "  --email ENDERECO  envia o backup compactado (.zip) pelo SMTP da seção Saidas\n"
+         "Termina com 0 somente quando o backup (e cada envio pedido) deu certo.",
+         comandoBackup},
     };
     return tabela;
 }

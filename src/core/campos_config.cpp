@@ -169,6 +169,7 @@ std::vector<Campo> camposBackup(ConfigBackup& c) {
         .segredo("FTPSenha", &c.FTPSenha)
         .add("FTPSSL", &c.FTPSSL)
         .add("FTPDiretorio", &c.FTPDiretorio)
+        .add("FTPCAFile", &c.FTPCAFile)
         .add("UltimoBkp", &c.UltimoBkp)
         .segredo("FTPControl", &c.FTPControl)
         .lista();

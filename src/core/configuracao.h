@@ -99,6 +99,9 @@ struct ConfigBackup {
     std::string FTPSenha;
     bool FTPSSL = false;
     std::string FTPDiretorio;
+    // PEM file of the authorities that a private FTP server over TLS is
+    // verified against, besides the system's; empty: the system's.
+    std::string FTPCAFile;
     std::string UltimoBkp;
     std::string FTPControl;
 };

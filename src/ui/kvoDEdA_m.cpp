@@ -39,6 +39,8 @@
 #include "kvoDEdA_s.h"
 #include "lista_pesquisa.h"
 #include "notas_cte.h"
+#include "output/lembrete_backup.h"
+#include "pagina_backup.h"
 #include "pagina_manifesto.h"
 #include "pagina_mensagens.h"
 #include "pagina_processamento.h"
@@ -269,7 +271,9 @@ void TfrmDEdA_m::constroiPaginas() {
     grades_[gradeRegistros().nome] = &registros_->grade();
     paginaDaAba_[QStringLiteral("Registros")] = pagina(QStringLiteral("tbshtLog"), registros_);
 
-    indisponivel(QStringLiteral("Backup"), QStringLiteral("tbshtBackup"));
+    backup_ = new PaginaBackup(dm_, prompt_, *progresso_);
+    backup_->preenche();
+    paginaDaAba_[QStringLiteral("Backup")] = pagina(QStringLiteral("tbshtBackup"), backup_);
 
     informacoes_ = new QLabel;
     informacoes_->setObjectName(QStringLiteral("lblInformacoes"));
@@ -376,6 +380,7 @@ void TfrmDEdA_m::primeiraAtivacao() {
         QCoreApplication::quit();
         return;
     }
+    lembraBackup(false);
     paginaMudou();
     mostraNotasCanceladas();
     if (dm_.modos.ProcManifesto) {
@@ -383,6 +388,19 @@ void TfrmDEdA_m::primeiraAtivacao() {
     } else if (dm_.config.Processamento.Processar) {
         faixa_->selecionaAba(QStringLiteral("Processamento"));
     }
+}
+
+bool TfrmDEdA_m::lembraBackup(bool fechando) {
+    if (backup_ == nullptr || !dm_.conexao) return false;
+    const auto lembrete =
+        lembreteBackup(dm_.config, fechando ? MomentoLembrete::Fechamento : MomentoLembrete::Abertura,
+                       hoje(), prompt_);
+    if (!lembrete) return false;
+    backup_->edtArqBackup().setText(qtexto(lembrete->arquivo.string()));
+    if (!lembrete->executar) return false;
+    faixa_->selecionaAba(QStringLiteral("Backup"));
+    backup_->executaBackupDoLembrete(qtexto(lembrete->arquivo.string()));
+    return true;
 }
 
 void TfrmDEdA_m::mostraNotasCanceladas() {
@@ -637,6 +655,12 @@ void TfrmDEdA_m::closeEvent(QCloseEvent* evento) {
         // window closes then.
         fecharAoTerminar_ = true;
         processamento_->parar();
+        evento->ignore();
+        return;
+    }
+    // A backup run from the reminder keeps the window open; the next close
+    // finds today's file and asks nothing.
+    if (lembraBackup(true)) {
         evento->ignore();
         return;
     }

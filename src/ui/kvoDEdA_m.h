@@ -35,6 +35,7 @@ class PaginaManifesto;
 class PaginaMensagens;
 class PaginaProcessamento;
 class PaginaRegistros;
+class PaginaBackup;
 class PromptJanela;
 class TfrmDEdA_s;
 
@@ -155,6 +156,8 @@ private:
     // is active, otherwise the notes after the document choice.
     void pesquisaFiltroNFe();
     void mostraNotasCanceladas();
+    // The missing-backup reminder; true when it ran a backup.
+    bool lembraBackup(bool fechando);
     void atualizaComandosSefaz();
     Grade* gradeNotas() const;              // the entry or exit grid, after the document choice
     Acervo acervoDe(const Grade* g) const;  // the store a document grid shows
@@ -176,6 +179,7 @@ private:
     std::map<std::string, Grade*> grades_;
     PaginaProcessamento* processamento_ = nullptr;
     PaginaRegistros* registros_ = nullptr;
+    PaginaBackup* backup_ = nullptr;
     PaginaMensagens* mensagens_ = nullptr;
     PaginaManifesto* manifesto_ = nullptr;
     // The NF-e filter serves the tabs "NF-e" and "S@T/NFC-e"; it stands on

@@ -19,6 +19,7 @@
 #include "kvoDEdA_m.h"
 #include "lista_pesquisa.h"
 #include "output/grava_tabela.h"
+#include "pagina_backup.h"
 #include "pagina_manifesto.h"
 #include "pagina_mensagens.h"
 #include "pagina_processamento.h"
@@ -426,19 +427,12 @@ void TfrmDEdA_m::constroiFaixa() {
     // Backup
     {
         GrupoFaixa* g = faixa_->grupo(QStringLiteral("Backup"), QStringLiteral("Opções de backup"));
-        auto* arquivo = new QLineEdit;
-        arquivo->setObjectName(QStringLiteral("edtArqBackup"));
-        arquivo->setEnabled(false);
-        g->campo(QStringLiteral("Arquivo"), arquivo);
+        g->campo(QStringLiteral("Arquivo"), &backup_->edtArqBackup());
         g->coluna();
-        g->comando(
-            novoComando(QStringLiteral("btnSelArqBackup"), QStringLiteral("Selecionar..."), false));
-        g->comando(
-            novoComando(QStringLiteral("btnBackup"), QStringLiteral("Efetuar backup"), false));
-        g->comando(novoComando(QStringLiteral("btnBackupEmail"),
-                               QStringLiteral("Enviar backup para Email"), false));
-        g->comando(novoComando(QStringLiteral("btnBackupFTP"),
-                               QStringLiteral("Enviar backup para FTP"), false));
+        g->comando(&backup_->btnSelDirBkp());
+        g->comando(&backup_->btnExecBkp());
+        g->comando(&backup_->btnBkpEnvEmail());
+        g->comando(&backup_->btnBkpEnvFtp());
     }
 
     // Fiscora

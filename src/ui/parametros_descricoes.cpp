@@ -112,6 +112,8 @@ const std::vector<DescricaoChave>& descricoes() {
         {"Backup", "FTPSenha", "Senha FTP"},
         {"Backup", "FTPSSL", "FTP com TLS"},
         {"Backup", "FTPDiretorio", "Pasta remota"},
+        {"Backup", "FTPCAFile", "Arquivo de autoridades certificadoras (CA) do FTP",
+         "PEM; vazio usa as do sistema", T::Arquivo},
         {"Backup", "UltimoBkp", "Data do último backup", "dd/mm/aaaa"},
         {"Backup", "FTPControl", "Controle FTP", "Mantido como está; não é usado"},
         // Proxy

@@ -205,8 +205,6 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         "btnItensSAT",
         "btnExportaSAT",
         "btnAnalisaXML",
-        "btnBackup",
-        "btnBackupFTP",
         "btnRecebeEmail",
         "btnGrafico",
         "btnExportaNFeEnviar por Email",
@@ -223,7 +221,8 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
                              "btnVisualizaNFeProtocolo", "btnVisualizaCTeProtocolo",
                              "btnPesqManifesto", "btnManifestaNFeCiência da emissão",
                              "btnExportaTabelaExcel", "btnExportaNFeXML individual",
-                             "btnExportaCTeCompactado"}) {
+                             "btnExportaCTeCompactado", "btnBackup", "btnBackupFTP",
+                             "btnBackupEmail", "btnSelArqBackup"}) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
         ASSERT_NE(a, nullptr) << nome;
         EXPECT_TRUE(a->isEnabled()) << nome;

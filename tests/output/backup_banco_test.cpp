@@ -1,0 +1,163 @@
+// The backup run with the real gbak, on an embedded database file and on
+// the Firebird server on loopback.
+
+#include "output/backup_banco.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "output/ferramenta_backup.h"
+#include "output/verifica_backup.h"
+#include "support/banco_teste.h"
+#include "support/journal_gravado.h"
+#include "support/prompt_gravado.h"
+
+namespace fiscora {
+namespace {
+
+using teste::BancoTeste;
+using teste::JournalGravado;
+using teste::PastaTemporaria;
+using teste::PromptGravado;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+void preenche(Conexao& conexao, int linhas) {
+    conexao.executa("CREATE TABLE notas (id INTEGER NOT NULL PRIMARY KEY, texto VARCHAR(40))");
+    conexao.executa("CREATE TABLE vazia (id INTEGER)");
+    conexao.inicia();
+    for (int i = 1; i <= linhas; ++i) {
+        conexao.executa("INSERT INTO notas (id, texto) VALUES (:id, :t)",
+                        {{"id", std::int64_t{i}}, {"t", std::string("nota ") + std::to_string(i)}});
+    }
+    conexao.confirma();
+}
+
+std::string conteudo(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path gbak() {
+    const auto f = localizaFerramenta("gbak", {});
+    if (!f) throw std::runtime_error("gbak não está instalado");
+    return *f;
+}
+
+TEST(BackupBanco, AVerifiedBackupOfTheEmbeddedFileReplacesThePreviousOne) {
+    BancoTeste banco;
+    preenche(banco.conexao(), 50);
+    PastaTemporaria destino;
+    const auto arquivo = destino.escreve("fiscora_20261213.bkp", "backup anterior");
+    JournalGravado journal;
+    PromptGravado prompt;
+
+    const ResultadoBackup r = executaBackup(
+        banco.parametros(), arquivo, {.pastaPrograma = {}, .verifica = true}, journal, prompt);
+
+    EXPECT_TRUE(r.ok) << r.motivo;
+    EXPECT_THAT(prompt.erros, IsEmpty());
+    EXPECT_NE(conteudo(arquivo), "backup anterior");
+    EXPECT_FALSE(std::filesystem::exists(arquivoProvisorio(arquivo)));
+    EXPECT_THAT(journal.textos(), Contains("processo encerrado..."));
+    EXPECT_THAT(journal.textos(), Contains(HasSubstr("mesmo número de registros")));
+    // gbak's own verbose lines came through
+    EXPECT_THAT(journal.textos(), Contains(HasSubstr("NOTAS")));
+}
+
+TEST(BackupBanco, AFailedRunIsAFailureAndKeepsThePreviousBackup) {
+    PastaTemporaria pasta;
+    const auto arquivo = pasta.escreve("fiscora_20261213.bkp", "backup anterior");
+    JournalGravado journal;
+    PromptGravado prompt;
+    const auto p = ConfiguraConexao(0, (pasta / "nao-existe.fdb").string(), "SYSDBA", "x");
+
+    const ResultadoBackup r = executaBackup(p, arquivo, {}, journal, prompt);
+
+    EXPECT_FALSE(r.ok);
+    EXPECT_THAT(r.motivo, HasSubstr("gbak terminou com status"));
+    EXPECT_EQ(conteudo(arquivo), "backup anterior");
+    EXPECT_FALSE(std::filesystem::exists(arquivoProvisorio(arquivo)));
+    ASSERT_EQ(prompt.titulos.size(), 1u);
+    EXPECT_EQ(prompt.titulos[0], "Erro de backup");
+}
+
+TEST(BackupBanco, AnEmptyFileFieldIsRefusedBeforeAnythingRuns) {
+    BancoTeste banco;
+    JournalGravado journal;
+    PromptGravado prompt;
+    EXPECT_FALSE(executaBackup(banco.parametros(), {}, {}, journal, prompt).ok);
+    EXPECT_THAT(prompt.erros, Contains("Nenhum arquivo de backup selecionado !"));
+}
+
+TEST(VerificaBackup, ATruncatedBackupDoesNotRestoreAndFailsTheCheck) {
+    BancoTeste banco;
+    preenche(banco.conexao(), 2000);
+    PastaTemporaria destino;
+    const auto arquivo = destino / "f.bkp";
+    JournalGravado journal;
+    PromptGravado prompt;
+    ASSERT_TRUE(executaBackup(banco.parametros(), arquivo, {}, journal, prompt).ok);
+    const ContagemTabelas origem = contaLinhas(banco.conexao());
+    EXPECT_EQ(origem.at("NOTAS"), 2000);
+
+    EXPECT_TRUE(verificaBackupFirebird(banco.parametros(), gbak(), arquivo, origem, journal).ok);
+    std::filesystem::resize_file(arquivo, std::filesystem::file_size(arquivo) / 2);
+    const ResultadoVerificacao r =
+        verificaBackupFirebird(banco.parametros(), gbak(), arquivo, origem, journal);
+    EXPECT_FALSE(r.ok);
+    EXPECT_THAT(r.motivo, HasSubstr("não pôde ser restaurado"));
+}
+
+TEST(VerificaBackup, ARowCountThatDiffersFromTheSourceFailsTheCheck) {
+    BancoTeste banco;
+    preenche(banco.conexao(), 10);
+    PastaTemporaria destino;
+    const auto arquivo = destino / "f.bkp";
+    JournalGravado journal;
+    PromptGravado prompt;
+    ASSERT_TRUE(executaBackup(banco.parametros(), arquivo, {}, journal, prompt).ok);
+    banco.conexao().executa("INSERT INTO notas (id) VALUES (11)");
+
+    const ResultadoVerificacao r = verificaBackupFirebird(banco.parametros(), gbak(), arquivo,
+                                                          contaLinhas(banco.conexao()), journal);
+    EXPECT_FALSE(r.ok);
+    EXPECT_THAT(journal.textos(), Contains("Tabela NOTAS: 11 no banco, 10 no backup"));
+}
+
+TEST(BackupBanco, AVerifiedBackupThroughTheServerOnLoopback) {
+    const char* servidor = std::getenv("FISCORA_FB_SERVER");
+    const char* senha = std::getenv("FISCORA_FB_PASSWORD");
+    if (servidor == nullptr || senha == nullptr)
+        GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
+    PastaTemporaria pasta;
+    // The server process writes the database under its own user.
+    ::chmod(pasta.caminho().c_str(), 0777);
+    const std::string database = std::string(servidor) + ":" + (pasta / "servidor.fdb").string();
+    Conexao::criaBancoFirebird(database, "SYSDBA", senha);
+    const auto p = ConfiguraConexao(0, database, "SYSDBA", senha);
+    {
+        auto conexao = Conexao::abre(p);
+        preenche(*conexao, 25);
+    }
+    PastaTemporaria destino;
+    JournalGravado journal;
+    PromptGravado prompt;
+
+    const ResultadoBackup r = executaBackup(
+        p, destino / "fiscora.bkp", {.pastaPrograma = {}, .verifica = true}, journal, prompt);
+    EXPECT_TRUE(r.ok) << r.motivo;
+    EXPECT_TRUE(std::filesystem::is_regular_file(destino / "fiscora.bkp"));
+
+    const auto errada = ConfiguraConexao(0, database, "SYSDBA", "senha-errada");
+    EXPECT_FALSE(executaBackup(errada, destino / "outro.bkp", {}, journal, prompt).ok);
+    EXPECT_FALSE(std::filesystem::exists(destino / "outro.bkp"));
+}
+
+}  // namespace
+}  // namespace fiscora

@@ -1,0 +1,129 @@
+#include "output/servidor_ftp_teste.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "sefaz/pki_teste.h"
+#include "support/pasta_temporaria.h"
+
+extern char** environ;
+
+namespace fiscora::teste {
+namespace {
+
+int portaLivre() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+bool atende(int porta) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(porta));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+struct Processo {
+    pid_t pid = 0;
+    ~Processo() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+std::string aspas(const std::string& s) {
+    std::string r = "'";
+    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return r + "'";
+}
+
+ServidorFtp sobe() {
+    static PastaTemporaria pasta;
+    static Processo processo;
+    ServidorFtp s;
+    s.raiz = pasta / "home";
+    std::filesystem::create_directories(s.raiz / "backups");
+    // Under root the server runs its sessions as nobody, who must write there.
+    for (const auto& p : {pasta.caminho(), s.raiz, s.raiz / "backups"}) ::chmod(p.c_str(), 0777);
+    const PkiTeste& pki = pkiTeste();
+    s.arquivoCA = pki.caPem.string();
+    s.porta = portaLivre();
+
+    const bool root = ::geteuid() == 0;
+    const std::string uid = root ? "65534" : std::to_string(::geteuid());
+    const std::string gid = root ? "65534" : std::to_string(::getegid());
+    const std::string senhas = (pasta / "pureftpd.passwd").string();
+    const std::string base = (pasta / "pureftpd.pdb").string();
+    const std::string criaUsuario = "(echo " + aspas(s.senha) + "; echo " + aspas(s.senha) +
+                                    ") | pure-pw useradd " + aspas(s.usuario) + " -u " + uid +
+                                    " -g " + gid + " -d " + aspas(s.raiz.string()) + " -f " +
+                                    aspas(senhas) + " -m -F " + aspas(base) + " >/dev/null";
+    if (std::system(criaUsuario.c_str()) != 0) {
+        throw std::runtime_error("pure-pw não criou o usuário do servidor FTP de teste");
+    }
+    const int passivas = portaLivre();
+    std::vector<std::string> argumentos = {
+        "pure-ftpd",
+        "-S",
+        "127.0.0.1," + std::to_string(s.porta),
+        "-l",
+        "puredb:" + base,
+        "-E",
+        "-A",
+        "-u",
+        "1",
+        "-Y",
+        "1",
+        "-2",
+        pki.servidor.certPem.string() + "," + pki.servidor.chavePem.string(),
+        "-p",
+        std::to_string(passivas) + ":" + std::to_string(passivas + 50)};
+    std::vector<char*> argv;
+    for (auto& a : argumentos) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawnp(&processo.pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        throw std::runtime_error("não foi possível iniciar pure-ftpd");
+    }
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!atende(s.porta)) {
+        if (std::chrono::steady_clock::now() > limite) {
+            throw std::runtime_error("o servidor FTP de teste não respondeu");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return s;
+}
+
+}  // namespace
+
+const ServidorFtp& servidorFtp() {
+    static const ServidorFtp s = sobe();
+    return s;
+}
+
+}  // namespace fiscora::teste
