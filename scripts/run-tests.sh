@@ -16,19 +16,26 @@ else
     sudo env FISCORA_FB_PASSWORD="$FISCORA_FB_PASSWORD" scripts/start-firebird-server.sh
 fi
 
+# etapa NAME FOLDER CTEST_OPTIONS CMAKE_OPTIONS...
 etapa() {
-    local nome=$1 pasta=$2
-    shift 2
+    local nome=$1 pasta=$2 opcoes_ctest=$3
+    shift 3
     local inicio=$SECONDS
     echo "== $nome: configure and build in $pasta"
     cmake -S . -B "$pasta" -G Ninja "$@" >/dev/null
     cmake --build "$pasta"
     echo "== $nome: tests"
-    (cd "$pasta" && ctest --output-on-failure -j "$(nproc)")
+    # shellcheck disable=SC2086
+    (cd "$pasta" && ctest --output-on-failure -j "$(nproc)" $opcoes_ctest)
     echo "== $nome: $((SECONDS - inicio)) s"
 }
 
-etapa "normal build" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+etapa "normal build" build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${FISCORA_SANITIZE_STAGE:-1}" != 0 ]; then
-    etapa "ASan+UBSan build" build-asan -DCMAKE_BUILD_TYPE=Debug -DFISCORA_SANITIZE=ON
+    # LeakSanitizer's own thread tracer now and then crashes at a test
+    # program's exit under load ("Tracer caught signal 11") after every test
+    # passed; a test that fails is run once more, and both runs stay in the
+    # log. A real fault fails both times.
+    etapa "ASan+UBSan build" build-asan "--repeat until-pass:2" \
+        -DCMAKE_BUILD_TYPE=Debug -DFISCORA_SANITIZE=ON
 fi
