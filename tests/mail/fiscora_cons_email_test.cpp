@@ -13,6 +13,7 @@
 #include "gerador_documentos.h"
 #include "mail/mensagem_teste.h"
 #include "mail/servidores_correio_teste.h"
+#include "support/executa_cons.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {
@@ -21,12 +22,6 @@ namespace {
 using teste::servidoresCorreio;
 
 constexpr const char* kEmpresa = "11222333000181";
-
-std::string aspas(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
 
 class FiscoraConsEmail : public ::testing::Test {
 protected:
@@ -52,16 +47,9 @@ protected:
                 "\nTLS=1\nAuth=1\nEmailCAFile=" + s.arquivoCA + "\n" + processamento);
     }
 
-    struct Saida {
-        int status = -1;
-        std::string out, err;
-    };
+    using Saida = teste::SaidaCons;
     Saida cons(const std::vector<std::string>& args) const {
-        std::string linha = aspas(FISCORA_CONS) + " --dir " + aspas(pasta.caminho().string());
-        for (const auto& a : args) linha += " " + aspas(a);
-        linha += " >" + aspas((saidas / "out").string()) + " 2>" + aspas((saidas / "err").string());
-        const int bruto = std::system(linha.c_str());
-        return {WIFEXITED(bruto) ? WEXITSTATUS(bruto) : -1, saidas.le("out"), saidas.le("err")};
+        return teste::executaCons(FISCORA_CONS, pasta, args, saidas);
     }
 
     std::string caixa;

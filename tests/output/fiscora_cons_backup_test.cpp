@@ -11,6 +11,7 @@
 #include "core/datas.h"
 #include "output/lembrete_backup.h"
 #include "output/servidor_ftp_teste.h"
+#include "support/executa_cons.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {
@@ -19,26 +20,12 @@ namespace {
 using teste::servidorFtp;
 using ::testing::HasSubstr;
 
-std::string aspas(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
-
 class FiscoraConsBackup : public ::testing::Test {
 protected:
-    struct Saida {
-        int status = -1;
-        std::string out, err;
-    };
+    using Saida = teste::SaidaCons;
     // `ambiente`: variables set for this run only, as "NAME=value ".
     Saida cons(const std::vector<std::string>& args, const std::string& ambiente = "") const {
-        std::string linha =
-            ambiente + aspas(FISCORA_CONS) + " --dir " + aspas(pasta.caminho().string());
-        for (const auto& a : args) linha += " " + aspas(a);
-        linha += " >" + aspas((saidas / "out").string()) + " 2>" + aspas((saidas / "err").string());
-        const int bruto = std::system(linha.c_str());
-        return {WIFEXITED(bruto) ? WEXITSTATUS(bruto) : -1, saidas.le("out"), saidas.le("err")};
+        return teste::executaCons(FISCORA_CONS, pasta, args, saidas, ambiente);
     }
     void define(const char* secao, const char* chave, const std::string& valor) const {
         ASSERT_EQ(cons({"settings", "set", secao, chave, valor}).status, 0);

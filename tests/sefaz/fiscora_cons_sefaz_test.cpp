@@ -14,6 +14,7 @@
 #include "core/codificador_segredo.h"
 #include "core/segredo_no_ini.h"
 #include "gerador_documentos.h"
+#include "support/executa_cons.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {
@@ -24,12 +25,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr const char* kEmpresa = "11222333000181";
-
-std::string aspas(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
 
 class FiscoraConsSefaz : public ::testing::Test {
 protected:
@@ -49,17 +44,9 @@ protected:
                           "\nCTeConsultaV4=" + ws.CTeConsultaV4 + "\n");
     }
 
-    struct Saida {
-        int status = -1;
-        std::string out, err;
-    };
-
+    using Saida = teste::SaidaCons;
     Saida cons(const std::vector<std::string>& args) const {
-        std::string linha = aspas(FISCORA_CONS) + " --dir " + aspas(pasta.caminho().string());
-        for (const auto& a : args) linha += " " + aspas(a);
-        linha += " >" + aspas((saidas / "out").string()) + " 2>" + aspas((saidas / "err").string());
-        const int bruto = std::system(linha.c_str());
-        return {WIFEXITED(bruto) ? WEXITSTATUS(bruto) : -1, saidas.le("out"), saidas.le("err")};
+        return teste::executaCons(FISCORA_CONS, pasta, args, saidas);
     }
 
     teste::ServidorSefazTeste servidor;
