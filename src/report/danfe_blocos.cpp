@@ -352,21 +352,13 @@ void continuacaoDadosAdicionais(Desenho& d, const Contexto& c, double y, double 
 }
 
 void rodape(Desenho& d, const Contexto& c) {
-    d.texto(c.g.x, c.g.y + c.g.a - kRodape + 0.5, c.g.l, kRodape - 0.5,
-            QString::fromUtf8(kLinhaSistema), 5.5, Qt::AlignRight | Qt::AlignVCenter);
+    d.linhaSistema(c.g.x, c.g.y + c.g.a, c.g.l, kRodape);
 }
 
 void marcas(Desenho& d, const Contexto& c) {
-    std::vector<QString> textos;
-    if (c.opcoes.cancelada) textos.push_back(QStringLiteral("NF-e CANCELADA"));
-    if (c.nfe.tpAmb == "2") textos.push_back(QStringLiteral("SEM VALOR FISCAL"));
-    const double faixa = c.g.a / static_cast<double>(textos.size() + 1);
-    for (std::size_t i = 0; i < textos.size(); ++i) {
-        const QColor cor = textos[i].contains(QStringLiteral("CANCELADA")) ? QColor(200, 0, 0, 90)
-                                                                           : QColor(0, 0, 0, 60);
-        const double centro = c.g.y + faixa * static_cast<double>(i + 1);
-        d.marcaDagua(c.g.x, centro - 15, c.g.l, 30, textos[i], cor);
-    }
+    d.marcasDocumento(c.g.x, c.g.y, c.g.l, c.g.a,
+                      c.opcoes.cancelada ? QStringLiteral("NF-e CANCELADA") : QString(),
+                      c.nfe.tpAmb == "2");
 }
 
 }  // namespace fiscora::relatorio::danfe

@@ -4,6 +4,10 @@
 #include <QPaintDevice>
 #include <QPen>
 #include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "configuracao_impressao.h"
 
 namespace fiscora::relatorio {
 namespace {
@@ -179,6 +183,23 @@ void Desenho::marcaDagua(double x, double y, double l, double a, const QString& 
     pintor_.setFont(fonte(pontos, true));
     pintor_.setPen(cor);
     pintor_.drawText(ret(x, y, l, a), Qt::AlignCenter, texto);
+}
+
+void Desenho::marcasDocumento(double x, double y, double l, double a, const QString& cancelamento,
+                              bool homologacao) {
+    std::vector<std::pair<QString, QColor>> marcas;
+    if (!cancelamento.isEmpty()) marcas.emplace_back(cancelamento, QColor(200, 0, 0, 90));
+    if (homologacao) marcas.emplace_back(QStringLiteral("SEM VALOR FISCAL"), QColor(0, 0, 0, 60));
+    const double faixa = a / static_cast<double>(marcas.size() + 1);
+    for (std::size_t i = 0; i < marcas.size(); ++i) {
+        const double centro = y + faixa * static_cast<double>(i + 1);
+        marcaDagua(x, centro - 15, l, 30, marcas[i].first, marcas[i].second);
+    }
+}
+
+void Desenho::linhaSistema(double x, double base, double l, double altura) {
+    texto(x, base - altura + 0.5, l, altura - 0.5, QString::fromUtf8(kLinhaSistema), 5.5,
+          Qt::AlignRight | Qt::AlignVCenter);
 }
 
 }  // namespace fiscora::relatorio

@@ -65,6 +65,14 @@ public:
     void marcaDagua(double x, double y, double l, double a, const QString& texto,
                     const QColor& cor);
 
+    // A document's marks spread down the area: `cancelamento` (when not
+    // empty) in red, then "SEM VALOR FISCAL" in grey for homologation.
+    void marcasDocumento(double x, double y, double l, double a, const QString& cancelamento,
+                         bool homologacao);
+
+    // The system line, right-aligned in the last `altura` mm above `base`.
+    void linhaSistema(double x, double base, double l, double altura);
+
 private:
     const QFontMetricsF& metricas(double pontos, bool negrito) const;
 
