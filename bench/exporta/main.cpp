@@ -17,6 +17,7 @@
 #include "db/atualiza_estrutura.h"
 #include "db/conexao.h"
 #include "gerador_documentos.h"
+#include "bancada.h"
 #include "memoria.h"
 #include "output/exporta_documentos.h"
 #include "output/exporta_pacote.h"
@@ -127,13 +128,7 @@ int main(int argc, char** argv) {
     fs::remove_all(pasta);
     fs::create_directories(pasta);
     const fs::path banco = pasta / "exporta.fdb";
-    Conexao::criaBancoFirebird(banco.string(), "SYSDBA", "");
-    auto conexao = Conexao::abre(ConfiguraConexao(0, banco.string(), "SYSDBA", ""));
-    {
-        RelatorioEstrutura r;
-        CriaEstrutura(*conexao, r);
-        AtualizaCampos(*conexao, r);
-    }
+    auto conexao = bench::bancoNovo(banco);
     const auto inicioCarga = Relogio::now();
     const auto ids = preparaAcervo(*conexao, notas, itens);
     std::cout << notas << " notas de " << itens << " itens guardadas em "
