@@ -32,10 +32,10 @@ etapa() {
 
 etapa "normal build" build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${FISCORA_SANITIZE_STAGE:-1}" != 0 ]; then
-    # LeakSanitizer's own thread tracer now and then crashes at a test
-    # program's exit under load ("Tracer caught signal 11") after every test
-    # passed; a test that fails is run once more, and both runs stay in the
-    # log. A real fault fails both times.
+    # A test that fails here is run once more and both runs stay in the log:
+    # a real fault fails both times, while a sanitizer's own trouble at a
+    # program's exit (see LSAN_OPTIONS in tests/CMakeLists.txt) does not
+    # sink the stage.
     etapa "ASan+UBSan build" build-asan "--repeat until-pass:2" \
-        -DCMAKE_BUILD_TYPE=Debug -DFISCORA_SANITIZE=ON
+        -DCMAKE_BUILD_TYPE=Debug -DFISCORA_SANITIZE=ON -DFISCORA_BENCH=OFF
 fi

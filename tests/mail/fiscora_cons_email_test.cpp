@@ -66,13 +66,13 @@ TEST_F(FiscoraConsEmail, ReceberArquivaENviarMandaOXmlGuardadoDaChave) {
     s.entrega(caixa, teste::mensagem("NF-e", {teste::anexo("nota.xml", nota.xml)}));
 
     const auto recebe = cons({"email", "receber"});
-    EXPECT_EQ(recebe.status, 0) << recebe.out << recebe.err;
+    EXPECT_EQ(recebe.status, 0) << recebe;
     EXPECT_NE(recebe.out.find("PROCESSADO    - nota.xml"), std::string::npos) << recebe.out;
     EXPECT_EQ(s.quantas(caixa), 0);
 
     const std::string destino = s.novoUsuario();
     const auto envia = cons({"email", "enviar", "--para", destino + "@local.teste", nota.chave});
-    EXPECT_EQ(envia.status, 0) << envia.out << envia.err;
+    EXPECT_EQ(envia.status, 0) << envia;
     EXPECT_NE(envia.out.find("Email enviado com sucesso !"), std::string::npos);
     ASSERT_EQ(s.quantas(destino), 1);
     EXPECT_NE(s.mensagens(destino)[0].find(nota.chave + "-nfe.xml"), std::string::npos);
@@ -96,12 +96,12 @@ TEST_F(FiscoraConsEmail, OCicloAutomaticoLeAsCaixasQuandoProcessarEstaLigado) {
 
     // Processar off: the cycle leaves the mailbox alone.
     const auto parado = cons({"ciclo"});
-    EXPECT_EQ(parado.status, 0) << parado.out << parado.err;
+    EXPECT_EQ(parado.status, 0) << parado;
     EXPECT_EQ(s.quantas(caixa), 1);
 
     escreveIni(s.senhaDe(caixa), "[Processamento]\nProcessar=1\n");
     const auto ciclo = cons({"ciclo"});
-    EXPECT_EQ(ciclo.status, 0) << ciclo.out << ciclo.err;
+    EXPECT_EQ(ciclo.status, 0) << ciclo;
     EXPECT_EQ(s.quantas(caixa), 0);
     // The note is on file: its stored XML can be mailed.
     const std::string destino = s.novoUsuario();

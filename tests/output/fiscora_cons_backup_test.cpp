@@ -49,7 +49,7 @@ TEST_F(FiscoraConsBackup, AVerifiedBackupGoesToTheDaysFileAndToTheFtpServer) {
     define("Backup", "FTPCAFile", ftp.arquivoCA);
 
     const Saida r = cons({"backup", "--verifica", "--ftp"});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r;
     EXPECT_THAT(r.out, HasSubstr("mesmo número de registros"));
     EXPECT_THAT(r.out, HasSubstr("Transferência efetuada com sucesso."));
 

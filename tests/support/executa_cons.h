@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,19 @@ struct SaidaCons {
     int status = -1;  // -1 when it did not exit normally
     std::string out, err;
 };
+
+// For a failed check: stderr whole, and only the end of stdout, where a
+// long run (gbak's verbose listing) would otherwise push the cause out of
+// a CI log.
+inline std::ostream& operator<<(std::ostream& os, const SaidaCons& s) {
+    constexpr std::size_t kFimDaSaida = 4000;
+    os << "\n--- stderr:\n" << s.err << "\n--- stdout";
+    if (s.out.size() > kFimDaSaida) {
+        return os << " (last " << kFimDaSaida << " characters):\n"
+                  << s.out.substr(s.out.size() - kFimDaSaida);
+    }
+    return os << ":\n" << s.out;
+}
 
 // One shell word, whatever `s` holds.
 inline std::string aspasShell(const std::string& s) {
