@@ -257,17 +257,23 @@ int main(int argc, char** argv) {
     const year_month_day inicioMes{(sys_days{mesPassado} - days{1})};
     const year_month_day primeiroDoMes{inicioMes.year() / inicioMes.month() / 1};
     Grade& notas = *janela.grade("sfnetne");
-    const auto pesquisa = [&](const char* nome, year_month_day de, year_month_day ate) {
+    // The first rows are on screen when the search has returned and the
+    // grid has painted them; the count and sum come after, in the next
+    // round of the event loop.
+    const auto pesquisa = [&](const std::string& nome, year_month_day de, year_month_day ate) {
         janela.edtDtInicialN->setDate(diaDe(de));
         janela.edtDtFinalN->setDate(diaDe(ate));
-        Passo p{nome};
+        Passo p{nome + " (primeiras linhas)"};
         janela.comando(QStringLiteral("btnPesqN"))->trigger();
-        assenta();
-        fecha(p, comandos, linhas(notas));
+        notas.visao().viewport()->repaint();
+        fecha(p, comandos,
+              ", " + std::to_string(notas.modelo().linhasLidas()) + " linha(s) lidas");
+        Passo contagem{nome + " (contagem e soma)"};
+        assenta([&] { return !notas.modelo().contando(); });
+        fecha(contagem, comandos, linhas(notas));
     };
-    pesquisa("pesquisa NF-e de um mês (primeiras linhas)", primeiroDoMes, inicioMes);
-    pesquisa("pesquisa NF-e de dois anos (primeiras linhas)",
-             year_month_day{sys_days{hoje_} - days{729}}, hoje_);
+    pesquisa("pesquisa NF-e de um mês", primeiroDoMes, inicioMes);
+    pesquisa("pesquisa NF-e de dois anos", year_month_day{sys_days{hoje_} - days{729}}, hoje_);
     {
         notas.visao().setFocus();
         notas.visao().setCurrentIndex(notas.modelo().index(0, 0));

@@ -190,7 +190,7 @@ ResultadoCiclo executaCiclo(ContextoCiclo& c) {
     // 5. The ERP hand-off, when its table exists.
     try {
         ContextoManifestacao m = contextoManifestacao(c);
-        r.integracao = processaFilaIntegracao(m);
+        r.integracao = processaFilaIntegracao(m, c.integracao);
         if (r.integracao.pendentes > 0) {
             informa(c, "Integração: " + std::to_string(r.integracao.respondidos) + " de " +
                            std::to_string(r.integracao.pendentes) + " pedido(s) respondido(s).");

@@ -37,6 +37,7 @@ struct ContextoCiclo {
     RelogioSefaz agora = [] { return std::chrono::system_clock::now(); };
     AcompanhamentoDestinadas* lotes = nullptr;
     AcompanhamentoEventos* eventos = nullptr;
+    AcompanhamentoIntegracao* integracao = nullptr;  // the ERP hand-off's window
     // One line for the person or the log of the run (FiscoraCons prints it).
     std::function<void(std::string_view)> informa = {};
 };

@@ -26,6 +26,10 @@ LinhasConsulta::LinhasConsulta(ConsultaGrade consulta, std::int64_t total, int p
           std::clamp<std::int64_t>(total, 0, std::numeric_limits<int>::max()))),
       guardadas_(std::max(paginasGuardadas, 1)) {}
 
+void LinhasConsulta::defineTotal(std::int64_t total) {
+    total_ = static_cast<int>(std::clamp<std::int64_t>(total, 0, std::numeric_limits<int>::max()));
+}
+
 int LinhasConsulta::tamanho(int pagina) const {
     return std::clamp(total_ - inicio(pagina), 0, kTamanhoPagina);
 }

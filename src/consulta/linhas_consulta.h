@@ -34,6 +34,10 @@ public:
 
     const ConsultaGrade& consulta() const { return consulta_; }
     int total() const { return total_; }
+    // The count, once known: a search opens on its first page alone, and is
+    // counted after it is on screen. Pages read keep their rows; rows past
+    // the new total are no longer shown.
+    void defineTotal(std::int64_t total);
     // Rows read and held.
     int lidas() const { return lidas_; }
     bool lida(int linha) const;

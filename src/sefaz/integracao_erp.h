@@ -5,9 +5,38 @@
 // and deletes the requests whose event was registered (135, 136, 573).
 // Requests answered otherwise stay for the ERP to read.
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "sefaz/manifestacao_destinatario.h"
 
 namespace fiscora {
+
+// One pending request as the ERP wrote it.
+struct PedidoIntegracao {
+    std::int64_t id = 0;
+    std::string chave;
+    std::string cnpj;  // the own company that sends the event
+    int evento = 0;    // 1 confirmação, 2 desconhecimento, 3 não realizada, 4 ciência
+    int orgao = 0;     // as the ERP gave it; not used
+    std::string justificativa;
+};
+
+// Who watches a run of the queue (the desktop's integration window).
+class AcompanhamentoIntegracao {
+public:
+    virtual ~AcompanhamentoIntegracao() = default;
+    // The pending requests, in the order they will be sent.
+    virtual void iniciaFila(const std::vector<PedidoIntegracao>& pedidos) = 0;
+    // The request at `indice` was answered (`cStat`, SEFAZ's text) or could
+    // not be (no cStat, the error's text).
+    virtual void concluiPedido(std::size_t indice, std::optional<int> cStat,
+                               std::string_view motivo) = 0;
+    virtual void encerraFila() = 0;
+};
 
 struct ResultadoIntegracao {
     int pendentes = 0;    // requests found pending
@@ -17,6 +46,7 @@ struct ResultadoIntegracao {
 };
 
 // Nothing when the queue table does not exist.
-ResultadoIntegracao processaFilaIntegracao(ContextoManifestacao& contexto);
+ResultadoIntegracao processaFilaIntegracao(ContextoManifestacao& contexto,
+                                           AcompanhamentoIntegracao* acompanhamento = nullptr);
 
 }  // namespace fiscora

@@ -123,6 +123,7 @@ Grade::Grade(Conexao& conexao, const DefinicaoGrade& definicao, QWidget* pai)
     espera_.setInterval(300);
     connect(&espera_, &QTimer::timeout, this, &Grade::aplicaFiltro);
     connect(cabecalho_, &QHeaderView::sectionResized, this, &Grade::atualizaRodape);
+    connect(modelo_, &ModeloConsulta::totaisLidos, this, &Grade::atualizaRodape);
 
     auto* barraRodape = new QHBoxLayout;
     barraRodape->setContentsMargins(4, 0, 4, 0);
@@ -276,7 +277,17 @@ QString Grade::textoRodape() const {
     return soma_->text();
 }
 
+QString Grade::textoContagem() const {
+    return rodape_->text();
+}
+
 void Grade::atualizaRodape() {
+    if (modelo_->aberto() && (modelo_->contando() || modelo_->semContagem())) {
+        rodape_->setText(modelo_->contando() ? QStringLiteral("Contando registros...")
+                                             : QStringLiteral("Contagem indisponível"));
+        soma_->clear();
+        return;
+    }
     const auto total = modelo_->aberto() ? modelo_->totalLinhas() : 0;
     rodape_->setText(QStringLiteral("%1 registro(s)").arg(total));
     soma_->setText(textoSoma());

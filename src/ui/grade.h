@@ -95,6 +95,8 @@ public:
     // "R$ 1.234,56" under the money column; empty without one.
     QString textoSoma() const;
     QString textoRodape() const;
+    // "N registro(s)" under the rows, or that they are being counted.
+    QString textoContagem() const;
     // The rows commands act on, as rows of modelo(): the focused one (-1
     // when none) and the selected ones in the order they were selected. A
     // row of the second level stands for its row; grouped, there are none.

@@ -78,7 +78,7 @@ void TfrmKvoNfeM_r::avancaDocumento() {
 }
 
 void TfrmKvoNfeM_r::concluiLote(int processados, int incluidos, std::string_view nsu,
-                                std::string_view data) {
+                                std::string_view dataLote) {
     const int linha = grade_->rowCount() - 1;
     if (linha < 0) return;
     const QString resultado =
@@ -87,7 +87,7 @@ void TfrmKvoNfeM_r::concluiLote(int processados, int incluidos, std::string_view
             : QStringLiteral("%1 documento(s) processado(s) - %2 documento(s) incluido(s)")
                   .arg(processados)
                   .arg(incluidos);
-    grade_->setItem(linha, 1, new QTableWidgetItem(qtexto(data)));
+    grade_->setItem(linha, 1, new QTableWidgetItem(qtexto(dataLote)));
     grade_->setItem(linha, 2, new QTableWidgetItem(resultado));
     grade_->setItem(linha, 3, new QTableWidgetItem(qtexto(nsuSemZeros(nsu))));
     QCoreApplication::processEvents();

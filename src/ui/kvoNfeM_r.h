@@ -24,7 +24,7 @@ public:
     void iniciaLote(int numero, std::string_view maxNSU, int documentos) override;
     void avancaDocumento() override;
     void concluiLote(int processados, int incluidos, std::string_view nsu,
-                     std::string_view data) override;
+                     std::string_view dataLote) override;
 
     // The query ended: "Processo interrompido" with the warning that SEFAZ
     // holds more, or "Processo encerrado"; "Fechar" on, "Interromper" off.

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QFont>
 #include <algorithm>
+#include <limits>
 
 #include "celulas_grade.h"
 #include "core/datas.h"
@@ -40,8 +41,11 @@ std::chrono::year_month_day ModeloConsulta::diaDeHoje() const {
 
 void ModeloConsulta::fecha() {
     beginResetModel();
+    ++pesquisa_;
     aberto_ = false;
     falhou_ = false;
+    contando_ = false;
+    semContagem_ = false;
     linhas_ = LinhasConsulta(linhas_.consulta(), 0);
     detalhes_.clear();
     totalLinhas_ = 0;
@@ -51,25 +55,79 @@ void ModeloConsulta::fecha() {
 
 void ModeloConsulta::abre(ConsultaGrade consulta) {
     fecha();
-    const Resultado totais = conexao_.consulta(consulta.sqlTotais(), consulta.parametros());
+    // One page first, as if the search held exactly that many rows.
+    LinhasConsulta linhas(std::move(consulta), kTamanhoPagina);
+    const auto lidas = linhas.le(conexao_, 0, kTamanhoPagina - 1);
+    const bool umaPagina = linhas.lidas() < kTamanhoPagina;
+    if (umaPagina) linhas.defineTotal(linhas.lidas());
+    beginResetModel();
+    linhas_ = std::move(linhas);
+    totalLinhas_ = linhas_.total();
+    aberto_ = true;
+    contando_ = true;
+    endResetModel();
+    if (complemento_) {
+        for (const auto& [primeira, ultima] : lidas) {
+            const int ate = std::min(ultima, linhas_.total() - 1);
+            if (primeira <= ate) complemento_(*this, primeira, ate);
+        }
+    }
+    if (umaPagina) {
+        try {
+            leTotais();
+        } catch (...) {
+            fecha();
+            throw;
+        }
+        return;
+    }
+    // After the page is painted: the queued call runs behind the paint
+    // events the reset posted.
+    QMetaObject::invokeMethod(
+        this,
+        [this, pesquisa = pesquisa_] {
+            if (pesquisa != pesquisa_ || !contando_) return;
+            try {
+                leTotais();
+            } catch (const std::exception& e) {
+                // The rows read stay; the footer says the count is unknown.
+                contando_ = false;
+                semContagem_ = true;
+                falhou_ = true;
+                if (aoFalhar_) aoFalhar_(e.what());
+                emit totaisLidos();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ModeloConsulta::leTotais() {
     std::int64_t total = 0;
     std::optional<Decimal> soma;
+    const ConsultaGrade& consulta = linhas_.consulta();
+    const Resultado totais = conexao_.consulta(consulta.sqlTotais(), consulta.parametros());
     if (!totais.linhas.empty()) {
         const auto& linha = totais.linhas.front();
         total = contagemDe(linha.at(totais.coluna("QT_LINHAS")));
         if (!consulta.soma.empty()) soma = decimalDaSoma(linha.at(totais.coluna("VR_SOMA")));
     }
-    LinhasConsulta linhas(std::move(consulta), total);
-    const auto lidas = linhas.le(conexao_, 0, kTamanhoPagina - 1);
-    beginResetModel();
-    linhas_ = std::move(linhas);
+    const int antes = linhas_.total();
+    const int depois = static_cast<int>(
+        std::clamp<std::int64_t>(total, 0, std::numeric_limits<int>::max()));
+    if (depois > antes) {
+        beginInsertRows({}, antes, depois - 1);
+        linhas_.defineTotal(depois);
+        endInsertRows();
+    } else if (depois < antes) {
+        // Rows left the store between the page and the count.
+        beginRemoveRows({}, depois, antes - 1);
+        linhas_.defineTotal(depois);
+        endRemoveRows();
+    }
     totalLinhas_ = total;
     soma_ = std::move(soma);
-    aberto_ = true;
-    endResetModel();
-    if (complemento_) {
-        for (const auto& [primeira, ultima] : lidas) complemento_(*this, primeira, ultima);
-    }
+    contando_ = false;
+    emit totaisLidos();
 }
 
 void ModeloConsulta::reabre() {

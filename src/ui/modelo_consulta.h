@@ -1,7 +1,10 @@
 #pragma once
-// A read-only model over one store's search. One aggregate gives the row
-// count and the footer sum up front, and the model has that many rows from
-// the start: the view's scrollbar and Ctrl+End reach the real last row. Rows
+// A read-only model over one store's search. The first page is read and
+// shown first; when it comes back full, one aggregate then gives the row
+// count and the footer sum, right after the page is on screen (a month of
+// notes is counted in about the time its first page takes), and the model
+// grows to that many rows: the view's scrollbar and Ctrl+End reach the real
+// last row. A shorter first page is the whole search, summed at once. Rows
 // are read a page at a time only when they come into view (LinhasConsulta
 // says how): a search over a million rows opens as fast as one over a
 // hundred. A row not read yet shows empty cells until its page arrives.
@@ -34,9 +37,14 @@ public:
 
     ModeloConsulta(Conexao& conexao, const DefinicaoGrade& definicao, QObject* pai = nullptr);
 
-    // Runs the search: the totals and the first page. Throws ErroBanco; the
-    // model is then empty.
+    // Runs the search: the first page and, for a search of one page, its
+    // totals. Throws ErroBanco; the model is then empty. A longer search is
+    // counted when the event loop next runs (totaisLidos() then).
     void abre(ConsultaGrade consulta);
+    // The count of a long search has not come back yet.
+    bool contando() const { return contando_; }
+    // Its count failed (reported): the rows read so far are all it has.
+    bool semContagem() const { return semContagem_; }
     void fecha();
     // The same search again (after a change to the rows).
     void reabre();
@@ -90,6 +98,12 @@ public:
     void leSob(int primeira, int ultima) override { leDetalhes(primeira, ultima); }
 
     QModelIndex index(int linha, int coluna, const QModelIndex& pai = {}) const override;
+signals:
+    // The count and sum of the search are known (or their reading failed,
+    // which was reported).
+    void totaisLidos();
+
+public:
     QModelIndex parent(const QModelIndex& indice) const override;
     int rowCount(const QModelIndex& pai = {}) const override;
     int columnCount(const QModelIndex& pai = {}) const override;
@@ -110,6 +124,8 @@ private:
     };
 
     void anuncia(const std::vector<std::pair<int, int>>& lidas);
+    // The count and sum; throws ErroBanco.
+    void leTotais();
     QVariant dadoDetalhe(const QModelIndex& indice, int papel) const;
 
     Conexao& conexao_;
@@ -117,6 +133,9 @@ private:
     LinhasConsulta linhas_;
     bool aberto_ = false;
     bool falhou_ = false;  // a read failed: no more until the search runs again
+    bool contando_ = false;
+    bool semContagem_ = false;
+    int pesquisa_ = 0;  // which search a queued count belongs to
     std::int64_t totalLinhas_ = 0;
     std::optional<Decimal> soma_;
     std::optional<CoresGrade> cores_;

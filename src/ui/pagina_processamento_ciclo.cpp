@@ -2,6 +2,7 @@
 // and stop button as a folder run, with the cycle's lines and failures in the
 // "SAÍDAS" journal. It stays on the window's thread and connection and lets
 // the event loop run at each line, as the folder run does between files.
+// The ERP hand-off shows its requests in the integration window.
 
 #include <QAction>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "journal_janela.h"
+#include "kvoDEdA_qlv.h"
 #include "pagina_processamento.h"
 #include "prompt_janela.h"
 #include "sefaz/sessao_sefaz.h"
@@ -47,6 +49,8 @@ std::optional<ResultadoCiclo> PaginaProcessamento::executaCicloManifesto() {
                                *journalSaida_,
                                parar_};
         contexto.informa = [&linha](std::string_view texto) { linha(texto, CorJornal::Padrao); };
+        TfrmDEdA_qlv integracao(this);
+        contexto.integracao = &integracao;
         r = executaCiclo(contexto);
     } catch (const std::exception& e) {
         r.ok = false;

@@ -128,7 +128,9 @@ TEST_F(Danfe, EveryItemAppearsOnceAndInOrderAcrossThePages) {
         esperaUmaVezEmOrdem(juntas(paginas), codigos(itens));
         // The header, with the key, repeats on every page.
         for (const auto& p : paginas) EXPECT_NE(semEspacos(p).find(nfe.chave), std::string::npos);
-        if (itens == 300) EXPECT_GT(paginas.size(), 3U);
+        if (itens == 300) {
+            EXPECT_GT(paginas.size(), 3U);
+        }
         EXPECT_EQ(codigoLido(pasta_, pdf()), nfe.chave);
     }
 }

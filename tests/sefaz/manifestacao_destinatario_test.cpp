@@ -254,8 +254,24 @@ TEST_F(ManifestacaoEntradas, EveryPendingERPRequestIsAnsweredInOneRunAndTheRegis
         {{"chave", chaves[0]}, {"cnpj", std::string(kEmpresaDestinada)}});
     servidor.proximosEventos({"135", "573", "596", "136"});
     ContextoManifestacao c = contexto();
+    // What the desktop's integration window is told.
+    struct Janela : AcompanhamentoIntegracao {
+        std::vector<std::int64_t> ids;
+        std::vector<std::optional<int>> respostas;
+        bool encerrada = false;
+        void iniciaFila(const std::vector<PedidoIntegracao>& pedidos) override {
+            for (const auto& p : pedidos) ids.push_back(p.id);
+        }
+        void concluiPedido(std::size_t, std::optional<int> cStat, std::string_view) override {
+            respostas.push_back(cStat);
+        }
+        void encerraFila() override { encerrada = true; }
+    } janela;
 
-    const ResultadoIntegracao r = processaFilaIntegracao(c);
+    const ResultadoIntegracao r = processaFilaIntegracao(c, &janela);
+    EXPECT_EQ(janela.ids, (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(janela.respostas, (std::vector<std::optional<int>>{135, 573, 596, 136}));
+    EXPECT_TRUE(janela.encerrada);
 
     EXPECT_EQ(r.pendentes, 4);
     EXPECT_EQ(r.respondidos, 4);

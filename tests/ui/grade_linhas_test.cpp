@@ -1,8 +1,8 @@
 // A grid over more rows than a page, against a real embedded database: it
-// spans every row of the search from the start, so that its scrollbar and
-// Ctrl+End reach the real last row (read from the end, without the rows in
-// between), and a command on rows selected beyond those read gets every one
-// of them.
+// shows the first page, is counted right after, and then spans every row of
+// the search, so that its scrollbar and Ctrl+End reach the real last row
+// (read from the end, without the rows in between), and a command on rows
+// selected beyond those read gets every one of them.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +64,27 @@ TEST_F(GradeLinhas, CtrlEndAndTheScrollbarReachTheRealLastRow) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !nota(primeiraVisivel()).isEmpty(); }));
     EXPECT_EQ(nota(primeiraVisivel()), QString::number(primeiraVisivel()));
     EXPECT_EQ(m.rowCount(), kLinhas) << "the count stays as the search gave it";
+}
+
+TEST_F(GradeLinhas, ALongSearchShowsItsFirstPageAndIsCountedRightAfter) {
+    grade->pesquisa({});
+    ModeloConsulta& m = grade->modelo();
+    EXPECT_EQ(m.rowCount(), ModeloConsulta::kTamanhoPagina);
+    EXPECT_TRUE(m.contando());
+    EXPECT_EQ(grade->textoContagem(), QStringLiteral("Contando registros..."));
+    EXPECT_EQ(nota(0), QStringLiteral("0"));
+
+    QApplication::processEvents();
+    EXPECT_FALSE(m.contando());
+    EXPECT_EQ(m.rowCount(), kLinhas);
+    EXPECT_EQ(grade->textoContagem(), QStringLiteral("%1 registro(s)").arg(kLinhas));
+
+    // A count queued for a search closed before it ran is dropped.
+    grade->pesquisa({});
+    m.fecha();
+    QApplication::processEvents();
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_FALSE(m.contando());
 }
 
 TEST_F(GradeLinhas, ACommandOnEveryRowGetsTheRowsNotReadYet) {

@@ -446,6 +446,7 @@ TEST_F(JanelaPrincipal, GridsReadTheirRowsOnePageAtATime) {
     log.dtInicial().setDate(QDate(2019, 5, 1));
     log.dtFinal().setDate(QDate(2019, 5, 1));
     log.btnPesquisar().trigger();
+    QApplication::processEvents();  // the count follows the first page
     ModeloConsulta& m = log.grade().modelo();
     EXPECT_EQ(m.totalLinhas(), 450);
     EXPECT_EQ(m.rowCount(), 450);

@@ -1,5 +1,6 @@
 // The windows of the recipient side: the query options, the batches of a
-// query, the instability notice with its manual, and the events being sent.
+// query, the instability notice with its manual, the events being sent and
+// the ERP's requests being answered.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "support/pasta_temporaria.h"
 #include "ui/kvoDEdA_h.h"
+#include "ui/kvoDEdA_qlv.h"
 #include "ui/kvoNfeM_c.h"
 #include "ui/kvoNfeM_e.h"
 #include "ui/kvoNfeM_r.h"
@@ -94,6 +96,42 @@ TEST(JanelasManifesto, TheEventsWindowAdvancesPerResultAndEndsWithoutInterromper
     j.encerra();
     EXPECT_EQ(j.lblStatus().text(), QStringLiteral("Processo encerrado"));
     EXPECT_FALSE(j.btnInterromper().isEnabled());
+}
+
+TEST(JanelasManifesto, TheIntegrationWindowNamesEachEventAndWritesWhatSefazAnswered) {
+    TfrmDEdA_qlv j;
+    EXPECT_TRUE(j.findChild<QPushButton*>(QStringLiteral("btnIniciar"))->isHidden());
+    std::vector<PedidoIntegracao> pedidos;
+    for (int evento : {1, 3, 2, 4}) {
+        PedidoIntegracao p;
+        p.id = 10 + evento;
+        p.chave = "3526";
+        p.evento = evento;
+        p.orgao = 91;
+        pedidos.push_back(p);
+    }
+    j.iniciaFila(pedidos);
+    EXPECT_TRUE(j.isVisible());
+    ASSERT_EQ(j.grade().rowCount(), 4);
+    const QStringList nomes = {QStringLiteral("Confirmação da op."),
+                               QStringLiteral("Op. Não Realizada"),
+                               QStringLiteral("Desconhecimento da op."),
+                               QStringLiteral("Ciência da operação")};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(j.grade().item(i, 3)->text(), nomes[i]) << i;
+        EXPECT_EQ(j.grade().item(i, 5)->text(), QStringLiteral("999")) << i;
+    }
+
+    j.concluiPedido(0, 135, "Evento registrado e vinculado a NF-e");
+    j.concluiPedido(1, std::nullopt, "sem resposta");
+    EXPECT_EQ(j.grade().item(0, 5)->text(), QStringLiteral("135"));
+    EXPECT_EQ(j.grade().item(0, 7)->text(), QStringLiteral("Evento registrado e vinculado a NF-e"));
+    EXPECT_EQ(j.grade().item(1, 5)->text(), QStringLiteral("999")) << "still pending";
+    EXPECT_EQ(j.grade().item(1, 7)->text(), QStringLiteral("sem resposta"));
+    EXPECT_EQ(j.barra().value(), 2);
+
+    j.encerraFila();
+    EXPECT_FALSE(j.isVisible());
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ TEST_F(OrdenacaoGrade, EveryRowComesOnceInTheColumnsOrderAcrossThePages) {
         SCOPED_TRACE(std::string(caso.campo) +
                      (caso.sentido == Qt::DescendingOrder ? " desc" : " asc"));
         g.ordena(gradeRegistros().indice(caso.campo), caso.sentido);
+        QApplication::processEvents();  // the count follows the first page
         EXPECT_EQ(g.modelo().rowCount(), kLinhas);
         EXPECT_EQ(g.modelo().linhasLidas(), ModeloConsulta::kTamanhoPagina);
         const auto linhas = todas(g, caso.campo);

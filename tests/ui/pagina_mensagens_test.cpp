@@ -245,6 +245,7 @@ TEST_F(PaginaMensagensTest, MessagesSharingDateAndTimeAreReadPageByPage) {
     });
     periodo(20, 21);
     pagina->btnPesquisar().trigger();
+    QApplication::processEvents();  // the count follows the first page
     ModeloConsulta& m = pagina->grade().modelo();
     EXPECT_EQ(m.totalLinhas(), 210);
     EXPECT_EQ(m.rowCount(), 210);
