@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds Fiscora and runs the whole test
-# suite twice: a normal build, then one with AddressSanitizer and
-# UndefinedBehaviorSanitizer. FISCORA_SANITIZE_STAGE=0 skips the second.
+# Sets up a fresh Debian 12 machine, builds Fiscora with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the whole test suite on that build:
+# what CI runs. FISCORA_NORMAL_STAGE=1 first builds and tests the programs as
+# they ship (RelWithDebInfo) too; two full builds take about an hour on two
+# cores, too long for every CI run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,12 +32,11 @@ etapa() {
     echo "== $nome: $((SECONDS - inicio)) s"
 }
 
-etapa "normal build" build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-if [ "${FISCORA_SANITIZE_STAGE:-1}" != 0 ]; then
-    # A test that fails here is run once more and both runs stay in the log:
-    # a real fault fails both times, while a sanitizer's own trouble at a
-    # program's exit (see LSAN_OPTIONS in tests/CMakeLists.txt) does not
-    # sink the stage.
-    etapa "ASan+UBSan build" build-asan "--repeat until-pass:2" \
-        -DCMAKE_BUILD_TYPE=Debug -DFISCORA_SANITIZE=ON -DFISCORA_BENCH=OFF
+if [ "${FISCORA_NORMAL_STAGE:-0}" = 1 ]; then
+    etapa "normal build" build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+# A test that fails here is run once more and both runs stay in the log: a
+# real fault fails both times, while a sanitizer's own trouble at a program's
+# exit (see LSAN_OPTIONS in tests/CMakeLists.txt) does not sink the run.
+etapa "ASan+UBSan build" build-asan "--repeat until-pass:2" \
+    -DCMAKE_BUILD_TYPE=Debug -DFISCORA_SANITIZE=ON
