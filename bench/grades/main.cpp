@@ -257,15 +257,14 @@ int main(int argc, char** argv) {
     const year_month_day inicioMes{(sys_days{mesPassado} - days{1})};
     const year_month_day primeiroDoMes{inicioMes.year() / inicioMes.month() / 1};
     Grade& notas = *janela.grade("sfnetne");
-    // The first rows are on screen when the search has returned and the
-    // grid has painted them; the count and sum come after, in the next
-    // round of the event loop.
+    // The first rows are on screen when the search has returned: the grid
+    // paints its first page before it returns. The count and sum come after,
+    // in the next round of the event loop.
     const auto pesquisa = [&](const std::string& nome, year_month_day de, year_month_day ate) {
         janela.edtDtInicialN->setDate(diaDe(de));
         janela.edtDtFinalN->setDate(diaDe(ate));
         Passo p{nome + " (primeiras linhas)"};
         janela.comando(QStringLiteral("btnPesqN"))->trigger();
-        notas.visao().viewport()->repaint();
         fecha(p, comandos,
               ", " + std::to_string(notas.modelo().linhasLidas()) + " linha(s) lidas");
         Passo contagem{nome + " (contagem e soma)"};

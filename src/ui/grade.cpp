@@ -210,6 +210,12 @@ void Grade::pesquisa(std::vector<CondicaoSQL> filtrosDaPagina) {
         throw;
     }
     atualizaRodape();
+    if (modelo_->contando() && isVisible()) {
+        // The first page on screen now, before the count that the model has
+        // queued: left to the event loop, the paint could come after it.
+        visao_->viewport()->repaint();
+        rodape_->repaint();
+    }
     emit pesquisada();
 }
 

@@ -81,8 +81,8 @@ void ModeloConsulta::abre(ConsultaGrade consulta) {
         }
         return;
     }
-    // After the page is painted: the queued call runs behind the paint
-    // events the reset posted.
+    // The count waits for the event loop; the grid paints the page before
+    // returning to it (Grade::pesquisa).
     QMetaObject::invokeMethod(
         this,
         [this, pesquisa = pesquisa_] {

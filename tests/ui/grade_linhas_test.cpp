@@ -66,15 +66,31 @@ TEST_F(GradeLinhas, CtrlEndAndTheScrollbarReachTheRealLastRow) {
     EXPECT_EQ(m.rowCount(), kLinhas) << "the count stays as the search gave it";
 }
 
+// Counts the paints of a widget.
+class Pinturas : public QObject {
+public:
+    int vezes = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++vezes;
+        return false;
+    }
+};
+
 TEST_F(GradeLinhas, ALongSearchShowsItsFirstPageAndIsCountedRightAfter) {
-    grade->pesquisa({});
     ModeloConsulta& m = grade->modelo();
+    Pinturas pinturas;
+    grade->visao().viewport()->installEventFilter(&pinturas);
+    int pintadasAoContar = -1;
+    QObject::connect(&m, &ModeloConsulta::totaisLidos, grade.get(),
+                     [&] { pintadasAoContar = pinturas.vezes; });
+    grade->pesquisa({});
     EXPECT_EQ(m.rowCount(), ModeloConsulta::kTamanhoPagina);
     EXPECT_TRUE(m.contando());
     EXPECT_EQ(grade->textoContagem(), QStringLiteral("Contando registros..."));
     EXPECT_EQ(nota(0), QStringLiteral("0"));
 
     QApplication::processEvents();
+    EXPECT_GT(pintadasAoContar, 0) << "the page is painted before the count";
     EXPECT_FALSE(m.contando());
     EXPECT_EQ(m.rowCount(), kLinhas);
     EXPECT_EQ(grade->textoContagem(), QStringLiteral("%1 registro(s)").arg(kLinhas));
