@@ -22,12 +22,15 @@ std::string maiusculas(std::string s) {
 
 LinhasConsulta::LinhasConsulta(ConsultaGrade consulta, std::int64_t total, int paginasGuardadas)
     : consulta_(std::move(consulta)),
-      total_(static_cast<int>(
-          std::clamp<std::int64_t>(total, 0, std::numeric_limits<int>::max()))),
+      total_(linhasDaContagem(total)),
       guardadas_(std::max(paginasGuardadas, 1)) {}
 
+int LinhasConsulta::linhasDaContagem(std::int64_t total) {
+    return static_cast<int>(std::clamp<std::int64_t>(total, 0, std::numeric_limits<int>::max()));
+}
+
 void LinhasConsulta::defineTotal(std::int64_t total) {
-    total_ = static_cast<int>(std::clamp<std::int64_t>(total, 0, std::numeric_limits<int>::max()));
+    total_ = linhasDaContagem(total);
 }
 
 int LinhasConsulta::tamanho(int pagina) const {

@@ -38,6 +38,8 @@ public:
     // counted after it is on screen. Pages read keep their rows; rows past
     // the new total are no longer shown.
     void defineTotal(std::int64_t total);
+    // A count as the number of rows a grid can span.
+    static int linhasDaContagem(std::int64_t total);
     // Rows read and held.
     int lidas() const { return lidas_; }
     bool lida(int linha) const;

@@ -3,7 +3,6 @@
 #include <QBrush>
 #include <QFont>
 #include <algorithm>
-#include <limits>
 
 #include "celulas_grade.h"
 #include "core/datas.h"
@@ -112,8 +111,7 @@ void ModeloConsulta::leTotais() {
         if (!consulta.soma.empty()) soma = decimalDaSoma(linha.at(totais.coluna("VR_SOMA")));
     }
     const int antes = linhas_.total();
-    const int depois = static_cast<int>(
-        std::clamp<std::int64_t>(total, 0, std::numeric_limits<int>::max()));
+    const int depois = LinhasConsulta::linhasDaContagem(total);
     if (depois > antes) {
         beginInsertRows({}, antes, depois - 1);
         linhas_.defineTotal(depois);

@@ -26,10 +26,13 @@
 #include "db/registro_eventos.h"
 #include "gerador_documentos.h"
 #include "output/empacota.h"
+#include "support/executa_cons.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {
 namespace {
+
+using teste::aspasShell;
 
 using teste::PastaTemporaria;
 using ::testing::HasSubstr;
@@ -41,12 +44,6 @@ struct Saida {
     std::string out;
     std::string err;
 };
-
-std::string aspas(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
 
 class FiscoraCons : public ::testing::Test {
 protected:
@@ -67,10 +64,10 @@ protected:
     // Runs a FiscoraCons binary (the build's or a copy) with these arguments.
     Saida executa(const std::filesystem::path& programa, const std::vector<std::string>& args,
                   const std::string& nome) const {
-        std::string linha = aspas(programa.string());
-        for (const auto& a : args) linha += " " + aspas(a);
-        linha += " >" + aspas((saidas / (nome + ".out")).string()) + " 2>" +
-                 aspas((saidas / (nome + ".err")).string());
+        std::string linha = aspasShell(programa.string());
+        for (const auto& a : args) linha += " " + aspasShell(a);
+        linha += " >" + aspasShell((saidas / (nome + ".out")).string()) + " 2>" +
+                 aspasShell((saidas / (nome + ".err")).string());
         const int bruto = std::system(linha.c_str());
         Saida s;
         s.status = WIFEXITED(bruto) ? WEXITSTATUS(bruto) : -1;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sefaz/pki_teste.h"
+#include "support/executa_cons.h"
 #include "support/pasta_temporaria.h"
 #include "support/portas_loopback.h"
 
@@ -34,12 +35,6 @@ struct Processo {
     }
 };
 
-std::string aspas(const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return r + "'";
-}
-
 ServidorFtp sobe() {
     static PastaTemporaria pasta;
     static Processo processo;
@@ -57,10 +52,10 @@ ServidorFtp sobe() {
     const std::string gid = root ? "65534" : std::to_string(::getegid());
     const std::string senhas = (pasta / "pureftpd.passwd").string();
     const std::string base = (pasta / "pureftpd.pdb").string();
-    const std::string criaUsuario = "(echo " + aspas(s.senha) + "; echo " + aspas(s.senha) +
-                                    ") | pure-pw useradd " + aspas(s.usuario) + " -u " + uid +
-                                    " -g " + gid + " -d " + aspas(s.raiz.string()) + " -f " +
-                                    aspas(senhas) + " -m -F " + aspas(base) + " >/dev/null";
+    const std::string criaUsuario = "(echo " + aspasShell(s.senha) + "; echo " + aspasShell(s.senha) +
+                                    ") | pure-pw useradd " + aspasShell(s.usuario) + " -u " + uid +
+                                    " -g " + gid + " -d " + aspasShell(s.raiz.string()) + " -f " +
+                                    aspasShell(senhas) + " -m -F " + aspasShell(base) + " >/dev/null";
     if (std::system(criaUsuario.c_str()) != 0) {
         throw std::runtime_error("pure-pw não criou o usuário do servidor FTP de teste");
     }
