@@ -90,6 +90,25 @@ ResultadoDistribuicaoEmpresa distribuicaoEmpresa(ContextoCiclo& c, std::string_v
     return r;
 }
 
+ResultadoIntegracao etapaIntegracao(ContextoManifestacao& m, AcompanhamentoIntegracao* janela,
+                                    const std::function<void(std::string_view)>& informa,
+                                    std::vector<std::string>& falhas) {
+    ResultadoIntegracao r;
+    try {
+        r = processaFilaIntegracao(m, janela);
+        if (r.pendentes > 0 && informa) {
+            informa("Integração: " + std::to_string(r.respondidos) + " de " +
+                    std::to_string(r.pendentes) + " pedido(s) respondido(s).");
+        }
+        if (r.falhas > 0) {
+            falhas.push_back("Integração: " + std::to_string(r.falhas) + " pedido(s) com erro.");
+        }
+    } catch (const std::exception& e) {
+        falhas.push_back(std::string("Integração: ") + e.what());
+    }
+    return r;
+}
+
 ResultadoCiclo executaCiclo(ContextoCiclo& c) {
     ResultadoCiclo r;
     auto falha = [&r](std::string texto) {
@@ -109,10 +128,7 @@ ResultadoCiclo executaCiclo(ContextoCiclo& c) {
         try {
             const ResumoEmail e = etapaEmail(c.ambiente, c.consultaSefaz, c.journal, c.parar);
             soma(e.arquivos);
-            if (e.interrompido) falha("Recebimento de e-mails interrompido.");
-            if (e.falhas > 0) {
-                falha("Recebimento de e-mails: " + std::to_string(e.falhas) + " falha(s).");
-            }
+            for (std::string& f : falhasEtapaEmail(e)) falha(std::move(f));
         } catch (const std::exception& e) {
             // A failed mail step never stops the cycle.
             falha(std::string("Recebimento de e-mails: ") + e.what());
@@ -188,19 +204,10 @@ ResultadoCiclo executaCiclo(ContextoCiclo& c) {
     }
 
     // 5. The ERP hand-off, when its table exists.
-    try {
-        ContextoManifestacao m = contextoManifestacao(c);
-        r.integracao = processaFilaIntegracao(m, c.integracao);
-        if (r.integracao.pendentes > 0) {
-            informa(c, "Integração: " + std::to_string(r.integracao.respondidos) + " de " +
-                           std::to_string(r.integracao.pendentes) + " pedido(s) respondido(s).");
-        }
-        if (r.integracao.falhas > 0) {
-            falha("Integração: " + std::to_string(r.integracao.falhas) + " pedido(s) com erro.");
-        }
-    } catch (const std::exception& e) {
-        falha(std::string("Integração: ") + e.what());
-    }
+    ContextoManifestacao m = contextoManifestacao(c);
+    const std::size_t falhasAntes = r.falhas.size();
+    r.integracao = etapaIntegracao(m, c.integracao, c.informa, r.falhas);
+    if (r.falhas.size() > falhasAntes) r.ok = false;
     return r;
 }
 

@@ -67,6 +67,13 @@ struct ResultadoCiclo {
     ResultadoIntegracao integracao;
 };
 
+// The ERP hand-off step: every pending request once, shown in `janela` when
+// there is one. A line for `informa` when there were requests; what failed
+// goes to `falhas` (each request's failure is logged by the queue itself).
+ResultadoIntegracao etapaIntegracao(ContextoManifestacao& contexto, AcompanhamentoIntegracao* janela,
+                                    const std::function<void(std::string_view)>& informa,
+                                    std::vector<std::string>& falhas);
+
 // One unattended cycle. Each step's failure is recorded (and logged by the
 // step) and the cycle goes on with the next.
 ResultadoCiclo executaCiclo(ContextoCiclo& contexto);

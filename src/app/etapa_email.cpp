@@ -11,4 +11,14 @@ ResumoEmail etapaEmail(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Journal& 
     return recebimento.resumo();
 }
 
+std::vector<std::string> falhasEtapaEmail(const ResumoEmail& resumo) {
+    std::vector<std::string> falhas;
+    if (resumo.interrompido) falhas.emplace_back("Recebimento de e-mails interrompido.");
+    if (resumo.falhas > 0) {
+        falhas.push_back("Recebimento de e-mails: " + std::to_string(resumo.falhas) +
+                         " falha(s).");
+    }
+    return falhas;
+}
+
 }  // namespace fiscora

@@ -4,6 +4,8 @@
 // and stop flag. The cycle calls it before the folder run.
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "core/journal.h"
 #include "intake/ambiente_intake.h"
@@ -15,5 +17,9 @@ namespace fiscora {
 // Does nothing (an empty summary) when no mailbox is configured.
 ResumoEmail etapaEmail(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Journal& journal,
                        std::atomic<bool>& parar, EventosEmail eventos = {});
+
+// What went wrong in a mail step, one line each, for a cycle's failures:
+// nothing when every mailbox did its work.
+std::vector<std::string> falhasEtapaEmail(const ResumoEmail& resumo);
 
 }  // namespace fiscora

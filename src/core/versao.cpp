@@ -13,4 +13,8 @@ std::string VersaoExe(bool comBuild) {
     return versao;
 }
 
+std::string_view EnderecoProduto() {
+    return kEnderecoProdutoBuild;
+}
+
 }  // namespace fiscora

@@ -2,13 +2,12 @@
 
 #include <cctype>
 
+#include "core/versao.h"
 #include "intake/arquivos_pasta.h"
 #include "mail/sessao_vmime.h"
 
 namespace fiscora {
 namespace {
-
-constexpr std::string_view kEnderecoProduto = "https://fiscora.com.br";
 
 std::string apara(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -71,7 +70,7 @@ std::string corpoEmail(const ConfigSaidas& saidas) {
     }
     corpo += "Email enviado pelo Fiscora\r\n\r\nVocê gerencia seus arquivos fiscais eletrônicos ?\r\n"
              "Saiba mais em : ";
-    corpo += kEnderecoProduto;
+    corpo += EnderecoProduto();
     return corpo;
 }
 

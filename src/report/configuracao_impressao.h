@@ -1,6 +1,6 @@
 #pragma once
 // The settings that this program gives its printouts, held once: margins,
-// decimals, the product-code width rule and the system line.
+// decimals and the product-code width rule.
 
 #include <algorithm>
 
@@ -19,9 +19,6 @@ struct ConfiguracaoImpressao {
 
 inline constexpr ConfiguracaoImpressao kConfiguracaoDanfe{{7, 7, 7, 7}, 2, 2, true};
 inline constexpr ConfiguracaoImpressao kConfiguracaoDacte{{8, 8, 6, 5.1}, 2, 2, false};
-
-// At the foot of every page: the product's name and web address.
-inline constexpr const char* kLinhaSistema = "Fiscora | https://fiscora.com.br";
 
 // The product-code column: 4 units per character of the longest code plus
 // 5, never under 54. One unit is a screen pixel of the layout (1/96 inch).

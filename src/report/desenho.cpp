@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "configuracao_impressao.h"
+#include "core/versao.h"
 
 namespace fiscora::relatorio {
 namespace {
@@ -198,7 +199,7 @@ void Desenho::marcasDocumento(double x, double y, double l, double a, const QStr
 }
 
 void Desenho::linhaSistema(double x, double base, double l, double altura) {
-    texto(x, base - altura + 0.5, l, altura - 0.5, QString::fromUtf8(kLinhaSistema), 5.5,
+    texto(x, base - altura + 0.5, l, altura - 0.5, QStringLiteral("Fiscora | ") + QString::fromUtf8(EnderecoProduto().data(), static_cast<qsizetype>(EnderecoProduto().size())), 5.5,
           Qt::AlignRight | Qt::AlignVCenter);
 }
 

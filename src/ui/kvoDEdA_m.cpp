@@ -28,6 +28,7 @@
 #include "core/datas.h"
 #include "core/versao.h"
 #include "db/contadores.h"
+#include "db/existencia.h"
 #include "db/registro_eventos.h"
 #include "esquema_cores.h"
 #include "faixa.h"
@@ -563,14 +564,32 @@ void TfrmDEdA_m::cicloAutomatico() {
             return;
         }
     } else if (dm_.config.Processamento.Processar) {
+        // A failed step never stops the cycle; nobody may be watching it, so
+        // the event log keeps why.
+        rotulo.setText(QStringLiteral("Processando contas de e-mail..."));
+        rotulo.repaint();
+        for (const std::string& f : processamento_->recebeEmailsAutomatico()) {
+            registraFalhaDoCiclo(f);
+        }
         rotulo.setText(QStringLiteral("Processando diretórios..."));
         rotulo.repaint();
         try {
             processamento_->processaTodasAutomatico();
         } catch (const std::exception& e) {
-            // A failed folder step never stops the cycle; nobody may be
-            // watching it, so the event log keeps why.
             registraFalhaDoCiclo(e.what());
+        }
+        bool filaErp = false;
+        try {
+            filaErp = dm_.conexao && ExisteTabela(*dm_.conexao, "SNFETNMQLV");
+        } catch (const std::exception& e) {
+            registraFalhaDoCiclo(e.what());
+        }
+        if (filaErp) {
+            rotulo.setText(QStringLiteral("Processando integração MDe..."));
+            rotulo.repaint();
+            for (const std::string& f : processamento_->executaIntegracao()) {
+                registraFalhaDoCiclo(f);
+            }
         }
     }
     rotulo.setText(antes);

@@ -43,7 +43,8 @@ PaginaProcessamento::PaginaProcessamento(TdmDEdA& dm, PromptJanela& prompt, QWid
       lblArqProc_(new QLabel(QStringLiteral("0/0"))),
       cxLabel2_(new QLabel(QStringLiteral("Processamento"))),
       prgrsbrArqProc_(new QProgressBar),
-      journalSaida_(std::make_unique<JournalJanela>(*mSaida_)) {
+      journalSaida_(std::make_unique<JournalJanela>(*mSaida_)),
+      journalEntrada_(std::make_unique<JournalJanela>(*mEntrada_)) {
     edtDirProc_->setEditable(true);
     edtDirProc_->setObjectName(QStringLiteral("edtDirProc"));
     edtDirProc_->setMinimumContentsLength(30);
@@ -134,14 +135,12 @@ void PaginaProcessamento::mostraFim(bool completo) {
 
 bool PaginaProcessamento::executa(const std::function<bool(ProcessamentoPasta&)>& trabalho,
                                   bool automatico) {
-    if (emExecucao_ || !dm_.conexao) return false;
-    emExecucao_ = true;
-    acaoProcessa_->setEnabled(false);
-    journais_->setCurrentWidget(mSaida_);
+    if (!comeca(*mSaida_)) return false;
+    // The stop button comes alive once a folder is being read.
+    acaoParar_->setEnabled(false);
     if (!automatico && !dm_.config.Processamento.Processar && !dm_.modos.ProcManifesto) {
         mSaida_->setFocus();
     }
-    if (aoMudarExecucao) aoMudarExecucao(true);
 
     AmbienteIntake ambiente{*dm_.conexao, dm_.config, dm_.modos, prompt_, dm_.isGerouLog};
     // Without SEFAZ configured (no own company) the importers and the
@@ -180,12 +179,26 @@ bool PaginaProcessamento::executa(const std::function<bool(ProcessamentoPasta&)>
     // The run's tally, as the console prints it.
     journalSaida_->adiciona(contagem.resumo(), CorJornal::Padrao, true);
     mostraFim(completo);
+    termina();
+    return completo;
+}
+
+bool PaginaProcessamento::comeca(QTextEdit& journal) {
+    if (emExecucao_ || !dm_.conexao) return false;
+    emExecucao_ = true;
+    acaoProcessa_->setEnabled(false);
+    acaoParar_->setEnabled(true);
+    journais_->setCurrentWidget(&journal);
+    if (aoMudarExecucao) aoMudarExecucao(true);
+    return true;
+}
+
+void PaginaProcessamento::termina() {
     parar_ = false;
     acaoParar_->setEnabled(false);
     acaoProcessa_->setEnabled(true);
     emExecucao_ = false;
     if (aoMudarExecucao) aoMudarExecucao(false);
-    return completo;
 }
 
 void PaginaProcessamento::processaPastaEscolhida() {

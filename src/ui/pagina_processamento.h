@@ -12,7 +12,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/ciclo_manifesto.h"
 #include "app/kvoDEdA_d.h"
@@ -52,6 +54,11 @@ public:
     void processaPastaEscolhida();
     // The timer's run: every folder, nobody asked anything.
     bool processaTodasAutomatico();
+    // The plain timer tick's steps around the folder run: every mailbox into
+    // "ENTRADAS", and the ERP hand-off in the integration window. Each gives
+    // what went wrong, for the event log; neither stops the cycle.
+    std::vector<std::string> recebeEmailsAutomatico();
+    std::vector<std::string> executaIntegracao();
     // The manifest task's tick: one whole cycle (the folder run when
     // Processar is on, every own company's distribution, the cancellation
     // check, the ERP hand-off). nullopt when a run already holds the page.
@@ -75,6 +82,10 @@ public:
 
 private:
     bool executa(const std::function<bool(ProcessamentoPasta&)>& trabalho, bool automatico);
+    // Holds the page for a run that writes into `journal` (false when one
+    // already holds it), and lets it go.
+    bool comeca(QTextEdit& journal);
+    void termina();
     void mostra(const AndamentoPasta& andamento);
     void mostraBarra(int posicao, int total);
     // After the run: the files handled of those listed over every folder.
@@ -94,6 +105,7 @@ private:
     QLabel* cxLabel2_;
     QProgressBar* prgrsbrArqProc_;
     std::unique_ptr<JournalJanela> journalSaida_;
+    std::unique_ptr<JournalJanela> journalEntrada_;
     // Files handled and listed in each folder of the current run.
     std::map<std::filesystem::path, std::pair<int, int>> arquivosPorPasta_;
     std::atomic<bool> parar_{false};

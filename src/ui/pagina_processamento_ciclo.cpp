@@ -2,9 +2,11 @@
 // and stop button as a folder run, with the cycle's lines and failures in the
 // "SAÍDAS" journal. It stays on the window's thread and connection and lets
 // the event loop run at each line, as the folder run does between files.
-// The ERP hand-off shows its requests in the integration window.
+// The ERP hand-off shows its requests in the integration window. The plain
+// timer tick's mail step (into "ENTRADAS") and hand-off live here too.
 
 #include <QAction>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -12,21 +14,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/etapa_email.h"
 #include "journal_janela.h"
 #include "kvoDEdA_qlv.h"
 #include "pagina_processamento.h"
 #include "prompt_janela.h"
 #include "sefaz/sessao_sefaz.h"
+#include "texto_qt.h"
 
 namespace fiscora {
 
 std::optional<ResultadoCiclo> PaginaProcessamento::executaCicloManifesto() {
-    if (emExecucao_ || !dm_.conexao) return std::nullopt;
-    emExecucao_ = true;
-    acaoProcessa_->setEnabled(false);
-    acaoParar_->setEnabled(true);
-    journais_->setCurrentWidget(mSaida_);
-    if (aoMudarExecucao) aoMudarExecucao(true);
+    if (!comeca(*mSaida_)) return std::nullopt;
 
     auto linha = [this](std::string_view texto, CorJornal cor) {
         journalSaida_->adiciona(texto, cor, false);
@@ -58,13 +57,56 @@ std::optional<ResultadoCiclo> PaginaProcessamento::executaCicloManifesto() {
     }
     for (const std::string& f : r.falhas) linha(f, CorJornal::Vermelho);
     journalSaida_->adiciona(r.arquivos.resumo(), CorJornal::Padrao, true);
-
-    parar_ = false;
-    acaoParar_->setEnabled(false);
-    acaoProcessa_->setEnabled(true);
-    emExecucao_ = false;
-    if (aoMudarExecucao) aoMudarExecucao(false);
+    termina();
     return r;
+}
+
+std::vector<std::string> PaginaProcessamento::recebeEmailsAutomatico() {
+    if (dm_.config.Entradas.empty() || !comeca(*mEntrada_)) return {};
+    std::vector<std::string> falhas;
+    try {
+        AmbienteIntake ambiente{*dm_.conexao, dm_.config, dm_.modos, prompt_, dm_.isGerouLog};
+        EventosEmail eventos;
+        eventos.aoAtualizar = [this](const AndamentoEmail& a) {
+            lblArqProc_->setText(qtexto(a.contador));
+            mostraBarra(static_cast<int>(a.posicao), static_cast<int>(a.total));
+            acaoParar_->setEnabled(a.podeParar);
+            QCoreApplication::processEvents();
+        };
+        const ResumoEmail r =
+            etapaEmail(ambiente, dm_.consultaSefaz(), *journalEntrada_, parar_, eventos);
+        journalEntrada_->adiciona(r.arquivos.resumo(), CorJornal::Padrao, true);
+        falhas = falhasEtapaEmail(r);
+    } catch (const std::exception& e) {
+        falhas.push_back(std::string("Recebimento de e-mails: ") + e.what());
+    }
+    termina();
+    return falhas;
+}
+
+std::vector<std::string> PaginaProcessamento::executaIntegracao() {
+    std::vector<std::string> falhas;
+    if (!comeca(*mSaida_)) return falhas;
+    try {
+        if (!dm_.sefaz) {
+            throw std::runtime_error(
+                "Nenhuma empresa própria configurada: os pedidos do ERP não foram enviados.");
+        }
+        AmbienteIntake ambiente{*dm_.conexao, dm_.config, dm_.modos, prompt_, dm_.isGerouLog};
+        SessaoSefaz sessao(*dm_.sefaz, dm_.config.WebServices, dm_.certificados);
+        ContextoManifestacao contexto{ambiente, sessao};
+        contexto.parar = &parar_;
+        TfrmDEdA_qlv janela(this);
+        auto linha = [this](std::string_view texto) {
+            journalSaida_->adiciona(texto, CorJornal::Padrao, false);
+        };
+        etapaIntegracao(contexto, &janela, linha, falhas);
+    } catch (const std::exception& e) {
+        falhas.push_back(std::string("Integração: ") + e.what());
+    }
+    for (const std::string& f : falhas) journalSaida_->adiciona(f, CorJornal::Vermelho, false);
+    termina();
+    return falhas;
 }
 
 }  // namespace fiscora

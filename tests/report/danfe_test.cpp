@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "core/versao.h"
 #include "fiscal/amostras.h"
 #include "gerador_documentos.h"
 #include "leitura_pdf.h"
@@ -126,8 +127,12 @@ TEST_F(Danfe, EveryItemAppearsOnceAndInOrderAcrossThePages) {
         const auto paginas = desenha(nfe);
         esperaFolhas(paginas);
         esperaUmaVezEmOrdem(juntas(paginas), codigos(itens));
-        // The header, with the key, repeats on every page.
-        for (const auto& p : paginas) EXPECT_NE(semEspacos(p).find(nfe.chave), std::string::npos);
+        // The header, with the key, and the system line repeat on every page.
+        const std::string sistema = semEspacos("Fiscora | " + std::string(EnderecoProduto()));
+        for (const auto& p : paginas) {
+            EXPECT_NE(semEspacos(p).find(nfe.chave), std::string::npos);
+            EXPECT_NE(semEspacos(p).find(sistema), std::string::npos);
+        }
         if (itens == 300) {
             EXPECT_GT(paginas.size(), 3U);
         }

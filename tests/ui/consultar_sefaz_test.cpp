@@ -17,6 +17,7 @@
 #include "core/codificador_segredo.h"
 #include "core/segredo_no_ini.h"
 #include "janela_teste.h"
+#include "secoes_sefaz_teste.h"
 #include "sefaz/ambiente_sefaz_teste.h"
 #include "ui/faixa.h"
 #include "ui/grade.h"
@@ -39,19 +40,6 @@ std::string retConsSitNFe(const std::string& chave, const std::string& cStat,
            "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></retConsSitNFe>";
 }
 
-// The sections that send the services to the server and name the company's
-// certificate, as the parameters program writes them.
-std::string secoesSefaz(const teste::ServidorSefazTeste& servidor) {
-    const ConfigWebServices ws = servidor.enderecos();
-    const std::string cnpj = teste::kEmpresaPropria;
-    return "[Certificados]\nLibSSL=9\nCNPJ_PADRAO=" + cnpj + "\n" + cnpj +
-           "_C=" + pkiTeste().cliente.pfx.string() + "\n" + cnpj +
-           "_P=" + segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) +
-           "\n[WebServices]\nCAFile=" + pkiTeste().caPem.string() +
-           "\nNFeConsultaProtocolo4=" + ws.NFeConsultaProtocolo4 +
-           "\nCTeConsultaV4=" + ws.CTeConsultaV4 + "\n";
-}
-
 class ConsultarSefaz : public ::testing::Test {
 protected:
     static inline teste::ServidorSefazTeste* servidor = nullptr;
@@ -61,7 +49,7 @@ protected:
     static void SetUpTestSuite() {
         servidor = new teste::ServidorSefazTeste(teste::opcoesServidor(pkiTeste().servidor));
         amb = new teste::InstalacaoJanela("", true, "Ambiente=2\nVersao=1\nVerificar=1\n",
-                                          secoesSefaz(*servidor));
+                                          teste::secoesSefaz(*servidor));
         amb->abre();
         std::vector<std::pair<std::string, std::string>> arquivos;
         for (const auto& [numero, entrada] :
