@@ -131,7 +131,7 @@ TEST_F(Danfe, EveryItemAppearsOnceAndInOrderAcrossThePages) {
         const std::string sistema = semEspacos("Fiscora | " + std::string(EnderecoProduto()));
         for (const auto& p : paginas) {
             EXPECT_NE(semEspacos(p).find(nfe.chave), std::string::npos);
-            EXPECT_NE(semEspacos(p).find(sistema), std::string::npos);
+            EXPECT_NE(semEspacos(semLigaduras(p)).find(sistema), std::string::npos);
         }
         if (itens == 300) {
             EXPECT_GT(paginas.size(), 3U);

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/executa_programa.h"
@@ -104,6 +105,18 @@ inline std::string semEspacos(const std::string& s) {
     for (char c : s)
         if (!std::isspace(static_cast<unsigned char>(c))) r.push_back(c);
     return r;
+}
+
+// The text as typed: pdftotext gives the typeface's ligatures ("ﬁ") as
+// single characters.
+inline std::string semLigaduras(std::string s) {
+    for (const auto& [ligadura, letras] : {std::pair<std::string, std::string>{"\uFB01", "fi"},
+                                          {"\uFB02", "fl"}, {"\uFB00", "ff"}}) {
+        for (auto pos = s.find(ligadura); pos != std::string::npos; pos = s.find(ligadura, pos)) {
+            s.replace(pos, ligadura.size(), letras);
+        }
+    }
+    return s;
 }
 
 inline std::string juntas(const std::vector<std::string>& paginas) {
