@@ -70,7 +70,8 @@ struct ResultadoCiclo {
 // The ERP hand-off step: every pending request once, shown in `janela` when
 // there is one. A line for `informa` when there were requests; what failed
 // goes to `falhas` (each request's failure is logged by the queue itself).
-ResultadoIntegracao etapaIntegracao(ContextoManifestacao& contexto, AcompanhamentoIntegracao* janela,
+ResultadoIntegracao etapaIntegracao(ContextoManifestacao& contexto,
+                                    AcompanhamentoIntegracao* janela,
                                     const std::function<void(std::string_view)>& informa,
                                     std::vector<std::string>& falhas);
 

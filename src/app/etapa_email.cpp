@@ -15,8 +15,7 @@ std::vector<std::string> falhasEtapaEmail(const ResumoEmail& resumo) {
     std::vector<std::string> falhas;
     if (resumo.interrompido) falhas.emplace_back("Recebimento de e-mails interrompido.");
     if (resumo.falhas > 0) {
-        falhas.push_back("Recebimento de e-mails: " + std::to_string(resumo.falhas) +
-                         " falha(s).");
+        falhas.push_back("Recebimento de e-mails: " + std::to_string(resumo.falhas) + " falha(s).");
     }
     return falhas;
 }

@@ -68,8 +68,9 @@ std::string corpoEmail(const ConfigSaidas& saidas) {
         }
         corpo = texto + "\r\n\r\n---\r\n";
     }
-    corpo += "Email enviado pelo Fiscora\r\n\r\nVocê gerencia seus arquivos fiscais eletrônicos ?\r\n"
-             "Saiba mais em : ";
+    corpo +=
+        "Email enviado pelo Fiscora\r\n\r\nVocê gerencia seus arquivos fiscais eletrônicos ?\r\n"
+        "Saiba mais em : ";
     corpo += EnderecoProduto();
     return corpo;
 }
@@ -99,16 +100,15 @@ bool KvoMail::Enviar(std::string_view destinatarios, std::string_view assunto,
         mb.getTextPart()->setText(
             vmime::make_shared<vmime::stringContentHandler>(corpoEmail(saidas_)));
         for (const auto& arquivo : arquivos) {
-            auto anexo = vmime::make_shared<vmime::fileAttachment>(arquivo.string(),
-                                                                   tipoDoArquivo(arquivo));
+            auto anexo =
+                vmime::make_shared<vmime::fileAttachment>(arquivo.string(), tipoDoArquivo(arquivo));
             anexo->getFileInfo().setFilename(arquivo.filename().string());
             mb.appendAttachment(anexo);
         }
         const auto mensagem = mb.construct();
 
         try {
-            transporte =
-                vmime::dynamicCast<vmime::net::transport>(correio::criaServico(servidor));
+            transporte = vmime::dynamicCast<vmime::net::transport>(correio::criaServico(servidor));
             transporte->connect();
         } catch (const std::exception& e) {
             prompt_.erro("Erro na conexão ou autenticação: " + correio::textoFalha(e, servidor),

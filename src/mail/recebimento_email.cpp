@@ -1,10 +1,10 @@
 #include "mail/recebimento_email.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <ctime>
 #include <fstream>
-
-#include <fmt/format.h>
 
 #include "core/datas.h"
 #include "db/mensagem_recebida.h"
@@ -35,8 +35,8 @@ std::string maiusculas(std::string s) {
 
 std::string dataTexto(const std::optional<DataHora>& d, bool segundos) {
     if (!d) return segundos ? "" : std::string(16, ' ');
-    std::string t = fmt::format("{:02}/{:02}/{:04} {:02}:{:02}", d->dia, d->mes, d->ano, d->hora,
-                                d->minuto);
+    std::string t =
+        fmt::format("{:02}/{:02}/{:04} {:02}:{:02}", d->dia, d->mes, d->ano, d->hora, d->minuto);
     if (segundos) t += fmt::format(":{:02}", d->segundo);
     return t;
 }
@@ -142,9 +142,12 @@ void RecebimentoEmail::processaConta(const CaixaEntrada& conta, std::size_t inic
     if (inicio == 0) inicio = 1;
     andamento_.mensagem.clear();
     ++resumo_.contas;
-    journal_.adiciona(std::string("Conectando-se ao servidor de ") + (conta.IMAP ? "IMAP" : "POP3") +
-                      "... [" + conta.POP3Host + "]");
+    journal_.adiciona(std::string("Conectando-se ao servidor de ") +
+                      (conta.IMAP ? "IMAP" : "POP3") + "... [" + conta.POP3Host + "]");
     CaixaCorreio caixa(servidorDaCaixa(conta, ambiente_.config.Saidas.EmailCAFile), conta.ReadFrom);
+    // Messages are filed in groups, as the folder run files files: a commit
+    // per message would set the pace of the harvest.
+    LoteArquivos lote(ambiente_.conexao);
     std::size_t numero = 0;
     try {
         caixa.conecta();
@@ -172,21 +175,40 @@ void RecebimentoEmail::processaConta(const CaixaEntrada& conta, std::size_t inic
                 andamento_.posicao = numero;
                 atualiza();
                 if (parar_) break;
-                processaMensagem(caixa, conta, numero, total);
+                processaMensagem(caixa, conta, numero, lote);
+                if (lote.cheio()) fechaLote(lote);
             }
         }
+        fechaLote(lote);
     } catch (const std::exception& e) {
+        // What was filed before the failure is kept.
+        fechaLote(lote);
         // The current message's header, for the person who has to find it.
-        andamento_.mensagem = fmt::format("Mesagem Nº {}\nDe       : \nPara     : \nAssunto  : \nData     : ",
-                                          numero);
+        andamento_.mensagem = fmt::format(
+            "Mesagem Nº {}\nDe       : \nPara     : \nAssunto  : \nData     : ", numero);
         atualiza();
         journal_.adiciona(" ", CorJornal::Vermelho);
-        journal_.adiciona("Erro   : [" + conta.POP3User + "] " +
-                              semSenha(e.what(), conta.POP3Password),
-                          CorJornal::Vermelho);
+        journal_.adiciona(
+            "Erro   : [" + conta.POP3User + "] " + semSenha(e.what(), conta.POP3Password),
+            CorJornal::Vermelho);
         ++resumo_.falhas;
     }
     encerraConta(caixa, conta);
+}
+
+void RecebimentoEmail::fechaLote(LoteArquivos& lote) {
+    try {
+        lote.fecha();
+    } catch (const ErroLote& erro) {
+        // Rolled back: the messages stay on the server and the next run
+        // reads them again.
+        journal_.adiciona("Erro   : >> " + std::string(erro.what()), CorJornal::Vermelho);
+        for (const auto& mensagem : erro.arquivos) {
+            journal_.adiciona("Msg [" + mensagem.string() + "] não gravada; mantida no servidor.",
+                              CorJornal::Vermelho);
+            ++resumo_.falhas;
+        }
+    }
 }
 
 void RecebimentoEmail::encerraConta(CaixaCorreio& caixa, const CaixaEntrada& conta) {
@@ -225,14 +247,13 @@ void RecebimentoEmail::registraFalha(const Atual& atual, const std::string& text
     EntradaLog entrada;
     entrada.tipoLog = "M";
     entrada.tipoDocumento = "E";
-    entrada.mensagem = texto + " | De: " + atual.cabecalho.remetente +
-                       " Assunto: " + atual.cabecalho.assunto;
+    entrada.mensagem =
+        texto + " | De: " + atual.cabecalho.remetente + " Assunto: " + atual.cabecalho.assunto;
     GravaLog(ambiente_.conexao, ambiente_.prompt, entrada, ambiente_.isGerouLog);
 }
 
 void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada& conta,
-                                        std::size_t numero, std::size_t total) {
-    (void)total;
+                                        std::size_t numero, LoteArquivos& lote) {
     Atual atual;
     atual.numero = numero;
     const std::string& senha = conta.POP3Password;
@@ -288,12 +309,15 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
         linha.destinatarios = cortaTexto(atual.cabecalho.destinatarios, 100);
         linha.assunto = cortaTexto(atual.cabecalho.assunto, 100);
         linha.envio = atual.cabecalho.data;
-        andamento_.mensagem = fmt::format(
-            "Msg nro : {}\nDe      : {}\nPara    : {}\nAssunto : {}\nData    : {}", numero,
-            atual.cabecalho.remetente, atual.cabecalho.destinatarios, atual.cabecalho.assunto,
-            dataTexto(atual.cabecalho.data, true));
+        andamento_.mensagem =
+            fmt::format("Msg nro : {}\nDe      : {}\nPara    : {}\nAssunto : {}\nData    : {}",
+                        numero, atual.cabecalho.remetente, atual.cabecalho.destinatarios,
+                        atual.cabecalho.assunto, dataTexto(atual.cabecalho.data, true));
 
         std::filesystem::create_directories(temporaria);
+        lote.preparaArquivo();
+        // Whatever this message did is undone alone when it fails.
+        UnidadeTrabalho unidade(ambiente_.conexao);
         for (const ParteMensagem& parte : lida.partes) salvaParte(parte, atual);
         lida.partes.clear();
         atualiza();
@@ -303,14 +327,13 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
         try {
             gravaMensagemRecebida(ambiente_.conexao, linha);
             linhaGravada = true;
-        } catch (const std::exception&) {
-            ambiente_.conexao.desfaz();
+        } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): filed without its row
         }
         // Notes filed from this message point back to its row, when it has one.
         MensagemOrigem origem{linha.data, linha.hora, linha.sequencia, linha.remetente,
                               linha.assunto};
         ambiente_.mensagem = linhaGravada ? &origem : nullptr;
-        bool removida = false;
+        bool todosOferecidos = false;
         try {
             for (const std::string& nome : atual.arquivos) {
                 atual.jaExistia = false;
@@ -318,7 +341,10 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
                 atual.importou = false;
                 ResultadoOferta r;
                 try {
+                    // An attachment that fails is undone alone.
+                    UnidadeTrabalho arquivo(ambiente_.conexao);
                     r = oferta_(nome);
+                    arquivo.confirma();
                 } catch (...) {
                     atual.importou = antes;
                     throw;
@@ -333,12 +359,8 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
                     std::filesystem::remove(temporaria / nome, ec);
                 }
             }
-            if (!atual.arquivos.empty() && conta.DelArqEx) {
-                removeNoServidor(caixa, conta, numero, atual.importou);
-                removida = true;
-            }
+            todosOferecidos = true;
         } catch (const std::exception& e) {
-            ambiente_.conexao.desfaz();
             journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
             ++resumo_.falhas;
         }
@@ -358,19 +380,30 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
                     excluiMensagemRecebida(ambiente_.conexao, linha);
                 }
             } catch (const std::exception& e) {
-                ambiente_.conexao.desfaz();
                 journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
                 ++resumo_.falhas;
             }
         }
+        unidade.confirma();
         // Removed once only, even when two keys ask for it: a second copy
-        // into MoveTo would duplicate the message there.
-        if (!removida && ((conta.DelMsg && atual.importou) || conta.DelTodasMsg)) {
-            removeNoServidor(caixa, conta, numero, atual.importou);
+        // into MoveTo would duplicate the message there. Only once the
+        // message's rows are committed: a run that dies before that finds
+        // the message again.
+        if ((todosOferecidos && !atual.arquivos.empty() && conta.DelArqEx) ||
+            (conta.DelMsg && atual.importou) || conta.DelTodasMsg) {
+            const bool entregou = atual.importou;
+            lote.aposConfirmar(std::to_string(numero), [this, &caixa, &conta, numero, entregou] {
+                try {
+                    removeNoServidor(caixa, conta, numero, entregou);
+                } catch (const std::exception& e) {
+                    journal_.adiciona("Erro   : >> " + semSenha(e.what(), conta.POP3Password),
+                                      CorJornal::Vermelho);
+                    ++resumo_.falhas;
+                }
+            });
         }
     } catch (const std::exception& e) {
         ambiente_.mensagem = nullptr;
-        ambiente_.conexao.desfaz();
         journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
         ++resumo_.falhas;
     }
@@ -390,8 +423,7 @@ void RecebimentoEmail::removeNoServidor(CaixaCorreio& caixa, const CaixaEntrada&
 
 void RecebimentoEmail::salvaParte(const ParteMensagem& parte, Atual& atual) {
     const bool temNome = !parte.nomeArquivo.empty() || !parte.nomeTipo.empty();
-    const bool xmlSemNome = parte.texto && !temNome && !parte.anexo &&
-                            (parte.tipo == "text/xml") &&
+    const bool xmlSemNome = parte.texto && !temNome && !parte.anexo && (parte.tipo == "text/xml") &&
                             parte.conteudo.find(kPrefixoFiscal) != std::string::npos;
     if (!temNome && !parte.anexo && !xmlSemNome) {
         if (parte.tipo == "text/plain") andamento_.mensagem = parte.conteudo;

@@ -27,6 +27,7 @@
 #include "intake/consulta_protocolo.h"
 #include "intake/contagem_oferta.h"
 #include "intake/descompacta.h"
+#include "intake/lote_arquivos.h"
 #include "intake/oferta.h"
 #include "mail/caixa_correio.h"
 #include "mail/nome_anexo.h"
@@ -59,9 +60,9 @@ struct EventosEmail {
 
 // What a run did, for a front end's summary and exit status.
 struct ResumoEmail {
-    int contas = 0;        // mailboxes read
-    int mensagens = 0;     // messages read in full
-    int falhas = 0;        // mailboxes not reached, messages or attachments not read, errors
+    int contas = 0;     // mailboxes read
+    int mensagens = 0;  // messages read in full
+    int falhas = 0;     // mailboxes not reached, messages or attachments not read, errors
     ContagemOferta arquivos;
     bool interrompido = false;
 };
@@ -93,8 +94,13 @@ public:
 
 private:
     struct Atual;  // the message being read
+    // The message's rows go into `lote`'s transaction; its removal from the
+    // server waits until they are committed.
     void processaMensagem(CaixaCorreio& caixa, const CaixaEntrada& conta, std::size_t numero,
-                          std::size_t total);
+                          LoteArquivos& lote);
+    // Commits the messages of `lote` and then removes from the server those
+    // that asked for it; when the commit fails they all stay there.
+    void fechaLote(LoteArquivos& lote);
     void salvaParte(const ParteMensagem& parte, Atual& atual);
     void descompactaAnexo(const std::filesystem::path& arquivo, Atual& atual);
     void removeNoServidor(CaixaCorreio& caixa, const CaixaEntrada& conta, std::size_t numero,

@@ -199,8 +199,11 @@ void Desenho::marcasDocumento(double x, double y, double l, double a, const QStr
 }
 
 void Desenho::linhaSistema(double x, double base, double l, double altura) {
-    texto(x, base - altura + 0.5, l, altura - 0.5, QStringLiteral("Fiscora | ") + QString::fromUtf8(EnderecoProduto().data(), static_cast<qsizetype>(EnderecoProduto().size())), 5.5,
-          Qt::AlignRight | Qt::AlignVCenter);
+    texto(x, base - altura + 0.5, l, altura - 0.5,
+          QStringLiteral("Fiscora | ") +
+              QString::fromUtf8(EnderecoProduto().data(),
+                                static_cast<qsizetype>(EnderecoProduto().size())),
+          5.5, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 }  // namespace fiscora::relatorio

@@ -24,6 +24,7 @@
 #include "carregador_listas.h"
 #include "consulta/definicoes_grade.h"
 #include "consulta/formatos.h"
+#include "consulta/listas_nomes.h"
 #include "consulta/listas_pesquisa.h"
 #include "core/datas.h"
 #include "core/versao.h"
@@ -32,8 +33,6 @@
 #include "db/registro_eventos.h"
 #include "esquema_cores.h"
 #include "faixa.h"
-#include "consulta/formatos.h"
-#include "consulta/listas_nomes.h"
 #include "grade.h"
 #include "indicadores_teclado.h"
 #include "kvoDEdA_lc.h"
@@ -393,9 +392,9 @@ void TfrmDEdA_m::primeiraAtivacao() {
 
 bool TfrmDEdA_m::lembraBackup(bool fechando) {
     if (backup_ == nullptr || !dm_.conexao) return false;
-    const auto lembrete =
-        lembreteBackup(dm_.config, fechando ? MomentoLembrete::Fechamento : MomentoLembrete::Abertura,
-                       hoje(), prompt_);
+    const auto lembrete = lembreteBackup(
+        dm_.config, fechando ? MomentoLembrete::Fechamento : MomentoLembrete::Abertura, hoje(),
+        prompt_);
     if (!lembrete) return false;
     backup_->edtArqBackup().setText(qtexto(lembrete->arquivo.string()));
     if (!lembrete->executar) return false;

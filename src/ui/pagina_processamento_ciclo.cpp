@@ -6,8 +6,8 @@
 // timer tick's mail step (into "ENTRADAS") and hand-off live here too.
 
 #include <QAction>
-#include <QLabel>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <exception>

@@ -111,7 +111,8 @@ inline std::string semEspacos(const std::string& s) {
 // single characters.
 inline std::string semLigaduras(std::string s) {
     for (const auto& [ligadura, letras] : {std::pair<std::string, std::string>{"\uFB01", "fi"},
-                                          {"\uFB02", "fl"}, {"\uFB00", "ff"}}) {
+                                           {"\uFB02", "fl"},
+                                           {"\uFB00", "ff"}}) {
         for (auto pos = s.find(ligadura); pos != std::string::npos; pos = s.find(ligadura, pos)) {
             s.replace(pos, ligadura.size(), letras);
         }

@@ -24,9 +24,7 @@ TEST(IntegracaoErpJanela, ThePlainTickSendsEveryPendingRequestOnceAndKeepsOnlyTh
         amb.conexao().executa(
             "INSERT INTO snfetnmqlv (id_nota, nr_chave, nr_cnpje, tp_evento, cd_orgao, cd_cstat) "
             "VALUES (:id, :chave, :cnpj, 4, 91, 999)",
-            {{"id", id},
-             {"chave", chaves[id - 1]},
-             {"cnpj", std::string(teste::kEmpresaPropria)}});
+            {{"id", id}, {"chave", chaves[id - 1]}, {"cnpj", std::string(teste::kEmpresaPropria)}});
     }
     servidor.proximosEventos({"135", "596"});
 
