@@ -85,7 +85,6 @@ const std::vector<AparenciaComando>& aparenciaComandos() {
         {"btnItensSAT", "view-list-details", G},
         {"btnExportaSAT", "text-xml", P},
         // Processamento.
-        {"btnIniciarEmail", "mail-mark-read", P},
         {"btnRecebeEmail", "mail-receive", G},
         {"btnStopEmail", "process-stop", P},
         {"btnSelDirProcEnt", "document-open-folder", P},

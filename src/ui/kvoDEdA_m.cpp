@@ -165,6 +165,7 @@ bool TfrmDEdA_m::inicia() {
     configuraListas();
     atualizaComandosSefaz();
     processamento_->carregaPastas();
+    processamento_->carregaContas();
     processamento_->aoMudarExecucao = [this](bool executando) { emExecucao(executando); };
     processamento_->aoConcluirRaiz = [this] { atualizaInformacoes(); };
     for (const char* nome : {"sfnetne", "sfnetns", "sfnetct"}) {
@@ -441,7 +442,8 @@ void TfrmDEdA_m::emExecucao(bool executando) {
     faixa_->abas().setEnabled(!executando);
     for (GrupoFaixa* g : faixa_->grupos(QStringLiteral("Processamento"))) {
         for (QToolButton* b : g->findChildren<QToolButton*>()) {
-            if (b->defaultAction() != &processamento_->btnStopProcFolder())
+            if (b->defaultAction() != &processamento_->btnStopProcFolder() &&
+                b->defaultAction() != &processamento_->btnStopEmail())
                 b->setEnabled(!executando);
         }
     }
@@ -638,6 +640,7 @@ void TfrmDEdA_m::executaParametros() {
     } catch (const std::exception& e) {
         prompt_.erro(e.what());
     }
+    processamento_->carregaContas();
     // What the settings paint takes effect now, not at the next start.
     const CoresGrade cores = CoresGrade::daConfiguracao(dm_.config.Opcoes);
     for (const auto& [nome, g] : grades_) g->defineCores(cores);

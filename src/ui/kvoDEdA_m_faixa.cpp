@@ -83,8 +83,8 @@ void TfrmDEdA_m::constroiFerramentas(const QString& aba) {
 }
 
 std::vector<QAction*> TfrmDEdA_m::exportacoes(const QString& prefixo, bool cte) {
-    auto* individual = novoComando(prefixo + QStringLiteral("XML individual"),
-                                   QStringLiteral("XML individual"));
+    auto* individual =
+        novoComando(prefixo + QStringLiteral("XML individual"), QStringLiteral("XML individual"));
     connect(individual, &QAction::triggered, this, [this, cte] { exportaXml(false, cte); });
     auto* compactado =
         novoComando(prefixo + QStringLiteral("Compactado"), QStringLiteral("Compactado"));
@@ -257,9 +257,7 @@ void TfrmDEdA_m::constroiFaixa() {
         std::vector<QAction*> visualizar = {protocolo, cancelamento, cce};
         for (QAction* a : indisponiveis({"Manifesto"}, "btnVisualizaNFe")) visualizar.push_back(a);
         opc->menu(QStringLiteral("Visualizar"), visualizar);
-        opc->menu(
-            QStringLiteral("Exportar"),
-            exportacoes(QStringLiteral("btnExportaNFe"), false));
+        opc->menu(QStringLiteral("Exportar"), exportacoes(QStringLiteral("btnExportaNFe"), false));
         constroiFerramentas(aba);
     }
 
@@ -306,9 +304,7 @@ void TfrmDEdA_m::constroiFaixa() {
             novoComando(QStringLiteral("btnVisualizaCTeProtocolo"), QStringLiteral("Protocolo"));
         connect(protocolo, &QAction::triggered, this, [this] { mostraProtocolo(true); });
         opc->menu(QStringLiteral("Visualizar"), {protocolo});
-        opc->menu(
-            QStringLiteral("Exportar"),
-            exportacoes(QStringLiteral("btnExportaCTe"), true));
+        opc->menu(QStringLiteral("Exportar"), exportacoes(QStringLiteral("btnExportaCTe"), true));
         constroiFerramentas(aba);
     }
 
@@ -357,16 +353,10 @@ void TfrmDEdA_m::constroiFaixa() {
     {
         const QString aba = QStringLiteral("Processamento");
         GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Processamento"));
-        auto* contas = new QComboBox;
-        contas->setObjectName(QStringLiteral("edtContaEmail"));
-        contas->setEnabled(false);
-        contas->setToolTip(QString::fromUtf8(kIndisponivel));
-        g->campo(QStringLiteral("E-mail"), contas);
-        g->comando(
-            novoComando(QStringLiteral("btnIniciarEmail"), QStringLiteral("Iniciar"), false));
-        g->comando(novoComando(QStringLiteral("btnRecebeEmail"), QStringLiteral("Receber e-mail "),
-                               false));
-        g->comando(novoComando(QStringLiteral("btnStopEmail"), QStringLiteral("Parar"), false));
+        g->campo(QStringLiteral("E-mail"), &processamento_->edtEmailProc());
+        g->campo(QStringLiteral("Iniciar"), &processamento_->edtMsgIniciar());
+        g->comando(&processamento_->btnRecebeEmail());
+        g->comando(&processamento_->btnStopEmail());
         g->coluna();
         g->campo(QStringLiteral("Diretório"), &processamento_->edtDirProc());
         g->comando(&processamento_->btnSelDirProcEnt());

@@ -9,9 +9,9 @@
 
 #include "consulta/filtros_pesquisa.h"
 #include "consulta/formatos.h"
+#include "consulta/listas_nomes.h"
 #include "core/datas.h"
 #include "faixa.h"
-#include "consulta/listas_nomes.h"
 #include "grade.h"
 #include "intake/situacao_mercadoria.h"
 #include "kvoDEdA_m.h"

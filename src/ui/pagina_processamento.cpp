@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -36,8 +38,17 @@ PaginaProcessamento::PaginaProcessamento(TdmDEdA& dm, PromptJanela& prompt, QWid
       acaoSelecionaPasta_(new QAction(QStringLiteral("Selecionar..."), this)),
       acaoProcessa_(new QAction(QStringLiteral("Processar pasta"), this)),
       acaoParar_(new QAction(QStringLiteral("Parar"), this)),
+      edtEmailProc_(new QComboBox),
+      edtMsgIniciar_(new QLineEdit),
+      acaoRecebeEmail_(new QAction(QStringLiteral("Receber e-mail "), this)),
+      acaoPararEmail_(new QAction(QStringLiteral("Parar"), this)),
       journais_(new QTabWidget),
+      entradas_(new QWidget),
       mEntrada_(new QTextEdit),
+      mEmail_(new QTextEdit),
+      mAnexos_(new QTextEdit),
+      lblEmailsEnt_(new QLabel(QStringLiteral("0/0"))),
+      prgrsbrEmailsEnt_(new QProgressBar),
       mSaida_(new QTextEdit),
       cxLabelMsg_(new QLabel),
       lblArqProc_(new QLabel(QStringLiteral("0/0"))),
@@ -59,10 +70,47 @@ PaginaProcessamento::PaginaProcessamento(TdmDEdA& dm, PromptJanela& prompt, QWid
     connect(acaoProcessa_, &QAction::triggered, this, &PaginaProcessamento::processaPastaEscolhida);
     connect(acaoParar_, &QAction::triggered, this, &PaginaProcessamento::parar);
 
+    edtEmailProc_->setObjectName(QStringLiteral("edtEmailProc"));
+    edtEmailProc_->setMinimumContentsLength(20);
+    edtMsgIniciar_->setObjectName(QStringLiteral("edtMsgIniciar"));
+    edtMsgIniciar_->setMaximumWidth(80);
+    acaoRecebeEmail_->setObjectName(QStringLiteral("btnRecebeEmail"));
+    acaoPararEmail_->setObjectName(QStringLiteral("btnStopEmail"));
+    acaoPararEmail_->setToolTip(QStringLiteral("Interrompe o processamento de emails"));
+    acaoPararEmail_->setEnabled(false);
+    connect(acaoRecebeEmail_, &QAction::triggered, this,
+            &PaginaProcessamento::recebeEmailsEscolhidos);
+    connect(acaoPararEmail_, &QAction::triggered, this, &PaginaProcessamento::parar);
+
     mEntrada_->setReadOnly(true);
     mEntrada_->setObjectName(QStringLiteral("mEntrada"));
+    mEmail_->setReadOnly(true);
+    mEmail_->setObjectName(QStringLiteral("mEmail"));
+    mAnexos_->setReadOnly(true);
+    mAnexos_->setObjectName(QStringLiteral("mAnexos"));
+    lblEmailsEnt_->setObjectName(QStringLiteral("lblEmailsEnt"));
+    prgrsbrEmailsEnt_->setObjectName(QStringLiteral("prgrsbrEmailsEnt"));
+    // The mail journal on the left; the current message's header and its
+    // attachments on the right; the message counter and bar below.
+    auto* mensagem = new QSplitter(Qt::Vertical);
+    mensagem->addWidget(mEmail_);
+    mensagem->addWidget(mAnexos_);
+    auto* lados = new QSplitter(Qt::Horizontal);
+    lados->addWidget(mEntrada_);
+    lados->addWidget(mensagem);
+    lados->setStretchFactor(0, 3);
+    lados->setStretchFactor(1, 2);
+    auto* contagemEmails = new QHBoxLayout;
+    contagemEmails->addWidget(new QLabel(QStringLiteral("E-mails")));
+    contagemEmails->addWidget(prgrsbrEmailsEnt_, 1);
+    contagemEmails->addWidget(lblEmailsEnt_);
+    auto* layoutEntradas = new QVBoxLayout(entradas_);
+    layoutEntradas->setContentsMargins(0, 0, 0, 0);
+    layoutEntradas->addWidget(lados, 1);
+    layoutEntradas->addLayout(contagemEmails);
+
     mSaida_->setObjectName(QStringLiteral("mSaida"));
-    journais_->addTab(mEntrada_, QStringLiteral("ENTRADAS"));
+    journais_->addTab(entradas_, QStringLiteral("ENTRADAS"));
     journais_->addTab(mSaida_, QStringLiteral("SAÍDAS"));
     journais_->tabBar()->hide();
 
@@ -90,6 +138,15 @@ void PaginaProcessamento::carregaPastas() {
     }
     edtDirProc_->addItem(kTodos);
     edtDirProc_->setCurrentIndex(edtDirProc_->count() - 1);
+}
+
+void PaginaProcessamento::carregaContas() {
+    edtEmailProc_->clear();
+    for (const CaixaEntrada& caixa : dm_.config.Entradas) {
+        edtEmailProc_->addItem(qtexto(caixa.POP3User));
+    }
+    edtEmailProc_->addItem(kTodos);
+    edtEmailProc_->setCurrentIndex(edtEmailProc_->count() - 1);
 }
 
 void PaginaProcessamento::selecionaDiretorio() {
@@ -183,10 +240,11 @@ bool PaginaProcessamento::executa(const std::function<bool(ProcessamentoPasta&)>
     return completo;
 }
 
-bool PaginaProcessamento::comeca(QTextEdit& journal) {
+bool PaginaProcessamento::comeca(QWidget& journal) {
     if (emExecucao_ || !dm_.conexao) return false;
     emExecucao_ = true;
     acaoProcessa_->setEnabled(false);
+    acaoRecebeEmail_->setEnabled(false);
     acaoParar_->setEnabled(true);
     journais_->setCurrentWidget(&journal);
     if (aoMudarExecucao) aoMudarExecucao(true);
@@ -196,7 +254,9 @@ bool PaginaProcessamento::comeca(QTextEdit& journal) {
 void PaginaProcessamento::termina() {
     parar_ = false;
     acaoParar_->setEnabled(false);
+    acaoPararEmail_->setEnabled(false);
     acaoProcessa_->setEnabled(true);
+    acaoRecebeEmail_->setEnabled(true);
     emExecucao_ = false;
     if (aoMudarExecucao) aoMudarExecucao(false);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The processing page: the journals "ENTRADAS" (mail) and "SAÍDAS"
-// (folders), the file counter, the bar with its estimate, and the folder
-// run itself with its folder choice and stop button. The run stays on the
+// The processing page: the journals "ENTRADAS" (mail, with the current
+// message's header and attachments, its counter and bar) and "SAÍDAS"
+// (folders), the file counter, the bar with its estimate, the mail harvest
+// with its mailbox choice, start number and stop button, and the folder run
+// itself with its folder choice and stop button. The run stays on the
 // window's thread and connection; it keeps the window alive by letting the
 // event loop run between files, which is when the stop button is noticed.
 
@@ -13,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,7 @@
 
 class QAction;
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QProgressBar;
 class QTabWidget;
@@ -44,10 +48,21 @@ public:
     QAction& btnSelDirProcEnt() { return *acaoSelecionaPasta_; }
     QAction& btnProcArq() { return *acaoProcessa_; }
     QAction& btnStopProcFolder() { return *acaoParar_; }
+    QComboBox& edtEmailProc() { return *edtEmailProc_; }
+    QLineEdit& edtMsgIniciar() { return *edtMsgIniciar_; }
+    QAction& btnRecebeEmail() { return *acaoRecebeEmail_; }
+    QAction& btnStopEmail() { return *acaoPararEmail_; }
 
     // The folder list: a lone empty folder offers the temporary folder; then
     // every configured folder; then "<todos>", selected.
     void carregaPastas();
+    // The mailbox list: each configured mailbox's user, then "<todos>",
+    // selected.
+    void carregaContas();
+
+    // "Receber e-mail ": the mailbox in the field (every one for "<todos>"),
+    // from the message number in "Iniciar" (1 when empty or not a number).
+    void recebeEmailsEscolhidos();
 
     // "Processar pasta": asks the processing options for this run, then the
     // folder in the field, or every folder for "<todos>".
@@ -69,6 +84,10 @@ public:
 
     QTextEdit& mSaida() { return *mSaida_; }
     QTextEdit& mEntrada() { return *mEntrada_; }
+    QTextEdit& mEmail() { return *mEmail_; }
+    QTextEdit& mAnexos() { return *mAnexos_; }
+    QLabel& lblEmailsEnt() { return *lblEmailsEnt_; }
+    QProgressBar& prgrsbrEmailsEnt() { return *prgrsbrEmailsEnt_; }
     QLabel& cxLabelMsg() { return *cxLabelMsg_; }
     QLabel& lblArqProc() { return *lblArqProc_; }
     QLabel& cxLabel2() { return *cxLabel2_; }
@@ -84,7 +103,9 @@ private:
     bool executa(const std::function<bool(ProcessamentoPasta&)>& trabalho, bool automatico);
     // Holds the page for a run that writes into `journal` (false when one
     // already holds it), and lets it go.
-    bool comeca(QTextEdit& journal);
+    bool comeca(QWidget& journal);
+    // One harvest into "ENTRADAS"; what went wrong, one line each.
+    std::vector<std::string> recebeEmails(std::string_view conta, std::size_t inicio);
     void termina();
     void mostra(const AndamentoPasta& andamento);
     void mostraBarra(int posicao, int total);
@@ -97,8 +118,17 @@ private:
     QAction* acaoSelecionaPasta_;
     QAction* acaoProcessa_;
     QAction* acaoParar_;
+    QComboBox* edtEmailProc_;
+    QLineEdit* edtMsgIniciar_;
+    QAction* acaoRecebeEmail_;
+    QAction* acaoPararEmail_;
     QTabWidget* journais_;
+    QWidget* entradas_;
     QTextEdit* mEntrada_;
+    QTextEdit* mEmail_;
+    QTextEdit* mAnexos_;
+    QLabel* lblEmailsEnt_;
+    QProgressBar* prgrsbrEmailsEnt_;
     QTextEdit* mSaida_;
     QLabel* cxLabelMsg_;
     QLabel* lblArqProc_;

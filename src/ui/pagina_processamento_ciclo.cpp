@@ -2,25 +2,22 @@
 // and stop button as a folder run, with the cycle's lines and failures in the
 // "SAÍDAS" journal. It stays on the window's thread and connection and lets
 // the event loop run at each line, as the folder run does between files.
-// The ERP hand-off shows its requests in the integration window. The plain
-// timer tick's mail step (into "ENTRADAS") and hand-off live here too.
+// The ERP hand-off shows its requests in the integration window; the plain
+// timer tick runs that hand-off alone here too.
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <exception>
 #include <stdexcept>
 #include <string>
 
-#include "app/etapa_email.h"
 #include "journal_janela.h"
 #include "kvoDEdA_qlv.h"
 #include "pagina_processamento.h"
 #include "prompt_janela.h"
 #include "sefaz/sessao_sefaz.h"
-#include "texto_qt.h"
 
 namespace fiscora {
 
@@ -59,29 +56,6 @@ std::optional<ResultadoCiclo> PaginaProcessamento::executaCicloManifesto() {
     journalSaida_->adiciona(r.arquivos.resumo(), CorJornal::Padrao, true);
     termina();
     return r;
-}
-
-std::vector<std::string> PaginaProcessamento::recebeEmailsAutomatico() {
-    if (dm_.config.Entradas.empty() || !comeca(*mEntrada_)) return {};
-    std::vector<std::string> falhas;
-    try {
-        AmbienteIntake ambiente{*dm_.conexao, dm_.config, dm_.modos, prompt_, dm_.isGerouLog};
-        EventosEmail eventos;
-        eventos.aoAtualizar = [this](const AndamentoEmail& a) {
-            lblArqProc_->setText(qtexto(a.contador));
-            mostraBarra(static_cast<int>(a.posicao), static_cast<int>(a.total));
-            acaoParar_->setEnabled(a.podeParar);
-            QCoreApplication::processEvents();
-        };
-        const ResumoEmail r =
-            etapaEmail(ambiente, dm_.consultaSefaz(), *journalEntrada_, parar_, eventos);
-        journalEntrada_->adiciona(r.arquivos.resumo(), CorJornal::Padrao, true);
-        falhas = falhasEtapaEmail(r);
-    } catch (const std::exception& e) {
-        falhas.push_back(std::string("Recebimento de e-mails: ") + e.what());
-    }
-    termina();
-    return falhas;
 }
 
 std::vector<std::string> PaginaProcessamento::executaIntegracao() {

@@ -152,7 +152,7 @@ ServidoresCorreio inicia() {
 
     processos().pids.push_back(inicia({"dovecot", "-F", "-c", P("dovecot.conf")}));
     processos().pids.push_back(inicia(
-        {"/usr/bin/python3", std::string(FISCORA_TEST_DATA) + "/smtp_teste.py",
+        {"/usr/bin/python3", std::string(FISCORA_DADOS_CORREIO) + "/smtp_teste.py",
          pki.servidor.certPem.string(), pki.servidor.chavePem.string(), P("passwd"), P("mail"),
          std::to_string(s.smtp), std::to_string(s.smtps),
          std::to_string(d.trocar ? static_cast<long>(d.uid) : -1L),

@@ -205,7 +205,6 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         "btnItensSAT",
         "btnExportaSAT",
         "btnAnalisaXML",
-        "btnRecebeEmail",
         "btnGrafico",
         "btnExportaNFeEnviar por Email",
     };
@@ -215,7 +214,7 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_FALSE(a->isEnabled()) << nome;
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(kIndisponivel)) << nome;
     }
-    for (const char* nome : {"btnPesqT", "btnPesqN", "btnPesquisarCTe", "btnProcArq", "btnEliminaL",
+    for (const char* nome : {"btnPesqT", "btnPesqN", "btnPesquisarCTe", "btnProcArq", "btnRecebeEmail", "btnEliminaL",
                              "btnPesqM", "btnLimparFiltroM", "btnEliminaM", "btnParametros",
                              "btnSituacaoR", "btnToolsFiltro", "btnToolsAgrupar", "btnConsultarNFe",
                              "btnVisualizaNFeProtocolo", "btnVisualizaCTeProtocolo",
