@@ -8,12 +8,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/kvoDEdA_d.h"
 #include "app/trava_manifesto.h"
 #include "db/acervo.h"
 #include "intake/exclusao_nota.h"
 #include "lista_pesquisa.h"
+#include "output/exporta_documentos.h"
 
 class QAction;
 class QComboBox;
@@ -163,8 +166,22 @@ private:
     Acervo acervoDe(const Grade* g) const;  // the store a document grid shows
     // Re-runs the page's search and puts the focus back on the same row index.
     void repetePesquisa(Grade& grade, int linhaFocada);
+    // The documents an export takes: the grid's selected rows and the kinds
+    // chosen in the export chooser. Nothing when no row is focused (said)
+    // or no kind was chosen.
+    struct EscolhaExportacao {
+        Grade* grade;
+        Acervo acervo;
+        int focada;
+        std::vector<std::int64_t> ids;
+        TiposExportacao tipos;
+    };
+    std::optional<EscolhaExportacao> escolheExportacao(bool cte);
     // "XML individual" and "Compactado" of the NF-e and CT-e pages.
     void exportaXml(bool compactado, bool cte);
+    // "Enviar por Email" of the NF-e and CT-e pages: the documents exported
+    // into the mail folder, sent to the addresses ticked in TfrmDEdA_lm.
+    void enviaPorEmail(bool cte);
     // "Exportar dados da tabela": the current page's grid, every row.
     void exportaTabela(FormatoTabela formato);
 

@@ -47,29 +47,37 @@ std::string listaFalhas(const std::vector<std::string>& falhas) {
 
 }  // namespace
 
-void TfrmDEdA_m::exportaXml(bool compactado, bool cte) {
+std::optional<TfrmDEdA_m::EscolhaExportacao> TfrmDEdA_m::escolheExportacao(bool cte) {
     Grade* g = cte ? grade("sfnetct") : gradeNotas();
     const char* campoId = cte ? "ID_CT" : "ID_NOTA";
     if (g == nullptr || !dm_.conexao || !g->valorFocado(campoId)) {
         prompt_.erro(kNenhumSelecionado);
-        return;
+        return std::nullopt;
     }
-    const Acervo acervo = acervoDe(g);
-    const int focada = g->linhaFocada();
-    std::vector<std::int64_t> ids;
+    EscolhaExportacao e{g, acervoDe(g), g->linhaFocada(), {}, {}};
     for (const Valor& v : g->valoresSelecionados(campoId)) {
-        if (const std::int64_t id = idDe(v); id != 0) ids.push_back(id);
+        if (const std::int64_t id = idDe(v); id != 0) e.ids.push_back(id);
     }
-
     TfrmDEdA_e escolha(dm_.config.Exporta.EXPDANFE, this);
     prompt_.executa(escolha);
-    TiposExportacao tipos = escolha.escolha();
+    e.tipos = escolha.escolha();
     // The CT-e page exports its CT-e whatever the chooser returned.
     if (cte) {
-        tipos = TiposExportacao{.cte = true, .pdf = tipos.pdf};
+        e.tipos = TiposExportacao{.cte = true, .pdf = e.tipos.pdf};
     } else if (!escolha.algumTipo()) {
-        return;
+        return std::nullopt;
     }
+    return e;
+}
+
+void TfrmDEdA_m::exportaXml(bool compactado, bool cte) {
+    const std::optional<EscolhaExportacao> escolha = escolheExportacao(cte);
+    if (!escolha) return;
+    Grade* g = escolha->grade;
+    const Acervo acervo = escolha->acervo;
+    const int focada = escolha->focada;
+    const std::vector<std::int64_t>& ids = escolha->ids;
+    const TiposExportacao& tipos = escolha->tipos;
 
     fs::path pasta;
     fs::path arquivo;

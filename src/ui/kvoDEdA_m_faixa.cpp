@@ -89,9 +89,10 @@ std::vector<QAction*> TfrmDEdA_m::exportacoes(const QString& prefixo, bool cte) 
     auto* compactado =
         novoComando(prefixo + QStringLiteral("Compactado"), QStringLiteral("Compactado"));
     connect(compactado, &QAction::triggered, this, [this, cte] { exportaXml(true, cte); });
-    std::vector<QAction*> acoes = {individual, compactado};
-    for (QAction* a : indisponiveis({"Enviar por Email"}, prefixo)) acoes.push_back(a);
-    return acoes;
+    auto* email = novoComando(prefixo + QStringLiteral("Enviar por Email"),
+                              QStringLiteral("Enviar por Email"));
+    connect(email, &QAction::triggered, this, [this, cte] { enviaPorEmail(cte); });
+    return {individual, compactado, email};
 }
 
 void TfrmDEdA_m::constroiFaixa() {

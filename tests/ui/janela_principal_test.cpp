@@ -197,16 +197,8 @@ TEST_F(JanelaPrincipal, TheRibbonKeepsItsTabsInOrder) {
 
 TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
     const char* indisponiveis[] = {
-        "btnConsultaCNPJ",
-        "btnDANFe",
-        "btnItensNFe",
-        "btnCFOP",
-        "btnDACTe",
-        "btnItensSAT",
-        "btnExportaSAT",
-        "btnAnalisaXML",
-        "btnGrafico",
-        "btnExportaNFeEnviar por Email",
+        "btnConsultaCNPJ", "btnDANFe",      "btnItensNFe",   "btnCFOP",    "btnDACTe",
+        "btnItensSAT",     "btnExportaSAT", "btnAnalisaXML", "btnGrafico",
     };
     for (const char* nome : indisponiveis) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
@@ -214,14 +206,32 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_FALSE(a->isEnabled()) << nome;
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(kIndisponivel)) << nome;
     }
-    for (const char* nome : {"btnPesqT", "btnPesqN", "btnPesquisarCTe", "btnProcArq", "btnRecebeEmail", "btnEliminaL",
-                             "btnPesqM", "btnLimparFiltroM", "btnEliminaM", "btnParametros",
-                             "btnSituacaoR", "btnToolsFiltro", "btnToolsAgrupar", "btnConsultarNFe",
-                             "btnVisualizaNFeProtocolo", "btnVisualizaCTeProtocolo",
-                             "btnPesqManifesto", "btnManifestaNFeCiência da emissão",
-                             "btnExportaTabelaExcel", "btnExportaNFeXML individual",
-                             "btnExportaCTeCompactado", "btnBackup", "btnBackupFTP",
-                             "btnBackupEmail", "btnSelArqBackup"}) {
+    for (const char* nome : {"btnPesqT",
+                             "btnPesqN",
+                             "btnPesquisarCTe",
+                             "btnProcArq",
+                             "btnRecebeEmail",
+                             "btnEliminaL",
+                             "btnPesqM",
+                             "btnLimparFiltroM",
+                             "btnEliminaM",
+                             "btnParametros",
+                             "btnSituacaoR",
+                             "btnToolsFiltro",
+                             "btnToolsAgrupar",
+                             "btnConsultarNFe",
+                             "btnVisualizaNFeProtocolo",
+                             "btnVisualizaCTeProtocolo",
+                             "btnPesqManifesto",
+                             "btnManifestaNFeCiência da emissão",
+                             "btnExportaTabelaExcel",
+                             "btnExportaNFeXML individual",
+                             "btnExportaCTeCompactado",
+                             "btnExportaNFeEnviar por Email",
+                             "btnBackup",
+                             "btnBackupFTP",
+                             "btnBackupEmail",
+                             "btnSelArqBackup"}) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
         ASSERT_NE(a, nullptr) << nome;
         EXPECT_TRUE(a->isEnabled()) << nome;
