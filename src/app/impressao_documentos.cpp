@@ -1,6 +1,7 @@
 #include "impressao_documentos.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "fiscal/cte.h"
 #include "fiscal/nfe.h"
@@ -83,29 +84,72 @@ std::filesystem::path logoPadrao(const std::string& pastaPrograma) {
     return std::filesystem::path(pastaPrograma) / "Report" / "logo.bmp";
 }
 
-std::string pdfDanfe(const DocumentoGuardado& nota, const std::filesystem::path& logo) {
-    if (!nota.pdf.empty()) return nota.pdf;
+namespace {
+
+struct DanfeGuardado {
+    NFe nfe;
+    relatorio::OpcoesDanfe opcoes;
+};
+
+DanfeGuardado danfeGuardado(const DocumentoGuardado& nota, const std::filesystem::path& logo) {
     if (nota.xml.empty()) throw ErroImpressao("XML da NFe não existe.");
     const DocumentoXml documento = DocumentoXml::analisa(nota.xml);
-    const auto notas = leNFe(documento);
+    auto notas = leNFe(documento);
     if (notas.empty()) throw ErroImpressao("O XML guardado não é de uma NF-e.");
-    relatorio::OpcoesDanfe opcoes;
-    opcoes.logo = logo;
-    opcoes.cancelada = nota.cancelado || nfeCanceladaNoArquivo(documento);
-    const QByteArray pdf = relatorio::danfePdf(notas.front(), opcoes);
+    DanfeGuardado d{std::move(notas.front()), {}};
+    d.opcoes.logo = logo;
+    d.opcoes.cancelada = nota.cancelado || nfeCanceladaNoArquivo(documento);
+    return d;
+}
+
+struct DacteGuardado {
+    CTe cte;
+    relatorio::OpcoesDacte opcoes;
+};
+
+DacteGuardado dacteGuardado(const DocumentoGuardado& cte, const std::filesystem::path& logo) {
+    if (cte.xml.empty()) throw ErroImpressao("XML do CTe não existe.");
+    const DocumentoXml documento = DocumentoXml::analisa(cte.xml);
+    auto conhecimentos = leCTe(documento);
+    if (conhecimentos.empty()) throw ErroImpressao("O XML guardado não é de um CT-e.");
+    DacteGuardado d{std::move(conhecimentos.front()), {}};
+    d.opcoes.logo = logo;
+    d.opcoes.cancelado = cte.cancelado || cteCanceladoNoArquivo(documento);
+    return d;
+}
+
+}  // namespace
+
+ImpressaoDesenhada danfeDesenhado(const DocumentoGuardado& nota,
+                                  const std::filesystem::path& logo) {
+    auto d = std::make_shared<const DanfeGuardado>(danfeGuardado(nota, logo));
+    return {
+        [d](QPagedPaintDevice& destino) { relatorio::desenhaDanfe(destino, d->nfe, d->opcoes); },
+        [d](const std::filesystem::path& arquivo) {
+            relatorio::gravaDanfePdf(d->nfe, d->opcoes, arquivo);
+        }};
+}
+
+ImpressaoDesenhada dacteDesenhado(const DocumentoGuardado& cte, const std::filesystem::path& logo) {
+    auto d = std::make_shared<const DacteGuardado>(dacteGuardado(cte, logo));
+    return {
+        [d](QPagedPaintDevice& destino) { relatorio::desenhaDacte(destino, d->cte, d->opcoes); },
+        [d](const std::filesystem::path& arquivo) {
+            relatorio::gravaDactePdf(d->cte, d->opcoes, arquivo);
+        }};
+}
+
+std::string pdfDanfe(const DocumentoGuardado& nota, const std::filesystem::path& logo) {
+    if (!nota.pdf.empty()) return nota.pdf;
+    const DanfeGuardado d = danfeGuardado(nota, logo);
+    const QByteArray pdf = relatorio::danfePdf(d.nfe, d.opcoes);
     return {pdf.constData(), static_cast<std::size_t>(pdf.size())};
 }
 
 std::string pdfDacte(const DocumentoGuardado& cte, const std::filesystem::path& logo) {
     if (!cte.pdf.empty()) return cte.pdf;
-    if (cte.xml.empty()) throw ErroImpressao("XML do CTe não existe.");
-    const DocumentoXml documento = DocumentoXml::analisa(cte.xml);
-    const auto conhecimentos = leCTe(documento);
-    if (conhecimentos.empty()) throw ErroImpressao("O XML guardado não é de um CT-e.");
-    relatorio::OpcoesDacte opcoes;
-    opcoes.logo = logo;
-    opcoes.cancelado = cte.cancelado || cteCanceladoNoArquivo(documento);
-    const QByteArray pdf = relatorio::dactePdf(conhecimentos.front(), opcoes);
+    const DacteGuardado d = dacteGuardado(cte, logo);
+    const QByteArray pdf = relatorio::dactePdf(d.cte, d.opcoes);
     return {pdf.constData(), static_cast<std::size_t>(pdf.size())};
 }
 

@@ -5,13 +5,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/configuracao.h"
-#include "db/conexao.h"
 #include "db/acervo.h"
+#include "db/conexao.h"
+
+class QPagedPaintDevice;
 
 namespace fiscora {
 
@@ -35,6 +38,16 @@ std::optional<DocumentoGuardado> cteGuardadoPorChave(Conexao& conexao, std::stri
 std::filesystem::path logoDanfe(const Configuracao& config, const std::string& pastaPrograma,
                                 bool saida);
 std::filesystem::path logoPadrao(const std::string& pastaPrograma);
+
+// The printout of a stored XML, read once and drawn as often as asked: onto
+// any paged device (the preview, a printer) or into a PDF file. Throws
+// ErroImpressao when the XML is missing or holds no NF-e (no CT-e).
+struct ImpressaoDesenhada {
+    std::function<void(QPagedPaintDevice&)> desenha;
+    std::function<void(const std::filesystem::path&)> gravaPdf;
+};
+ImpressaoDesenhada danfeDesenhado(const DocumentoGuardado& nota, const std::filesystem::path& logo);
+ImpressaoDesenhada dacteDesenhado(const DocumentoGuardado& cte, const std::filesystem::path& logo);
 
 // The PDF's bytes: the stored one, or the document drawn from its XML.
 // Throws ErroImpressao when neither is there or the XML is not an NF-e/CT-e;

@@ -116,6 +116,7 @@ TfrmDEdA_m::TfrmDEdA_m(TdmDEdA& dm, PromptJanela& prompt, QWidget* pai)
 
 TfrmDEdA_m::~TfrmDEdA_m() {
     tmrSNFeT_.stop();
+    removeImpressoesTemporarias();
     if (carregadorListas_ != nullptr) carregadorListas_->para();
     // The message bar is ours: the catalogue must not draw on it once it is gone.
     dm_.mensagens.defineBarra(nullptr);

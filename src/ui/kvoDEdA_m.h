@@ -5,10 +5,13 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/kvoDEdA_d.h"
@@ -182,6 +185,13 @@ private:
     // "Enviar por Email" of the NF-e and CT-e pages: the documents exported
     // into the mail folder, sent to the addresses ticked in TfrmDEdA_lm.
     void enviaPorEmail(bool cte);
+    // "DANFe" and "DACTe": the focused document's printout, stored or drawn.
+    void imprimeDanfe();
+    void imprimeDacte();
+    // A stored printout, copied into DirTemp and opened with the system's
+    // program; the copies go when the window closes.
+    void abreImpressaoGuardada(std::int64_t id, const std::string& pdf);
+    void removeImpressoesTemporarias();
     // "Exportar dados da tabela": the current page's grid, every row.
     void exportaTabela(FormatoTabela formato);
 
@@ -192,6 +202,7 @@ private:
     QStackedWidget* paginasNotas_ = nullptr;
     BarraRolante* barra_;
     std::unique_ptr<TfrmDEdA_s> progresso_;
+    std::vector<std::filesystem::path> impressoesTemporarias_;
     std::map<QString, QWidget*> paginaDaAba_;
     std::map<std::string, Grade*> grades_;
     PaginaProcessamento* processamento_ = nullptr;

@@ -16,6 +16,7 @@
 #include "output/exporta_pacote.h"
 #include "output/grava_tabela.h"
 #include "prompt_janela.h"
+#include "selecao_grade.h"
 #include "texto_qt.h"
 
 namespace fiscora {
@@ -23,16 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kNenhumSelecionado = "Nenhum registro selecionado.";
 constexpr const char* kPastaInexistente =
     "Diretório informado nos parâmetros não existe!\r\rDeseja selecionar um novo diretório como "
     "padrão ?";
 // Error boxes one after another would hold the user for every failed row.
 constexpr std::size_t kFalhasMostradas = 15;
-
-std::int64_t idDe(const Valor& v) {
-    return std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
-}
 
 std::string listaFalhas(const std::vector<std::string>& falhas) {
     std::string texto;

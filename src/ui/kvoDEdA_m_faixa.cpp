@@ -235,10 +235,15 @@ void TfrmDEdA_m::constroiFaixa() {
             entradas->acrescentaMenu(situacoes);
             entradas->acrescentaMenu(manifestacoes, true);
         }
+        auto* danfe = novoComando(QStringLiteral("btnDANFe"), QStringLiteral("DANFe"));
+        connect(danfe, &QAction::triggered, this, &TfrmDEdA_m::imprimeDanfe);
+        for (const char* nome : {"sfnetne", "sfnetns"}) {
+            if (Grade* notas = grade(nome)) notas->acrescentaMenu({danfe}, true);
+        }
 
         GrupoFaixa* opc = faixa_->grupo(aba, QStringLiteral("Opções NF-e"));
         // The large commands first, the small ones stacked after them.
-        opc->comando(novoComando(QStringLiteral("btnDANFe"), QStringLiteral("DANFe"), false));
+        opc->comando(danfe);
         auto* consultar =
             novoComando(QStringLiteral("btnConsultarNFe"), QStringLiteral("Consultar"));
         connect(consultar, &QAction::triggered, this,
@@ -295,7 +300,10 @@ void TfrmDEdA_m::constroiFaixa() {
             pesquisaComEnter(*campo, *pesquisar);
         }
         GrupoFaixa* opc = faixa_->grupo(aba, QStringLiteral("Opções CT-e"));
-        opc->comando(novoComando(QStringLiteral("btnDACTe"), QStringLiteral("DACTe"), false));
+        auto* dacte = novoComando(QStringLiteral("btnDACTe"), QStringLiteral("DACTe"));
+        connect(dacte, &QAction::triggered, this, &TfrmDEdA_m::imprimeDacte);
+        opc->comando(dacte);
+        if (Grade* ctes = grade("sfnetct")) ctes->acrescentaMenu({dacte}, true);
         auto* consultar =
             novoComando(QStringLiteral("btnConsultarCTe"), QStringLiteral("Consultar"));
         connect(consultar, &QAction::triggered, this,

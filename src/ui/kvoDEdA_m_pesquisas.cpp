@@ -19,6 +19,7 @@
 #include "lista_pesquisa.h"
 #include "pagina_registros.h"
 #include "prompt_janela.h"
+#include "selecao_grade.h"
 #include "texto_qt.h"
 
 namespace fiscora {
@@ -83,7 +84,7 @@ void TfrmDEdA_m::configuraListas() {
 void TfrmDEdA_m::marcaSituacaoMercadoria(const std::string& situacao) {
     Grade* g = grade("sfnetne");
     if (g == nullptr || !g->valorFocado("ID_NOTA")) {
-        prompt_.erro("Nenhum registro selecionado.");
+        prompt_.erro(kNenhumSelecionado);
         return;
     }
     if (rdGrpTipoNfe->currentIndex() != 0) return;

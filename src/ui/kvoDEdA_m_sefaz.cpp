@@ -20,11 +20,11 @@
 #include "sefaz/manifestacao_destinatario.h"
 #include "sefaz/sessao_sefaz.h"
 #include "sefaz/visoes_documento.h"
+#include "selecao_grade.h"
 
 namespace fiscora {
 namespace {
 
-constexpr const char* kNenhumSelecionado = "Nenhum registro selecionado.";
 constexpr const char* kSefazNaoConfigurado =
     "Consulta ao SEFAZ não configurada: cadastre uma empresa própria nos parâmetros.";
 constexpr const char* kSemCertificado =
@@ -34,10 +34,6 @@ constexpr const char* kSemCertificado =
 constexpr const char* kRelatorioEventoIndisponivel =
     "Este evento foi gravado a partir da resposta de uma consulta ao SEFAZ e é exibido pelo "
     "relatório de eventos, que ainda não está disponível nesta versão do Fiscora.";
-
-std::int64_t idDe(const Valor& v) {
-    return std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
-}
 
 }  // namespace
 

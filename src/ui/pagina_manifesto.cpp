@@ -31,6 +31,7 @@
 #include "sefaz/manifestacao_destinatario.h"
 #include "sefaz/nsu_empresa.h"
 #include "sefaz/sessao_sefaz.h"
+#include "selecao_grade.h"
 #include "texto_qt.h"
 
 namespace fiscora {
@@ -38,7 +39,6 @@ namespace {
 
 const QString kTodos = QStringLiteral("<todos> | <todos>");
 const QString kSemCertificado = QStringLiteral("Nenhum certificado digital configurado!");
-constexpr const char* kNenhumSelecionado = "Nenhum registro selecionado.";
 
 QLineEdit* campoDigitos(const QString& nome, bool letras = false) {
     auto* campo = new QLineEdit;

@@ -197,8 +197,8 @@ TEST_F(JanelaPrincipal, TheRibbonKeepsItsTabsInOrder) {
 
 TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
     const char* indisponiveis[] = {
-        "btnConsultaCNPJ", "btnDANFe",      "btnItensNFe",   "btnCFOP",    "btnDACTe",
-        "btnItensSAT",     "btnExportaSAT", "btnAnalisaXML", "btnGrafico",
+        "btnConsultaCNPJ", "btnItensNFe",   "btnCFOP",    "btnItensSAT",
+        "btnExportaSAT",   "btnAnalisaXML", "btnGrafico",
     };
     for (const char* nome : indisponiveis) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
@@ -207,6 +207,8 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(kIndisponivel)) << nome;
     }
     for (const char* nome : {"btnPesqT",
+                             "btnDANFe",
+                             "btnDACTe",
                              "btnPesqN",
                              "btnPesquisarCTe",
                              "btnProcArq",
@@ -237,7 +239,7 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_TRUE(a->isEnabled()) << nome;
     }
     // The buttons carry their action's tip.
-    auto* botao = janela().findChild<QToolButton*>(QStringLiteral("btn_btnDANFe"));
+    auto* botao = janela().findChild<QToolButton*>(QStringLiteral("btn_btnCFOP"));
     ASSERT_NE(botao, nullptr);
     EXPECT_EQ(botao->toolTip(), QString::fromUtf8(kIndisponivel));
 }
