@@ -51,8 +51,17 @@ const QFontMetricsF& Desenho::metricas(double pontos, bool negrito) const {
     return it->second;
 }
 
+double Desenho::avanco(const QString& texto, double pontos, bool negrito) const {
+    QHash<QString, double>& avancos = avancos_[std::make_pair(chave(pontos), negrito)];
+    auto it = avancos.constFind(texto);
+    if (it == avancos.constEnd()) {
+        it = avancos.insert(texto, metricas(pontos, negrito).horizontalAdvance(texto));
+    }
+    return it.value();
+}
+
 double Desenho::larguraTexto(const QString& texto, double pontos, bool negrito) const {
-    return metricas(pontos, negrito).horizontalAdvance(texto) / pontosPorMm_;
+    return avanco(texto, pontos, negrito) / pontosPorMm_;
 }
 
 double Desenho::alturaLinha(double pontos) const {
@@ -64,23 +73,36 @@ std::vector<QString> Desenho::quebra(const QString& texto, double pontos, double
     std::vector<QString> linhas;
     const QFontMetricsF& m = metricas(pontos, negrito);
     const double limite = px(largura);
+    const double espaco = avanco(QStringLiteral(" "), pontos, negrito);
     for (const QString& paragrafo : texto.split(QLatin1Char('\n'))) {
         QString atual;
+        double larguraAtual = 0;
         for (const QString& palavra : paragrafo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QString tentativa =
                 atual.isEmpty() ? palavra : atual + QLatin1Char(' ') + palavra;
-            if (m.horizontalAdvance(tentativa) <= limite) {
+            // The words' advances add up to the line's, but for a kerning
+            // pair across a space: a line that comes close to the limit is
+            // measured whole.
+            double larguraTentativa = (atual.isEmpty() ? 0 : larguraAtual + espaco) +
+                                      avanco(palavra, pontos, negrito);
+            if (larguraTentativa > limite * 0.98 && larguraTentativa <= limite * 1.02) {
+                larguraTentativa = m.horizontalAdvance(tentativa);
+            }
+            if (larguraTentativa <= limite) {
                 atual = tentativa;
+                larguraAtual = larguraTentativa;
                 continue;
             }
             if (!atual.isEmpty()) linhas.push_back(atual);
             atual = palavra;
+            larguraAtual = avanco(palavra, pontos, negrito);
             // A word wider than the line is cut where the line ends.
             while (m.horizontalAdvance(atual) > limite && atual.size() > 1) {
                 qsizetype corte = atual.size() - 1;
                 while (corte > 1 && m.horizontalAdvance(atual.left(corte)) > limite) --corte;
                 linhas.push_back(atual.left(corte));
                 atual = atual.mid(corte);
+                larguraAtual = m.horizontalAdvance(atual);
             }
         }
         linhas.push_back(atual);
@@ -143,7 +165,7 @@ void Desenho::linhas(double x, double y, double l, const std::vector<QString>& l
     for (const QString& linha : linhas) {
         double xl = px(x);
         if (alinhamento & (Qt::AlignRight | Qt::AlignHCenter)) {
-            const double sobra = px(l) - m.horizontalAdvance(linha);
+            const double sobra = px(l) - avanco(linha, pontos, negrito);
             xl += alinhamento & Qt::AlignRight ? sobra : sobra / 2;
         }
         pintor_.drawText(QPointF(xl, base), linha);

@@ -4,6 +4,7 @@
 // that a value always shows whole. Font sizes are in points of the page.
 
 #include <QFont>
+#include <QHash>
 #include <QPainter>
 #include <QString>
 #include <map>
@@ -75,11 +76,17 @@ public:
 
 private:
     const QFontMetricsF& metricas(double pontos, bool negrito) const;
+    // A text's advance in device units. Shaping a text costs more than
+    // anything else on a page, and a page measures the same texts (the
+    // captions, the units, the values of a column) over and over: each is
+    // shaped once per size.
+    double avanco(const QString& texto, double pontos, bool negrito) const;
 
     QPainter& pintor_;
     double pontosPorMm_;
     mutable std::map<std::pair<int, bool>, QFontMetricsF> metricas_;
     mutable std::map<std::pair<int, bool>, QFont> fontes_;
+    mutable std::map<std::pair<int, bool>, QHash<QString, double>> avancos_;
 };
 
 inline QString qs(const std::string& s) {
