@@ -119,12 +119,10 @@ const TabelaSituacao& situacoesOperacaoManifesto() {
 // A row with no state stored and no event sent gets none from the manifest
 // query's sub-select (NULL): it was not manifested either.
 const TabelaSituacao& situacoesManifestoDestinadas() {
-    static const TabelaSituacao t = {{"0", "Sem manifestação"},
-                                     {"", "Sem manifestação"},
-                                     {"1", "Confirmação da operação"},
-                                     {"2", "Desconhecimento da operação"},
-                                     {"3", "Operação não realizada"},
-                                     {"4", "Ciência da emissão"}};
+    static const TabelaSituacao t = {
+        {"0", "Sem manifestação"},        {"", "Sem manifestação"},
+        {"1", "Confirmação da operação"}, {"2", "Desconhecimento da operação"},
+        {"3", "Operação não realizada"},  {"4", "Ciência da emissão"}};
     return t;
 }
 
@@ -226,6 +224,52 @@ const DefinicaoGrade& gradeSaidas() {
          n.c("ST_NFE", "SitNFe", T::Situacao, &situacoesNFeSaida()),
          n.c("FG_EXP", "Exportado", T::Situacao, &situacoesExportado()),
          oculta(n.c("DS_VERSAO", "Versão", T::Texto)), n.c("NR_PLACA", "Placa", T::Texto)}};
+    return g;
+}
+
+const DefinicaoGrade& gradeCfopEntradas() {
+    static const Nota n{"snfetne"};
+    static const DefinicaoGrade g{
+        "sfnetnecfop",
+        "",
+        "snfetne.id_nota",
+        "ID_NOTA",
+        "",
+        "ST_NFE",
+        {n.c("ID_NOTA", "ID", T::Inteiro),
+         n.c("ST_NFE", "SitNFe", T::Situacao, &situacoesNFeEntrada()),
+         n.c("FG_ENT", "Status Entrada", T::Situacao, &situacoesEntrada()),
+         n.c("NR_NOTA", "Número", T::Inteiro), n.c("DS_SERIE", "Série", T::Texto),
+         col("NR_CFOP", "CFOP", T::Texto, "itm.nr_cfop"),
+         col("VR_CFOP", "Valor CFOP", T::Moeda, ""), n.c("NR_PROTOCOLO", "Protocolo", T::Texto),
+         n.c("DT_EMISSAO", "Emissão", T::Data), n.c("DT_PROC", "Processamento", T::Data),
+         n.c("DT_RECMERC", "Dt. Rec. Merc.", T::Data), n.c("VR_TOTAL", "Valor Total", T::Moeda),
+         n.c("NR_CHAVE", "Chave de Acesso", T::Texto), n.c("NR_CNPJE", "CNPJ Emit.", T::Cnpj),
+         col("NM_EMIT", "Emitente", T::Texto, "emit.nm_entidade"),
+         n.c("NR_CNPJD", "CNPJ Dest.", T::Cnpj),
+         col("NM_DEST", "Destinatário", T::Texto, "dest.nm_entidade")}};
+    return g;
+}
+
+const DefinicaoGrade& gradeCfopSaidas() {
+    static const Nota n{"snfetns"};
+    static const DefinicaoGrade g{
+        "sfnetnscfop",
+        "",
+        "snfetns.id_nota",
+        "ID_NOTA",
+        "",
+        "ST_NFE",
+        {n.c("ID_NOTA", "ID", T::Inteiro), n.c("NR_NOTA", "Número", T::Inteiro),
+         n.c("DS_SERIE", "Série", T::Texto), n.c("NR_PROTOCOLO", "Protocolo", T::Texto),
+         n.c("DT_EMISSAO", "Emissão", T::Data), col("NR_CFOP", "CFOP", T::Texto, "itm.nr_cfop"),
+         col("VR_CFOP", "Valor CFOP", T::Moeda, ""), n.c("DT_PROC", "Processamento", T::Data),
+         n.c("VR_TOTAL", "Total", T::Moeda), n.c("NR_CHAVE", "Chave de Acesso", T::Texto),
+         n.c("NR_CNPJE", "CNPJ Emit.", T::Cnpj),
+         col("NM_EMIT", "Emitente", T::Texto, "emit.nm_entidade"),
+         n.c("NR_CNPJD", "CNPJ Dest.", T::Cnpj),
+         col("NM_DEST", "Destinatário", T::Texto, "dest.nm_entidade"),
+         n.c("ST_NFE", "SitNFe", T::Situacao, &situacoesNFeSaida())}};
     return g;
 }
 

@@ -73,6 +73,11 @@ const DefinicaoGrade& gradeSAT();
 // The distribution's results ("Manifesto (MD-e)"), over the manifest query.
 const DefinicaoGrade& gradeManifesto();
 
+// The CFOP breakdown: one row per note and CFOP of its items, with the sum
+// of that CFOP's item totals (VR_CFOP). No layout file, no paging.
+const DefinicaoGrade& gradeCfopEntradas();
+const DefinicaoGrade& gradeCfopSaidas();
+
 // The columns of the CT-e grid's second level: sequence, the filed note's
 // identifier and kind, its access key and the note number read from the key.
 const std::vector<ColunaGrade>& colunasNotasCTe();
