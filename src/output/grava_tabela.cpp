@@ -122,20 +122,22 @@ void gravaXlsx(const TabelaExportada& tabela, const fs::path& arquivo) {
                                          tipo == TipoCampo::Data ? data : hora);
                 continue;
             }
-            if (const auto* n = std::get_if<std::int64_t>(&v);
-                n && (tipo == TipoCampo::Inteiro || tipo == TipoCampo::Moeda)) {
-                worksheet_write_number(folha, linha, col, static_cast<double>(*n),
-                                       tipo == TipoCampo::Moeda ? moeda : inteiro);
+            const bool numerico =
+                tipo == TipoCampo::Inteiro || tipo == TipoCampo::Moeda || tipo == TipoCampo::Numero;
+            // A plain number keeps the cell's general format: its decimals as stored.
+            lxw_format* formato = tipo == TipoCampo::Moeda     ? moeda
+                                  : tipo == TipoCampo::Inteiro ? inteiro
+                                                               : nullptr;
+            if (const auto* n = std::get_if<std::int64_t>(&v); n && numerico) {
+                worksheet_write_number(folha, linha, col, static_cast<double>(*n), formato);
                 continue;
             }
-            if (const auto* d = std::get_if<Decimal>(&v);
-                d && (tipo == TipoCampo::Inteiro || tipo == TipoCampo::Moeda)) {
+            if (const auto* d = std::get_if<Decimal>(&v); d && numerico) {
                 double numero = 0;
                 const auto* fim = d->texto.data() + d->texto.size();
                 const auto [ptr, erro] = std::from_chars(d->texto.data(), fim, numero);
                 if (erro == std::errc() && ptr == fim) {
-                    worksheet_write_number(folha, linha, col, numero,
-                                           tipo == TipoCampo::Moeda ? moeda : inteiro);
+                    worksheet_write_number(folha, linha, col, numero, formato);
                     continue;
                 }
             }
@@ -197,7 +199,7 @@ std::string tabelaEmHtml(const TabelaExportada& tabela) {
         s += "<tr>";
         for (std::size_t c = 0; c < tabela.campos.size() && c < valores.size(); ++c) {
             const TipoCampo tipo = tabela.campos[c].tipo;
-            s += tipo == TipoCampo::Inteiro || tipo == TipoCampo::Moeda
+            s += tipo == TipoCampo::Inteiro || tipo == TipoCampo::Moeda || tipo == TipoCampo::Numero
                      ? "<td style=\"text-align:right\">"
                      : "<td>";
             escapa(s, textoDoCampo(tipo, valores[c]), true);

@@ -61,6 +61,40 @@ std::string textoDoCampo(TipoCampo tipo, const Valor& valor) {
     return textoSimples(valor);
 }
 
+TabelaExportada tabelaDoResultado(std::string titulo, const Resultado& resultado) {
+    TabelaExportada tabela;
+    tabela.titulo = std::move(titulo);
+    for (std::size_t c = 0; c < resultado.colunas.size(); ++c) {
+        TipoCampo tipo = TipoCampo::Texto;
+        for (const auto& linha : resultado.linhas) {
+            const Valor& v = linha[c];
+            if (std::holds_alternative<Nulo>(v)) continue;
+            if (std::holds_alternative<std::int64_t>(v)) tipo = TipoCampo::Inteiro;
+            if (std::holds_alternative<Decimal>(v)) tipo = TipoCampo::Numero;
+            // A time is kept on the engines' first day.
+            if (const auto* d = std::get_if<DataHora>(&v)) {
+                tipo = d->ano <= 1900 ? TipoCampo::Hora : TipoCampo::Data;
+            }
+            break;
+        }
+        tabela.campos.push_back({resultado.colunas[c], tipo});
+    }
+    tabela.linhas.reserve(resultado.linhas.size());
+    for (const auto& linha : resultado.linhas) {
+        std::vector<Valor> valores;
+        valores.reserve(linha.size());
+        for (const Valor& v : linha) {
+            if (const auto* b = std::get_if<Binario>(&v)) {
+                valores.emplace_back(b->bytes);
+            } else {
+                valores.push_back(v);
+            }
+        }
+        tabela.linhas.push_back(std::move(valores));
+    }
+    return tabela;
+}
+
 TabelaExportada tabelaDaGrade(const DefinicaoGrade& grade, const Resultado& resultado) {
     TabelaExportada tabela;
     tabela.titulo = grade.nome;

@@ -16,7 +16,8 @@ namespace fiscora {
 enum class TipoCampo {
     Texto,
     Inteiro,
-    Moeda,  // exact decimal, shown "R$ 1.234,56"
+    Moeda,   // exact decimal, shown "R$ 1.234,56"
+    Numero,  // exact decimal as stored (a quantity, a unit price)
     Data,
     Hora,
 };
@@ -34,6 +35,11 @@ struct TabelaExportada {
 
 // A cell as the grid writes it: money "R$ 1.234,56", dates "dd/mm/yyyy",
 // times "hh:mm:ss", anything else as plain text; NULL as nothing.
+// Every column of a query as it came (the detail views' "select *"): each
+// column's kind read from its first value that is not NULL, text blobs as
+// text, under the column's own name.
+TabelaExportada tabelaDoResultado(std::string titulo, const Resultado& resultado);
+
 std::string textoDoCampo(TipoCampo tipo, const Valor& valor);
 
 // The visible columns of a grid over a search's result: statuses become

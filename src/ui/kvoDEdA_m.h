@@ -185,6 +185,10 @@ private:
     // "Enviar por Email" of the NF-e and CT-e pages: the documents exported
     // into the mail folder, sent to the addresses ticked in TfrmDEdA_lm.
     void enviaPorEmail(bool cte);
+    // "Itens da NF-e" and the S@T page's "Itens": the focused document's
+    // header and items. "CFOP": the breakdown of the NF-e filter's notes.
+    void abreItens(bool sat);
+    void abreCfop();
     // "DANFe" and "DACTe": the focused document's printout, stored or drawn.
     void imprimeDanfe();
     void imprimeDacte();

@@ -249,9 +249,12 @@ void TfrmDEdA_m::constroiFaixa() {
         connect(consultar, &QAction::triggered, this,
                 [this] { consultaProtocoloSelecionados(false); });
         opc->comando(consultar);
-        opc->comando(
-            novoComando(QStringLiteral("btnItensNFe"), QStringLiteral("Itens da NF-e"), false));
-        opc->comando(novoComando(QStringLiteral("btnCFOP"), QStringLiteral("CFOP"), false));
+        auto* itens = novoComando(QStringLiteral("btnItensNFe"), QStringLiteral("Itens da NF-e"));
+        connect(itens, &QAction::triggered, this, [this] { abreItens(false); });
+        opc->comando(itens);
+        auto* cfop = novoComando(QStringLiteral("btnCFOP"), QStringLiteral("CFOP"));
+        connect(cfop, &QAction::triggered, this, &TfrmDEdA_m::abreCfop);
+        opc->comando(cfop);
         auto* protocolo =
             novoComando(QStringLiteral("btnVisualizaNFeProtocolo"), QStringLiteral("Protocolo"));
         connect(protocolo, &QAction::triggered, this, [this] { mostraProtocolo(false); });
@@ -323,7 +326,9 @@ void TfrmDEdA_m::constroiFaixa() {
     {
         const QString aba = QStringLiteral("S@T/NFC-e");
         GrupoFaixa* g = faixa_->grupo(aba, QStringLiteral("Opções S@T/NFC-e"));
-        g->comando(novoComando(QStringLiteral("btnItensSAT"), QStringLiteral("Itens"), false));
+        auto* itensSat = novoComando(QStringLiteral("btnItensSAT"), QStringLiteral("Itens"));
+        connect(itensSat, &QAction::triggered, this, [this] { abreItens(true); });
+        g->comando(itensSat);
         g->comando(
             novoComando(QStringLiteral("btnExportaSAT"), QStringLiteral("Exportar XML"), false));
         constroiFerramentas(aba);

@@ -83,6 +83,29 @@ for row in ws.iter_rows():
     EXPECT_EQ(lido, esperado);
 }
 
+TEST(GravaTabela, aQueryAsItCameKeepsEachColumnsKindAndAPlainNumberItsDecimals) {
+    Resultado r;
+    r.colunas = {"NR_ITEM", "QT_PROD", "DT_EMISSAO", "HR_MSG", "DS_PROTOCOLO"};
+    r.linhas = {{std::int64_t{1}, Decimal{"2.5000"}, DataHora{2024, 3, 15},
+                 DataHora{1900, 1, 1, 8, 0, 5}, Binario{"<protocolo/>"}},
+                {Nulo{}, Decimal{"0.1250"}, Nulo{}, Nulo{}, Nulo{}}};
+    teste::PastaTemporaria pasta;
+    const fs::path arquivo = pasta / "Itens.xlsx";
+    gravaTabela(tabelaDoResultado("Itens", r), arquivo, FormatoTabela::Xlsx);
+    const std::string lido = python(pasta, R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for row in ws.iter_rows(min_row=2):
+    print("|".join("%s:%s:%s" % (type(c.value).__name__, c.value, c.number_format) for c in row))
+)",
+                                    arquivo);
+    EXPECT_EQ(lido,
+              "int:1:0|float:2.5:General|datetime:2024-03-15 00:00:00:dd/mm/yyyy|"
+              "time:08:00:05:hh:mm:ss|str:<protocolo/>:General\n"
+              "NoneType:None:General|float:0.125:General|NoneType:None:General|"
+              "NoneType:None:General|NoneType:None:General\n");
+}
+
 TEST(GravaTabela, htmlEXmlDevolvemOTextoDaTelaAoSeremLidos) {
     teste::PastaTemporaria pasta;
     const std::string esperado = "Emitente|Número|Valor|Emissão|Hora\n" +

@@ -197,8 +197,10 @@ TEST_F(JanelaPrincipal, TheRibbonKeepsItsTabsInOrder) {
 
 TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
     const char* indisponiveis[] = {
-        "btnConsultaCNPJ", "btnItensNFe",   "btnCFOP",    "btnItensSAT",
-        "btnExportaSAT",   "btnAnalisaXML", "btnGrafico",
+        "btnConsultaCNPJ",
+        "btnExportaSAT",
+        "btnAnalisaXML",
+        "btnGrafico",
     };
     for (const char* nome : indisponiveis) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
@@ -207,6 +209,9 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(kIndisponivel)) << nome;
     }
     for (const char* nome : {"btnPesqT",
+                             "btnItensNFe",
+                             "btnCFOP",
+                             "btnItensSAT",
                              "btnDANFe",
                              "btnDACTe",
                              "btnPesqN",
@@ -239,7 +244,7 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_TRUE(a->isEnabled()) << nome;
     }
     // The buttons carry their action's tip.
-    auto* botao = janela().findChild<QToolButton*>(QStringLiteral("btn_btnCFOP"));
+    auto* botao = janela().findChild<QToolButton*>(QStringLiteral("btn_btnGrafico"));
     ASSERT_NE(botao, nullptr);
     EXPECT_EQ(botao->toolTip(), QString::fromUtf8(kIndisponivel));
 }
