@@ -241,7 +241,9 @@ ResultadoAnalise analisaUmaVez(std::string_view bytes, const char* codificacao) 
         const xmlError* erro = xmlCtxtGetLastError(ctxt.get());
         if (erro != nullptr && erro->message != nullptr) {
             std::string mensagem(semBrancos(erro->message));
-            resultado.erro = "linha " + std::to_string(erro->line) + ": " + mensagem;
+            resultado.erro = "linha " + std::to_string(erro->line) +
+                             (erro->int2 > 0 ? ", coluna " + std::to_string(erro->int2) : "") +
+                             ": " + mensagem;
         } else {
             resultado.erro = "documento vazio ou ilegível";
         }
