@@ -189,6 +189,8 @@ private:
     // header and items. "CFOP": the breakdown of the NF-e filter's notes.
     void abreItens(bool sat);
     void abreCfop();
+    // "Analisar XML": the analysis tool on the focused log row's file.
+    void analisaXml();
     // "DANFe" and "DACTe": the focused document's printout, stored or drawn.
     void imprimeDanfe();
     void imprimeDacte();

@@ -423,8 +423,10 @@ void TfrmDEdA_m::constroiFaixa() {
         pesquisaComEnter(registros_->dtFinal(), registros_->btnPesquisar());
         g->comando(&registros_->btnRedefinir());
         g->comando(&registros_->btnEliminar());
-        g->comando(
-            novoComando(QStringLiteral("btnAnalisaXML"), QStringLiteral("Analisar XML"), false));
+        auto* analisar =
+            novoComando(QStringLiteral("btnAnalisaXML"), QStringLiteral("Analisar XML"));
+        connect(analisar, &QAction::triggered, this, &TfrmDEdA_m::analisaXml);
+        g->comando(analisar);
         constroiFerramentas(aba);
     }
 

@@ -199,7 +199,6 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
     const char* indisponiveis[] = {
         "btnConsultaCNPJ",
         "btnExportaSAT",
-        "btnAnalisaXML",
         "btnGrafico",
     };
     for (const char* nome : indisponiveis) {
@@ -209,6 +208,7 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(kIndisponivel)) << nome;
     }
     for (const char* nome : {"btnPesqT",
+                             "btnAnalisaXML",
                              "btnItensNFe",
                              "btnCFOP",
                              "btnItensSAT",
