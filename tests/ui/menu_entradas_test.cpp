@@ -139,6 +139,8 @@ TEST_F(MenuEntradas, HoldsTheGoodsStatusesAndTheManifestationEventsOfTheRibbon) 
         {"Confirmação da operação", "btnManifestaNFeConfirmação da operação", true},
         {"Desconhecimento da operação", "btnManifestaNFeDesconhecimento da operação", true},
         {"Operação não realizada", "btnManifestaNFeOperação não realizada", true},
+        {"-", nullptr, true},
+        {"DANFe", "btnDANFe", true},
     };
     ASSERT_EQ(itens.size(), std::size(esperados));
     for (std::size_t i = 0; i < itens.size(); ++i) {

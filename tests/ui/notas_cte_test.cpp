@@ -145,9 +145,12 @@ TEST_F(NotasCTe, TheGridsMenuExpandsAndCollapsesEveryRow) {
     Grade& g = ctes();
     QStringList itens;
     for (QAction* a : g.visao().actions()) itens << a->text();
-    EXPECT_EQ(itens, QStringList({"Expandir todos", "Recolher todos"}));
+    EXPECT_EQ(itens, QStringList({"Expandir todos", "Recolher todos", "", "DACTe"}));
     EXPECT_EQ(g.visao().contextMenuPolicy(), Qt::ActionsContextMenu);
-    EXPECT_TRUE(amb->janela->grade("sfnetns")->visao().actions().isEmpty());
+    // The exit grid's menu holds the printout only.
+    QStringList saidas;
+    for (QAction* a : amb->janela->grade("sfnetns")->visao().actions()) saidas << a->text();
+    EXPECT_EQ(saidas, QStringList({"DANFe"}));
 
     g.visao().actions().at(0)->trigger();
     QApplication::processEvents();
