@@ -154,8 +154,8 @@ TEST_F(MenuEntradas, HoldsTheGoodsStatusesAndTheManifestationEventsOfTheRibbon) 
             EXPECT_EQ(itens[i].dica, QString::fromUtf8(kIndisponivel));
         }
     }
-    // The exit grid has no such menu.
-    EXPECT_TRUE(amb->janela->grade("sfnetns")->visao().actions().isEmpty());
+    // The exit grid's menu holds the printout alone.
+    EXPECT_EQ(amb->janela->grade("sfnetns")->visao().actions().size(), 1);
 }
 
 TEST_F(MenuEntradas, ARightClickPicksTheRowUnlessItIsSelectedAndTheStatusMarksTheSelection) {
