@@ -10,8 +10,8 @@ PACKAGES=(
   libfmt-dev libsoci-dev firebird-dev unixodbc-dev libxml2-dev libarchive-dev
   libcurl4-openssl-dev libssl-dev libxmlsec1-dev zlib1g-dev
   qt6-base-dev
-  # the management charts
-  qt6-charts-dev
+  # the management charts (Qt Charts needs Qt OpenGL's development files)
+  qt6-charts-dev libqt6opengl6-dev
   # Qt's own texts in Portuguese (standard buttons and dialogs)
   qt6-translations-l10n
   # database engines and drivers: embedded Firebird, the Firebird server the

@@ -94,6 +94,7 @@ const std::vector<AparenciaComando>& aparenciaComandos() {
         // Gerencial and Registros.
         {"btnGrafico", "office-chart-bar", G},
         {"btnTabela", "table", G},
+        {"btnSalvarPNG", "document-save", P},
         {"btnAnalisaXML", "tools-check-spelling", P},
         // Backup.
         {"btnSelArqBackup", "document-open-folder", P},

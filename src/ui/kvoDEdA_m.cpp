@@ -41,6 +41,7 @@
 #include "notas_cte.h"
 #include "output/lembrete_backup.h"
 #include "pagina_backup.h"
+#include "pagina_gerencial.h"
 #include "pagina_manifesto.h"
 #include "pagina_mensagens.h"
 #include "pagina_processamento.h"
@@ -52,16 +53,6 @@ namespace fiscora {
 namespace {
 
 const QString kTitulo = QStringLiteral("Fiscora | Gerenciador de XML");
-
-QWidget* paginaIndisponivel(const QString& nome) {
-    auto* pagina = new QWidget;
-    pagina->setObjectName(nome);
-    auto* layout = new QVBoxLayout(pagina);
-    auto* aviso = new QLabel(QString::fromUtf8(kIndisponivel));
-    aviso->setAlignment(Qt::AlignCenter);
-    layout->addWidget(aviso);
-    return pagina;
-}
 
 QIcon iconeFiscora() {
     QPixmap figura(32, 32);
@@ -242,11 +233,6 @@ void TfrmDEdA_m::constroiPaginas() {
     cte->defineDetalhe(detalheNotasCTe(conexao));
     paginaDaAba_[QStringLiteral("CT-e")] = pagina(QStringLiteral("tbshtCT"), cte);
 
-    auto indisponivel = [&](const QString& aba, const QString& nome) {
-        QWidget* p = paginaIndisponivel(nome);
-        paginas_->addWidget(p);
-        paginaDaAba_[aba] = p;
-    };
     paginaDaAba_[QStringLiteral("S@T/NFC-e")] =
         pagina(QStringLiteral("tbshtSAT"), novaGrade(gradeSAT(), QStringLiteral("cxgrdSNFeTSAT")));
     manifesto_ = new PaginaManifesto(dm_, prompt_, *progresso_);
@@ -265,7 +251,9 @@ void TfrmDEdA_m::constroiPaginas() {
     mensagens_ = new PaginaMensagens(conexao, prompt_, *progresso_);
     grades_[gradeMensagens().nome] = &mensagens_->grade();
     paginaDaAba_[QStringLiteral("Mensagens")] = pagina(QStringLiteral("tbshtM"), mensagens_);
-    indisponivel(QStringLiteral("Gerencial"), QStringLiteral("tbshtGerencial"));
+    gerencial_ = new PaginaGerencial(conexao, prompt_, *progresso_);
+    paginaDaAba_[QStringLiteral("Gerencial")] =
+        pagina(QStringLiteral("tbshtGerencial"), gerencial_);
 
     registros_ = new PaginaRegistros(conexao, prompt_, *progresso_);
     registros_->grade().defineCores(cores);

@@ -38,6 +38,7 @@ class Faixa;
 class GrupoFaixa;
 class Grade;
 class PaginaManifesto;
+class PaginaGerencial;
 class PaginaMensagens;
 class PaginaProcessamento;
 class PaginaRegistros;
@@ -94,6 +95,7 @@ public:
     Grade* grade(const std::string& nome) const;  // "sfnete", "sfnetne", ...
     Grade* gradeAtual() const;
     PaginaProcessamento* paginaProcessamento() const { return processamento_; }
+    PaginaGerencial* paginaGerencial() const { return gerencial_; }
     PaginaRegistros* paginaRegistros() const { return registros_; }
     PaginaMensagens* paginaMensagens() const { return mensagens_; }
     PaginaManifesto* paginaManifesto() const { return manifesto_; }
@@ -215,6 +217,7 @@ private:
     PaginaRegistros* registros_ = nullptr;
     PaginaBackup* backup_ = nullptr;
     PaginaMensagens* mensagens_ = nullptr;
+    PaginaGerencial* gerencial_ = nullptr;
     PaginaManifesto* manifesto_ = nullptr;
     // The NF-e filter serves the tabs "NF-e" and "S@T/NFC-e"; it stands on
     // the one that is active.

@@ -20,6 +20,7 @@
 #include "lista_pesquisa.h"
 #include "output/grava_tabela.h"
 #include "pagina_backup.h"
+#include "pagina_gerencial.h"
 #include "pagina_manifesto.h"
 #include "pagina_mensagens.h"
 #include "pagina_processamento.h"
@@ -402,12 +403,20 @@ void TfrmDEdA_m::constroiFaixa() {
     // Gerencial
     {
         const QString aba = QStringLiteral("Gerencial");
-        GrupoFaixa* e = faixa_->grupo(aba, QStringLiteral("Exibição"));
-        e->comando(novoComando(QStringLiteral("btnGrafico"), QStringLiteral("Gráfico"), false));
-        e->comando(novoComando(QStringLiteral("btnTabela"), QStringLiteral("Tabela"), false));
         GrupoFaixa* f = faixa_->grupo(aba, QStringLiteral("Filtro"));
-        f->comando(novoComando(QStringLiteral("btnPesqG"), QStringLiteral("Pesquisar"), false));
-        f->comando(novoComando(QStringLiteral("btnRedefineG"), QStringLiteral("Redefinir"), false));
+        f->campo(QStringLiteral("Documento"), &gerencial_->tpDocumento());
+        f->coluna();
+        f->campo(QStringLiteral("Emissão"), &gerencial_->edtDtInicialRela());
+        f->campo(QStringLiteral("a"), &gerencial_->edtDtFinalRela());
+        f->coluna();
+        f->comando(&gerencial_->btnPesquisar());
+        f->comando(&gerencial_->btnRedefinir());
+        pesquisaComEnter(gerencial_->edtDtInicialRela(), gerencial_->btnPesquisar());
+        pesquisaComEnter(gerencial_->edtDtFinalRela(), gerencial_->btnPesquisar());
+        GrupoFaixa* e = faixa_->grupo(aba, QStringLiteral("Exibição"));
+        e->comando(&gerencial_->btnGrafico());
+        e->comando(&gerencial_->btnTabela());
+        e->comando(&gerencial_->btnSalvarPng());
         constroiFerramentas(aba);
     }
 

@@ -199,7 +199,6 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
     const char* indisponiveis[] = {
         "btnConsultaCNPJ",
         "btnExportaSAT",
-        "btnGrafico",
     };
     for (const char* nome : indisponiveis) {
         QAction* a = janela().comando(QString::fromUtf8(nome));
@@ -208,6 +207,7 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(kIndisponivel)) << nome;
     }
     for (const char* nome : {"btnPesqT",
+                             "btnGrafico",
                              "btnAnalisaXML",
                              "btnItensNFe",
                              "btnCFOP",
@@ -244,7 +244,7 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_TRUE(a->isEnabled()) << nome;
     }
     // The buttons carry their action's tip.
-    auto* botao = janela().findChild<QToolButton*>(QStringLiteral("btn_btnGrafico"));
+    auto* botao = janela().findChild<QToolButton*>(QStringLiteral("btn_btnConsultaCNPJ"));
     ASSERT_NE(botao, nullptr);
     EXPECT_EQ(botao->toolTip(), QString::fromUtf8(kIndisponivel));
 }
