@@ -29,10 +29,7 @@ protected:
             notas.push_back(amb.nfe(numero, true));
             amb.arquiva({{"n" + std::to_string(numero) + ".xml", notas.back().xml}});
         }
-        amb.janela->rdGrpTipoNfe->setCurrentIndex(0);
-        amb.janela->faixa().selecionaAba(QStringLiteral("NF-e"));
-        QApplication::processEvents();
-        amb.janela->comando(QStringLiteral("btnPesqN"))->trigger();
+        amb.entradasPesquisadas();
     }
 
     Grade& entradas() { return *amb.janela->grade("sfnetne"); }

@@ -86,11 +86,7 @@ protected:
 
     // The note focused on the entry grid, then the command.
     void envia() {
-        amb.janela->rdGrpTipoNfe->setCurrentIndex(0);
-        amb.janela->faixa().selecionaAba(QStringLiteral("NF-e"));
-        QApplication::processEvents();
-        amb.janela->comando(QStringLiteral("btnPesqN"))->trigger();
-        Grade& g = *amb.janela->grade("sfnetne");
+        Grade& g = amb.entradasPesquisadas();
         ASSERT_EQ(g.modelo().rowCount(), 1);
         g.focaLinha(0);
         amb.janela->comando(QStringLiteral("btnExportaNFeEnviar por Email"))->trigger();

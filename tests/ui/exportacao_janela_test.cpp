@@ -78,13 +78,7 @@ protected:
         fs::create_directories(amb.pasta / "exportados");
     }
 
-    Grade& entradas() {
-        amb.janela->rdGrpTipoNfe->setCurrentIndex(0);
-        amb.janela->faixa().selecionaAba(QStringLiteral("NF-e"));
-        QApplication::processEvents();
-        amb.janela->comando(QStringLiteral("btnPesqN"))->trigger();
-        return *amb.janela->grade("sfnetne");
-    }
+    Grade& entradas() { return amb.entradasPesquisadas(); }
 
     teste::InstalacaoJanela amb;
 };

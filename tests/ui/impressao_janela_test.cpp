@@ -53,11 +53,7 @@ protected:
     }
 
     void focaNota() {
-        amb.janela->rdGrpTipoNfe->setCurrentIndex(0);
-        amb.janela->faixa().selecionaAba(QStringLiteral("NF-e"));
-        QApplication::processEvents();
-        amb.janela->comando(QStringLiteral("btnPesqN"))->trigger();
-        Grade& g = *amb.janela->grade("sfnetne");
+        Grade& g = amb.entradasPesquisadas();
         ASSERT_EQ(g.modelo().rowCount(), 1);
         g.focaLinha(0);
     }

@@ -21,6 +21,8 @@
 #include "core/datas.h"
 #include "gerador_documentos.h"
 #include "support/pasta_temporaria.h"
+#include "ui/faixa.h"
+#include "ui/grade.h"
 #include "ui/kvoDEdA_a.h"
 #include "ui/kvoDEdA_m.h"
 #include "ui/pagina_processamento.h"
@@ -93,6 +95,15 @@ public:
         PaginaProcessamento* proc = janela->paginaProcessamento();
         proc->edtDirProc().setCurrentText(QString::fromStdString((pasta / "entrada").string()));
         proc->btnProcArq().trigger();
+    }
+
+    // The NF-e page with the entry notes searched, as the user gets there.
+    Grade& entradasPesquisadas() {
+        janela->rdGrpTipoNfe->setCurrentIndex(0);
+        janela->faixa().selecionaAba(QStringLiteral("NF-e"));
+        QApplication::processEvents();
+        janela->comando(QStringLiteral("btnPesqN"))->trigger();
+        return *janela->grade("sfnetne");
     }
 
     // An NF-e issued today: into the own company (entry) or out of it (exit).
