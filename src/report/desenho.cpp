@@ -19,6 +19,10 @@ QFont fonteBase() {
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setStretch(QFont::SemiCondensed);
     f.setHintingPreference(QFont::PreferNoHinting);
+    // The printouts' texts are Latin: each character is its glyph, so the
+    // shaping pass (ligatures, kerning) is skipped for measuring and drawing
+    // alike.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
