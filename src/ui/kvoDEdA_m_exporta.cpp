@@ -4,6 +4,7 @@
 // tabela" (the current grid, all its rows, to one file).
 
 #include <QFileDialog>
+#include <QStackedWidget>
 #include <algorithm>
 #include <exception>
 
@@ -15,6 +16,7 @@
 #include "modelo_consulta.h"
 #include "output/exporta_pacote.h"
 #include "output/grava_tabela.h"
+#include "pagina_gerencial.h"
 #include "prompt_janela.h"
 #include "selecao_grade.h"
 #include "texto_qt.h"
@@ -148,7 +150,11 @@ void TfrmDEdA_m::exportaXml(bool compactado, bool cte) {
 
 void TfrmDEdA_m::exportaTabela(FormatoTabela formato) {
     Grade* g = gradeAtual();
-    if (g == nullptr) return;
+    // The management page's tax table is no grid, but exports the same way.
+    const bool tabelaGerencial = g == nullptr && gerencial_ != nullptr &&
+                                 paginas_->currentWidget() == gerencial_->parentWidget() &&
+                                 gerencial_->modoTabela();
+    if (g == nullptr && !tabelaGerencial) return;
     const auto opcao = std::find_if(opcoesTabela().begin(), opcoesTabela().end(),
                                     [&](const OpcaoTabela& o) { return o.formato == formato; });
     QFileDialog dialogo(this, QStringLiteral("Exportar dados da tabela"));
@@ -157,6 +163,16 @@ void TfrmDEdA_m::exportaTabela(FormatoTabela formato) {
     dialogo.selectFile(QString::fromUtf8(opcao->nomeProposto));
     if (prompt_.executa(dialogo) != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return;
     const fs::path arquivo(utf8(dialogo.selectedFiles().front()));
+    if (tabelaGerencial) {
+        try {
+            gravaTabela(gerencial_->tabelaExportada(), arquivo, formato);
+        } catch (const std::exception&) {
+            prompt_.erro("Erro na exportação do arquivo " + arquivo.string());
+            return;
+        }
+        prompt_.informacao("Arquivo : " + arquivo.string() + " exportado");
+        return;
+    }
 
     // The grid on screen: its visible columns, every row of its search, the
     // values typed where the file keeps types and as shown elsewhere.

@@ -309,8 +309,9 @@ void PaginaGerencial::desenhaPagina() {
 
 void PaginaGerencial::montaTabela() {
     const bool entradas = documento_->currentIndex() == 0;
-    const Resultado r = consultaGerencial(conexao_, ConsultaGerencial::TabelaImpostos, entradas,
-                                          dataHoraDe(inicio_->date()), dataHoraDe(fim_->date()));
+    linhasTabela_ = consultaGerencial(conexao_, ConsultaGerencial::TabelaImpostos, entradas,
+                                      dataHoraDe(inicio_->date()), dataHoraDe(fim_->date()));
+    const Resultado& r = linhasTabela_;
     QTableWidget& t = *tabelaImpostos_;
     t.clear();
     t.setColumnCount(static_cast<int>(r.colunas.size()));
@@ -348,6 +349,15 @@ void PaginaGerencial::montaTabela() {
         t.setItem(rodape, static_cast<int>(c), item);
     }
     t.resizeColumnsToContents();
+}
+
+TabelaExportada PaginaGerencial::tabelaExportada() const {
+    TabelaExportada t = tabelaDoResultado("Impostos", linhasTabela_);
+    for (std::size_t c = 0; c < t.campos.size(); ++c) {
+        t.campos[c].titulo = legendaGerencial(linhasTabela_.colunas[c]);
+        if (somaGerencial(linhasTabela_.colunas[c])) t.campos[c].tipo = TipoCampo::Moeda;
+    }
+    return t;
 }
 
 void PaginaGerencial::salvaPng() {

@@ -11,6 +11,7 @@
 #include "consulta/gerencial.h"
 #include "core/progresso.h"
 #include "db/conexao.h"
+#include "output/tabela_exportada.h"
 
 class QAction;
 class QComboBox;
@@ -54,6 +55,9 @@ public:
     QChart& graficoVolume();
     QChart& graficoImpostos();
     QTableWidget& tabelaImpostos() { return *tabelaImpostos_; }
+    // The tax table of the last search as "Exportar dados da tabela" writes
+    // it: the captions shown, the "#" columns as money, dates as dates.
+    TabelaExportada tabelaExportada() const;
     // The chart on show, for the tests' look and for "Salvar PNG".
     QChartView& visaoAtual();
     int paginaAtual() const { return pagina_; }
@@ -95,6 +99,7 @@ private:
     std::vector<Dia> volumeDias_;
     std::vector<Dia> impostosDias_;
     std::vector<QString> nomesImpostos_;
+    Resultado linhasTabela_;  // the tax table's rows as they came
     int pagina_ = 0;
 };
 

@@ -113,6 +113,12 @@ TEST_F(PaginaGerencialTest, TheTableListsEveryNoteAndSumsTheMarkedColumns) {
     EXPECT_EQ(
         t.item(rodape, static_cast<int>(legendas.indexOf(QStringLiteral("Total Nota"))))->text(),
         QStringLiteral("R$ 145,00"));
+    // "Exportar dados da tabela" writes what the table shows.
+    const TabelaExportada exportada = pagina->tabelaExportada();
+    ASSERT_EQ(exportada.linhas.size(), 15U);
+    const auto totalNota = static_cast<std::size_t>(legendas.indexOf(QStringLiteral("Total Nota")));
+    EXPECT_EQ(exportada.campos[totalNota].titulo, "Total Nota");
+    EXPECT_EQ(exportada.campos[totalNota].tipo, TipoCampo::Moeda);
 }
 
 TEST_F(PaginaGerencialTest, AChartSavesAsAPngAndLooksRightOffscreen) {
