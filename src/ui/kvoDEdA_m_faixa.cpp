@@ -418,6 +418,13 @@ void TfrmDEdA_m::constroiFaixa() {
         e->comando(&gerencial_->btnTabela());
         e->comando(&gerencial_->btnSalvarPng());
         constroiFerramentas(aba);
+        // The table tools serve the tax table only.
+        GrupoFaixa* ferramentas = faixa_->grupo(aba, QStringLiteral("Ferramentas tabela"));
+        const auto mostraFerramentas = [this, ferramentas] {
+            ferramentas->setVisible(gerencial_->modoTabela());
+        };
+        connect(&gerencial_->btnGrafico(), &QAction::toggled, this, mostraFerramentas);
+        mostraFerramentas();
     }
 
     // Registros
