@@ -69,9 +69,10 @@ PaginaGerencial::PaginaGerencial(Conexao& conexao, PromptJanela& prompt, Progres
       conexao_(conexao),
       prompt_(prompt),
       progresso_(progresso),
-      documento_(new QComboBox),
-      inicio_(new QDateEdit(QDate::currentDate())),
-      fim_(new QDateEdit(QDate::currentDate())),
+      // Owned by the page until the ribbon takes them.
+      documento_(new QComboBox(this)),
+      inicio_(new QDateEdit(QDate::currentDate(), this)),
+      fim_(new QDateEdit(QDate::currentDate(), this)),
       pesquisar_(new QAction(QStringLiteral("Pesquisar"), this)),
       redefinir_(new QAction(QStringLiteral("Redefinir"), this)),
       grafico_(new QAction(QStringLiteral("Gráfico"), this)),
