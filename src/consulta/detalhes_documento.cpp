@@ -1,7 +1,6 @@
 #include "consulta/detalhes_documento.h"
 
-#include <algorithm>
-#include <cctype>
+#include "consulta/filtros_pesquisa.h"
 
 namespace fiscora {
 namespace {
@@ -23,24 +22,6 @@ Tabelas tabelasDe(DocumentoItens documento) {
             break;
     }
     return {"snfetsat", "snfetsati", "snfetsatf", "id_sat"};
-}
-
-std::string apara(const std::string& texto) {
-    const auto inicio = texto.find_first_not_of(" \t");
-    if (inicio == std::string::npos) return {};
-    return texto.substr(inicio, texto.find_last_not_of(" \t") - inicio + 1);
-}
-
-// " AND <entity>.nr_cnpj LIKE :p" for digits, else by name; nothing when empty.
-std::string condicaoParte(const std::string& texto, const char* entidade, const char* parametro,
-                          Parametros& parametros) {
-    const std::string valor = apara(texto);
-    if (valor.empty()) return {};
-    const bool digitos = std::all_of(valor.begin(), valor.end(),
-                                     [](unsigned char c) { return std::isdigit(c) != 0; });
-    parametros.emplace_back(parametro, "%" + valor + "%");
-    return std::string(" AND ") + entidade + (digitos ? ".nr_cnpj" : ".nm_entidade") +
-           " LIKE :" + parametro;
 }
 
 }  // namespace
@@ -83,8 +64,15 @@ Resultado consultaCfop(Conexao& conexao, const FiltroCfop& filtro) {
                       " LEFT JOIN " + itens + " itm ON (" + n + ".id_nota = itm.id_nota)" +
                       " WHERE " + n + ".dt_emissao >= :dt_inicial AND " + n +
                       ".dt_emissao <= :dt_final";
-    sql += condicaoParte(filtro.emitente, "emit", "emitente", p);
-    sql += condicaoParte(filtro.destinatario, "dest", "destinatario", p);
+    // The issuer and recipient match as the NF-e grid's filter matches them.
+    const auto parte = [&](const char* alias, const std::string& valor, const char* parametro) {
+        if (valor.find_first_not_of(" \t") == std::string::npos) return;
+        const CondicaoSQL c = condicaoParte(alias, valor, parametro);
+        sql += " AND (" + c.sql + ")";
+        p.insert(p.end(), c.parametros.begin(), c.parametros.end());
+    };
+    parte("emit", filtro.emitente, "emitente");
+    parte("dest", filtro.destinatario, "destinatario");
     sql += " GROUP BY " + notas + "emit.nm_entidade, dest.nm_entidade, itm.nr_cfop ORDER BY " + n +
            ".id_nota, itm.nr_cfop";
     return conexao.consulta(sql, p);

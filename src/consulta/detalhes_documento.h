@@ -26,7 +26,7 @@ struct FiltroCfop {
     bool entradas = true;
     DataHora inicio;
     DataHora fim;
-    // Digits only: part of the CNPJ; anything else: part of the name.
+    // Matched as the NF-e grid's filter matches them (condicaoParte).
     std::string emitente;
     std::string destinatario;
 };

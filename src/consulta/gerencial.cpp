@@ -4,15 +4,10 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/troca_texto.h"
+
 namespace fiscora {
 namespace {
-
-std::string substituiTodos(std::string texto, std::string_view de, std::string_view para) {
-    for (auto pos = texto.find(de); pos != std::string::npos;
-         pos = texto.find(de, pos + para.size()))
-        texto.replace(pos, de.size(), para);
-    return texto;
-}
 
 std::string substituiPrimeiro(std::string texto, std::string_view de, std::string_view para) {
     const auto pos = texto.find(de);
@@ -62,13 +57,13 @@ std::string tabela(const std::string& notas, const std::string& itens, bool comS
 
 std::string adaptaGrafico(TipoBanco tipo, std::string sql) {
     if (tipo == TipoBanco::Oracle) {
-        sql = substituiTodos(std::move(sql), "extract", "cast(extract");
-        return substituiTodos(std::move(sql), "DT_EMISSAO)", "DT_EMISSAO) as number(6))");
+        sql = trocaTodos(std::move(sql), "extract", "cast(extract");
+        return trocaTodos(std::move(sql), "DT_EMISSAO)", "DT_EMISSAO) as number(6))");
     }
     if (tipo == TipoBanco::SqlServer) {
-        sql = substituiTodos(std::move(sql), "extract(Day from ", "DATEPART(day ,");
-        sql = substituiTodos(std::move(sql), "extract(Month from ", "DATEPART(month ,");
-        return substituiTodos(std::move(sql), "extract(Year from ", "DATEPART(year ,");
+        sql = trocaTodos(std::move(sql), "extract(Day from ", "DATEPART(day ,");
+        sql = trocaTodos(std::move(sql), "extract(Month from ", "DATEPART(month ,");
+        return trocaTodos(std::move(sql), "extract(Year from ", "DATEPART(year ,");
     }
     return sql;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/troca_texto.h"
 #include "core/versao.h"
 #include "intake/arquivos_pasta.h"
 #include "mail/sessao_vmime.h"
@@ -61,12 +62,7 @@ std::vector<std::string> divideDestinatarios(std::string_view texto) {
 std::string corpoEmail(const ConfigSaidas& saidas) {
     std::string corpo;
     if (!saidas.SMTPText.empty()) {
-        std::string texto = saidas.SMTPText;
-        for (auto pos = texto.find("#CRLF#"); pos != std::string::npos;
-             pos = texto.find("#CRLF#", pos + 2)) {
-            texto.replace(pos, 6, "\r\n");
-        }
-        corpo = texto + "\r\n\r\n---\r\n";
+        corpo = trocaTodos(saidas.SMTPText, "#CRLF#", "\r\n") + "\r\n\r\n---\r\n";
     }
     corpo +=
         "Email enviado pelo Fiscora\r\n\r\nVocê gerencia seus arquivos fiscais eletrônicos ?\r\n"

@@ -1,17 +1,11 @@
 #include "output/comando_backup.h"
 
+#include "core/troca_texto.h"
+
 namespace fiscora {
 namespace {
 
 constexpr int kPortaPadraoFirebird = 3050;
-
-std::string trocaTodos(std::string texto, std::string_view de, std::string_view para) {
-    for (auto pos = texto.find(de); pos != std::string::npos;
-         pos = texto.find(de, pos + para.size())) {
-        texto.replace(pos, de.size(), para);
-    }
-    return texto;
-}
 
 // The names go into T-SQL text (the BACKUP statement takes no parameters):
 // quoted so that a quote in them ends nothing.

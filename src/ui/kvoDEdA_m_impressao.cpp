@@ -63,7 +63,7 @@ void TfrmDEdA_m::imprimeDanfe() {
         const ImpressaoDesenhada danfe =
             danfeDesenhado(*nota, logoDanfe(dm_.config, dm_.FilePath, acervo == Acervo::Saida));
         mostraImpressao(prompt_, this, QStringLiteral("DANFE"), qtexto(nota->chave + "-danfe.pdf"),
-                        danfe.desenha, danfe.gravaPdf);
+                        danfe);
     } catch (const std::exception& e) {
         prompt_.erro(e.what());
     }
@@ -87,7 +87,7 @@ void TfrmDEdA_m::imprimeDacte() {
         }
         const ImpressaoDesenhada dacte = dacteDesenhado(*cte, logoPadrao(dm_.FilePath));
         mostraImpressao(prompt_, this, QStringLiteral("DACTE"), qtexto(cte->chave + "-dacte.pdf"),
-                        dacte.desenha, dacte.gravaPdf);
+                        dacte);
     } catch (const std::exception& e) {
         prompt_.erro(e.what());
     }

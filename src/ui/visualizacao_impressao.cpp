@@ -13,8 +13,7 @@
 namespace fiscora {
 
 void mostraImpressao(PromptJanela& prompt, QWidget* pai, const QString& titulo,
-                     const QString& nomePdf, const DesenhoImpressao& desenho,
-                     const GravacaoPdf& gravaPdf) {
+                     const QString& nomePdf, const ImpressaoDesenhada& impressao) {
     QPrinter impressora(QPrinter::HighResolution);
     impressora.setFullPage(true);
     impressora.setDocName(titulo);
@@ -26,7 +25,7 @@ void mostraImpressao(PromptJanela& prompt, QWidget* pai, const QString& titulo,
     QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, &dialogo,
                      [&](QPrinter* destino) {
                          try {
-                             desenho(*destino);
+                             impressao.desenha(*destino);
                          } catch (const std::exception& e) {
                              if (!avisou) prompt.erro(e.what());
                              avisou = true;
@@ -45,7 +44,7 @@ void mostraImpressao(PromptJanela& prompt, QWidget* pai, const QString& titulo,
         }
         const std::filesystem::path arquivo(utf8(escolha.selectedFiles().front()));
         try {
-            gravaPdf(arquivo);
+            impressao.gravaPdf(arquivo);
             prompt.informacao("PDF gravado em " + arquivo.string());
         } catch (const std::exception& e) {
             prompt.erro(e.what());

@@ -5,24 +5,19 @@
 // as the report lays its own margins.
 
 #include <QString>
-#include <filesystem>
-#include <functional>
 
-class QPagedPaintDevice;
+#include "app/impressao_documentos.h"
+
 class QWidget;
 
 namespace fiscora {
 
 class PromptJanela;
 
-using DesenhoImpressao = std::function<void(QPagedPaintDevice&)>;
-using GravacaoPdf = std::function<void(const std::filesystem::path&)>;
-
 // Shows the preview modally through `prompt` (the tests' hand on dialogs).
 // `nomePdf` is the file name "Salvar PDF" proposes. A drawing that fails is
 // said through `prompt`.
 void mostraImpressao(PromptJanela& prompt, QWidget* pai, const QString& titulo,
-                     const QString& nomePdf, const DesenhoImpressao& desenho,
-                     const GravacaoPdf& gravaPdf);
+                     const QString& nomePdf, const ImpressaoDesenhada& impressao);
 
 }  // namespace fiscora
