@@ -237,6 +237,10 @@ std::vector<Campo> camposWebServices(ConfigWebServices& c) {
         .add("NFeDistribuicaoDFe", &c.NFeDistribuicaoDFe)
         .add("NFeRecepcaoEvento4", &c.NFeRecepcaoEvento4)
         .add("CTeConsultaV4", &c.CTeConsultaV4)
+        .add("PortalNFe", &c.PortalNFe)
+        .add("PortalTipoConteudo", &c.PortalTipoConteudo)
+        .add("ConsultaCNPJ", &c.ConsultaCNPJ)
+        .add("ConsultaCPF", &c.ConsultaCPF)
         .lista();
 }
 

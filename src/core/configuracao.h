@@ -162,6 +162,14 @@ struct ConfigWebServices {
     std::string NFeDistribuicaoDFe;
     std::string NFeRecepcaoEvento4;
     std::string CTeConsultaV4;
+    // The public pages reached without a certificate: the national NF-e
+    // portal (scheme and host, "https://www.nfe.fazenda.gov.br") with the
+    // content token of its full consultation, and the federal registry's
+    // CNPJ and CPF lookups. Empty uses the built-in address.
+    std::string PortalNFe;
+    std::string PortalTipoConteudo;
+    std::string ConsultaCNPJ;
+    std::string ConsultaCPF;
 };
 
 // One of the user's own companies (section Empresas, CNPJ0/Razao0, ...).
