@@ -108,6 +108,17 @@ std::string codificaFormulario(CURL* curl, const CamposFormulario& campos) {
 
 }  // namespace
 
+TransporteWeb transporteWebDe(const Configuracao& config) {
+    TransporteWeb t;
+    t.timeoutMs = std::max(30, config.SEFAZ.Timeout) * 1000;
+    t.arquivoCA = config.WebServices.CAFile;
+    if (!config.Proxy.Host.empty()) {
+        t.proxy = ProxySefaz{config.Proxy.Host, std::to_string(config.Proxy.Port), config.Proxy.User,
+                             config.Proxy.Password};
+    }
+    return t;
+}
+
 std::string RespostaWeb::textoUtf8() const {
     if (charsetLatin1(tipoConteudo)) return latin1ParaUtf8(corpo);
     // No charset in the header: the page's own meta tag may name one.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/configura_acbr.h"
+#include "core/configuracao.h"
 
 namespace fiscora {
 
@@ -34,6 +35,10 @@ struct TransporteWeb {
     // TLS-inspecting proxy); empty adds none.
     std::filesystem::path arquivoCA;
 };
+
+// The transport of the settings: SEFAZ's time-out (30 s at least: these
+// pages are slower than the services), the proxy, WebServices/CAFile.
+TransporteWeb transporteWebDe(const Configuracao& config);
 
 struct RespostaWeb {
     long status = 0;             // HTTP status of the last answer

@@ -1,0 +1,435 @@
+#include "sefaz/portal_nfe.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+#include "core/posse_c.h"
+
+namespace fiscora {
+namespace {
+
+constexpr std::string_view kCaminhoConsulta = "/portal/consultaResumoCompletaAntiga.aspx";
+constexpr std::string_view kCaminhoResultado = "/portal/visualizacaoNFe/completa/Default.aspx";
+constexpr std::string_view kCaminhoImpressao = "/PORTAL/visualizacaoNFe/completa/impressao.aspx";
+constexpr std::string_view kCaminhoCompleta = "/portal/consultaCompleta.aspx";
+constexpr std::string_view kCaminhoInexistente = "/portal/inexistente_completa.aspx";
+
+constexpr const char* kCampoChave = "ctl00$ContentPlaceHolder1$txtChaveAcessoCompleta";
+constexpr const char* kCampoCaptcha = "ctl00$ContentPlaceHolder1$txtCaptcha";
+constexpr const char* kBotaoConsultar = "ctl00$ContentPlaceHolder1$btnConsultar";
+constexpr std::array<const char*, 2> kIdsCaptcha = {"ctl00_ContentPlaceHolder1_imgCaptcha",
+                                                    "ContentPlaceHolder1_imgCaptcha"};
+
+constexpr const char* kErroControle =
+    "Erro na recuperação dos dados caracteres de controle do site\n"
+    "Por favor, tente novamente\n";
+
+using DocumentoHtml = Posse<xmlDoc, xmlFreeDoc>;
+
+std::string minusculas(std::string_view texto) {
+    std::string saida(texto);
+    std::transform(saida.begin(), saida.end(), saida.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return saida;
+}
+
+// Only the path of an address: scheme, host, query and fragment left out.
+std::string caminhoDe(std::string_view endereco) {
+    const auto esquema = endereco.find("://");
+    std::string_view resto = esquema == std::string_view::npos ? endereco : endereco.substr(esquema + 3);
+    const auto barra = resto.find('/');
+    if (barra == std::string_view::npos) return "/";
+    resto = resto.substr(barra);
+    return std::string(resto.substr(0, resto.find_first_of("?#")));
+}
+
+std::string codificaConsulta(std::string_view valor) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string saida;
+    for (const unsigned char c : valor) {
+        if (std::isalnum(c) != 0 || c == '-' || c == '_' || c == '.' || c == '~') {
+            saida.push_back(static_cast<char>(c));
+        } else {
+            saida.push_back('%');
+            saida.push_back(kHex[c >> 4]);
+            saida.push_back(kHex[c & 0xF]);
+        }
+    }
+    return saida;
+}
+
+DocumentoHtml leHtml(const std::string& html, const std::string& endereco) {
+    // No network and no error chatter: the parser only builds the tree.
+    DocumentoHtml doc(htmlReadMemory(html.data(), static_cast<int>(html.size()), endereco.c_str(),
+                                     "UTF-8",
+                                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR |
+                                         HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+    if (!doc) throw ErroWeb("A página " + endereco + " não pôde ser lida.");
+    return doc;
+}
+
+std::optional<std::string> atributo(xmlNode* no, const char* nome) {
+    xmlChar* valor = xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome));
+    if (valor == nullptr) return std::nullopt;
+    std::string texto(reinterpret_cast<const char*>(valor));
+    xmlFree(valor);
+    return texto;
+}
+
+bool nomeDoElemento(xmlNode* no, std::string_view nome) {
+    return no->type == XML_ELEMENT_NODE && no->name != nullptr &&
+           minusculas(reinterpret_cast<const char*>(no->name)) == nome;
+}
+
+template <typename Visita>
+void percorre(xmlNode* no, Visita& visita) {
+    for (xmlNode* filho = no; filho != nullptr; filho = filho->next) {
+        if (filho->type == XML_ELEMENT_NODE) {
+            visita(filho);
+            percorre(filho->children, visita);
+        }
+    }
+}
+
+xmlNode* porId(xmlDoc* doc, std::string_view id) {
+    xmlNode* achado = nullptr;
+    auto visita = [&](xmlNode* no) {
+        if (achado == nullptr && atributo(no, "id") == std::string(id)) achado = no;
+    };
+    percorre(xmlDocGetRootElement(doc), visita);
+    return achado;
+}
+
+std::optional<std::string> decodificaBase64(std::string_view texto) {
+    static constexpr std::string_view kAlfabeto =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string saida;
+    unsigned acumulado = 0;
+    int bits = 0;
+    for (const char c : texto) {
+        if (c == '=' || c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
+        const auto valor = kAlfabeto.find(c);
+        if (valor == std::string_view::npos) return std::nullopt;
+        acumulado = (acumulado << 6) | static_cast<unsigned>(valor);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            saida.push_back(static_cast<char>((acumulado >> bits) & 0xFF));
+        }
+    }
+    return saida;
+}
+
+// The bytes of a data: URI ("data:image/png;base64,...").
+std::optional<std::string> bytesDeDados(std::string_view uri) {
+    const auto virgula = uri.find(',');
+    if (virgula == std::string_view::npos) return std::nullopt;
+    if (minusculas(uri.substr(0, virgula)).find(";base64") == std::string::npos) {
+        return std::nullopt;
+    }
+    return decodificaBase64(uri.substr(virgula + 1));
+}
+
+void apendeUtf8(std::string& saida, unsigned long ponto) {
+    if (ponto < 0x80) {
+        saida.push_back(static_cast<char>(ponto));
+    } else if (ponto < 0x800) {
+        saida.push_back(static_cast<char>(0xC0 | (ponto >> 6)));
+        saida.push_back(static_cast<char>(0x80 | (ponto & 0x3F)));
+    } else if (ponto < 0x10000) {
+        saida.push_back(static_cast<char>(0xE0 | (ponto >> 12)));
+        saida.push_back(static_cast<char>(0x80 | ((ponto >> 6) & 0x3F)));
+        saida.push_back(static_cast<char>(0x80 | (ponto & 0x3F)));
+    } else {
+        saida.push_back(static_cast<char>(0xF0 | (ponto >> 18)));
+        saida.push_back(static_cast<char>(0x80 | ((ponto >> 12) & 0x3F)));
+        saida.push_back(static_cast<char>(0x80 | ((ponto >> 6) & 0x3F)));
+        saida.push_back(static_cast<char>(0x80 | (ponto & 0x3F)));
+    }
+}
+
+// The named references a Brazilian page writes (Latin-1's letters and signs).
+std::optional<unsigned long> referenciaNomeada(std::string_view nome) {
+    struct Nome {
+        std::string_view nome;
+        unsigned long ponto;
+    };
+    static constexpr std::array<Nome, 36> kNomes = {{
+        {"quot", 0x22},    {"apos", 0x27},    {"ordf", 0xAA},    {"ordm", 0xBA},
+        {"deg", 0xB0},     {"Aacute", 0xC1},  {"Agrave", 0xC0},  {"Acirc", 0xC2},
+        {"Atilde", 0xC3},  {"Ccedil", 0xC7},  {"Eacute", 0xC9},  {"Ecirc", 0xCA},
+        {"Iacute", 0xCD},  {"Oacute", 0xD3},  {"Ocirc", 0xD4},   {"Otilde", 0xD5},
+        {"Uacute", 0xDA},  {"Uuml", 0xDC},    {"aacute", 0xE1},  {"agrave", 0xE0},
+        {"acirc", 0xE2},   {"atilde", 0xE3},  {"ccedil", 0xE7},  {"eacute", 0xE9},
+        {"ecirc", 0xEA},   {"iacute", 0xED},  {"oacute", 0xF3},  {"ocirc", 0xF4},
+        {"otilde", 0xF5},  {"uacute", 0xFA},  {"uuml", 0xFC},    {"copy", 0xA9},
+        {"reg", 0xAE},     {"sect", 0xA7},    {"middot", 0xB7},  {"ndash", 0x2013},
+    }};
+    for (const Nome& n : kNomes) {
+        if (n.nome == nome) return n.ponto;
+    }
+    return std::nullopt;
+}
+
+// Character references decoded as a browser's innerHTML gives them back:
+// everything but &amp;, &lt;, &gt; (which it writes escaped again).
+std::string decodificaReferencias(std::string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const auto fim = texto[i] == '&' ? texto.find(';', i) : std::string_view::npos;
+        if (fim == std::string_view::npos || fim - i > 10) {
+            saida.push_back(texto[i++]);
+            continue;
+        }
+        const std::string_view nome = texto.substr(i + 1, fim - i - 1);
+        std::optional<unsigned long> ponto;
+        if (nome.size() > 1 && nome[0] == '#') {
+            const bool hex = nome[1] == 'x' || nome[1] == 'X';
+            const std::string_view numero = nome.substr(hex ? 2 : 1);
+            unsigned long valor = 0;
+            const auto [p, ec] =
+                std::from_chars(numero.data(), numero.data() + numero.size(), valor, hex ? 16 : 10);
+            const bool escapadoDeNovo = valor == '&' || valor == '<' || valor == '>';
+            if (ec == std::errc() && p == numero.data() + numero.size() && valor > 0 &&
+                valor < 0x110000 && !escapadoDeNovo) {
+                ponto = valor;
+            }
+        } else {
+            ponto = referenciaNomeada(nome);
+        }
+        if (ponto) {
+            apendeUtf8(saida, *ponto);
+            i = fim + 1;
+        } else {
+            saida.push_back(texto[i++]);
+        }
+    }
+    return saida;
+}
+
+std::string apagaSemCaixa(std::string texto, std::string_view alvo) {
+    std::string baixo = minusculas(texto);
+    for (auto pos = baixo.find(alvo); pos != std::string::npos; pos = baixo.find(alvo, pos)) {
+        texto.erase(pos, alvo.size());
+        baixo.erase(pos, alvo.size());
+    }
+    return texto;
+}
+
+bool linhaDeScript(std::string_view linha) {
+    return linha.find("function") != std::string_view::npos ||
+           linha.find("document") != std::string_view::npos ||
+           linha.find('{') != std::string_view::npos || linha.find('}') != std::string_view::npos;
+}
+
+bool emBranco(std::string_view linha) {
+    return std::all_of(linha.begin(), linha.end(),
+                       [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+std::string mensagemPortalMudou(std::string_view oQueFalta) {
+    return "A página de consulta do Portal da NF-e não está como o Fiscora espera (" +
+           std::string(oQueFalta) +
+           "). O portal pode ter mudado; a recuperação de XML não pode continuar.";
+}
+
+}  // namespace
+
+PaginaPortal reconhecePagina(std::string_view endereco) {
+    const std::string caminho = minusculas(caminhoDe(endereco));
+    const auto eh = [&](std::string_view esperado) { return caminho == minusculas(esperado); };
+    if (eh(kCaminhoConsulta)) return PaginaPortal::Consulta;
+    if (eh(kCaminhoResultado)) return PaginaPortal::Resultado;
+    if (eh(kCaminhoImpressao)) return PaginaPortal::Impressao;
+    if (eh(kCaminhoCompleta)) return PaginaPortal::ConsultaCompleta;
+    if (eh(kCaminhoInexistente)) return PaginaPortal::Inexistente;
+    return PaginaPortal::Outra;
+}
+
+
+PortalNFe::PortalNFe(const Configuracao& config)
+    : PortalNFe(transporteWebDe(config),
+                config.WebServices.PortalNFe.empty() ? kPortalNFePadrao
+                                                     : config.WebServices.PortalNFe,
+                config.WebServices.PortalTipoConteudo.empty()
+                    ? kTipoConteudoPadrao
+                    : config.WebServices.PortalTipoConteudo) {}
+
+PortalNFe::PortalNFe(TransporteWeb transporte, std::string endereco, std::string tipoConteudo)
+    : sessao_(std::move(transporte)),
+      endereco_(std::move(endereco)),
+      tipoConteudo_(std::move(tipoConteudo)),
+      enderecoConsulta_(juntaEndereco(endereco_, kCaminhoConsulta) +
+                        "?tipoConsulta=completa&tipoConteudo=" + codificaConsulta(tipoConteudo_)) {}
+
+std::string PortalNFe::abreConsulta() {
+    acaoFormulario_.clear();
+    camposFormulario_.clear();
+    const RespostaWeb pagina = sessao_.obtem(enderecoConsulta_);
+    if (pagina.status != 200) {
+        throw ErroWeb(std::string(kErroControle) + "O Portal da NF-e respondeu com o código HTTP " +
+                      std::to_string(pagina.status) + ".");
+    }
+    const DocumentoHtml doc = leHtml(pagina.textoUtf8(), pagina.endereco);
+
+    xmlNode* imagem = nullptr;
+    for (const char* id : kIdsCaptcha) {
+        if ((imagem = porId(doc.get(), id)) != nullptr) break;
+    }
+    const std::optional<std::string> fonte = imagem ? atributo(imagem, "src") : std::nullopt;
+    if (!fonte || fonte->empty()) {
+        throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("sem a imagem do captcha"));
+    }
+
+    // The form that holds the key field, with every field it would send.
+    xmlNode* formulario = nullptr;
+    auto achaFormulario = [&](xmlNode* no) {
+        if (formulario == nullptr && nomeDoElemento(no, "input") &&
+            atributo(no, "name") == std::string(kCampoChave)) {
+            for (xmlNode* acima = no->parent; acima != nullptr; acima = acima->parent) {
+                if (nomeDoElemento(acima, "form")) {
+                    formulario = acima;
+                    break;
+                }
+            }
+        }
+    };
+    percorre(xmlDocGetRootElement(doc.get()), achaFormulario);
+    if (formulario == nullptr) {
+        throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("sem o campo da chave"));
+    }
+    bool temCaptcha = false;
+    std::optional<std::pair<std::string, std::string>> botao;
+    CamposFormulario campos;
+    auto colhe = [&](xmlNode* no) {
+        if (!nomeDoElemento(no, "input")) return;
+        const std::optional<std::string> nome = atributo(no, "name");
+        if (!nome || nome->empty()) return;
+        const std::string tipo = minusculas(atributo(no, "type").value_or("text"));
+        const std::string valor = atributo(no, "value").value_or("");
+        if (*nome == kBotaoConsultar) {
+            botao = std::pair{*nome, valor};
+            return;
+        }
+        // Other buttons are not pressed, unticked boxes are not sent.
+        if (tipo == "submit" || tipo == "button" || tipo == "image" || tipo == "reset") return;
+        if ((tipo == "checkbox" || tipo == "radio") && !atributo(no, "checked")) return;
+        if (*nome == kCampoCaptcha) temCaptcha = true;
+        campos.emplace_back(*nome, valor);
+    };
+    percorre(formulario->children, colhe);
+    if (!temCaptcha) {
+        throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("sem o campo do captcha"));
+    }
+    if (!botao) {
+        throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("sem o botão Consultar"));
+    }
+    campos.push_back(*botao);
+
+    const std::string acao = atributo(formulario, "action").value_or("");
+    const std::string enderecoImagem = resolveEndereco(pagina.endereco, *fonte);
+    std::string bytes;
+    if (minusculas(enderecoImagem.substr(0, 5)) == "data:") {
+        const auto dados = bytesDeDados(enderecoImagem);
+        if (!dados) {
+            throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("imagem ilegível"));
+        }
+        bytes = *dados;
+    } else {
+        const RespostaWeb imagemWeb = sessao_.obtem(enderecoImagem);
+        if (imagemWeb.status != 200 || imagemWeb.corpo.empty()) {
+            throw ErroWeb(std::string(kErroControle) + "A imagem do captcha não veio (HTTP " +
+                          std::to_string(imagemWeb.status) + ").");
+        }
+        bytes = imagemWeb.corpo;
+    }
+    acaoFormulario_ = acao.empty() ? pagina.endereco : resolveEndereco(pagina.endereco, acao);
+    camposFormulario_ = std::move(campos);
+    return bytes;
+}
+
+RespostaConsultaPortal PortalNFe::consulta(std::string_view chave, std::string_view captcha) {
+    if (acaoFormulario_.empty()) {
+        throw ErroWeb("A página de consulta do Portal da NF-e não está carregada.");
+    }
+    std::string digitos;
+    std::copy_if(chave.begin(), chave.end(), std::back_inserter(digitos),
+                 [](unsigned char c) { return std::isdigit(c) != 0; });
+    CamposFormulario campos = std::move(camposFormulario_);
+    const std::string acao = std::move(acaoFormulario_);
+    camposFormulario_.clear();
+    acaoFormulario_.clear();
+    for (auto& [nome, valor] : campos) {
+        if (nome == kCampoChave) valor = digitos;
+        if (nome == kCampoCaptcha) valor = std::string(captcha);
+    }
+
+    RespostaWeb resposta = sessao_.enviaFormulario(acao, campos);
+    RespostaConsultaPortal resultado;
+    resultado.pagina = reconhecePagina(resposta.endereco);
+    if (resultado.pagina == PaginaPortal::Resultado && resposta.status == 200) {
+        // The result page shows the note in tabs; its print version holds
+        // every section on one page.
+        resposta = sessao_.obtem(resolveEndereco(resposta.endereco, kCaminhoImpressao));
+        resultado.pagina = reconhecePagina(resposta.endereco);
+    }
+    resultado.endereco = resposta.endereco;
+    const bool temNota = resultado.pagina == PaginaPortal::Impressao ||
+                         resultado.pagina == PaginaPortal::ConsultaCompleta;
+    if (temNota && resposta.status != 200) resultado.pagina = PaginaPortal::Outra;
+    if (temNota && resposta.status == 200) resultado.texto = textoDaPaginaPortal(resposta.textoUtf8());
+    return resultado;
+}
+
+std::string textoDaPaginaPortal(std::string_view html) {
+    const std::string baixo = minusculas(html);
+    std::string_view corpo = html;
+    if (const auto abre = baixo.find("<body"); abre != std::string::npos) {
+        const auto fimTag = baixo.find('>', abre);
+        const auto fecha = baixo.rfind("</body");
+        const std::size_t inicio = fimTag == std::string::npos ? html.size() : fimTag + 1;
+        const std::size_t fim = fecha == std::string::npos || fecha < inicio ? html.size() : fecha;
+        corpo = html.substr(inicio, fim - inicio);
+    }
+    std::string semTags;
+    semTags.reserve(corpo.size());
+    for (std::size_t i = 0; i < corpo.size();) {
+        if (corpo[i] == '<') {
+            const auto fim = corpo.find('>', i);
+            if (fim == std::string_view::npos) break;
+            i = fim + 1;
+        } else {
+            semTags.push_back(corpo[i++]);
+        }
+    }
+    const std::string texto = decodificaReferencias(apagaSemCaixa(std::move(semTags), "&nbsp;"));
+
+    std::vector<std::string_view> linhas;
+    std::string_view resto = texto;
+    while (true) {
+        const auto quebra = resto.find('\n');
+        std::string_view linha = resto.substr(0, quebra);
+        if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
+        linhas.push_back(linha);
+        if (quebra == std::string_view::npos) break;
+        resto = resto.substr(quebra + 1);
+    }
+    std::string saida;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const bool ultima = i + 1 == linhas.size();
+        if (!ultima && (emBranco(linhas[i]) || linhaDeScript(linhas[i]))) continue;
+        if (!saida.empty()) saida += "\r\n";
+        saida += linhas[i];
+    }
+    return saida;
+}
+
+}  // namespace fiscora
