@@ -360,9 +360,12 @@ RespostaConsultaPortal PortalNFe::consulta(std::string_view chave, std::string_v
     if (acaoFormulario_.empty()) {
         throw ErroWeb("A página de consulta do Portal da NF-e não está carregada.");
     }
+    // Only what makes the key: digits, and the upper-case letters of a key
+    // whose CNPJ is alphanumeric.
     std::string digitos;
-    std::copy_if(chave.begin(), chave.end(), std::back_inserter(digitos),
-                 [](unsigned char c) { return std::isdigit(c) != 0; });
+    std::copy_if(chave.begin(), chave.end(), std::back_inserter(digitos), [](unsigned char c) {
+        return std::isdigit(c) != 0 || (c >= 'A' && c <= 'Z');
+    });
     CamposFormulario campos = std::move(camposFormulario_);
     const std::string acao = std::move(acaoFormulario_);
     camposFormulario_.clear();

@@ -52,7 +52,7 @@ public:
     // cannot be had or holds no captcha (the portal changed).
     std::string abreConsulta();
 
-    // Sends the key (its digits) and the captcha text through the query
+    // Sends the key (its digits and capital letters) and the captcha text through the query
     // page's form, as the page's button does, and follows the answer to the
     // page that holds the note. abreConsulta() must have run since the last
     // call: every captcha serves one query.
