@@ -86,9 +86,13 @@ Participante leParticipante(NoXml elemento, std::string_view tagEndereco) {
     p.endereco.xMun = ender.texto("xMun");
     p.endereco.UF = ender.texto("UF");
     p.endereco.CEP = ender.texto("CEP");
+    p.endereco.cMun = ender.texto("cMun");
+    p.endereco.cPais = ender.texto("cPais");
+    p.endereco.xPais = ender.texto("xPais");
     p.xCpl = ender.texto("xCpl");
     // The CT-e writes the party's phone beside its address, the NF-e inside it.
     p.fone = ender.filho("fone") ? ender.texto("fone") : elemento.texto("fone");
+    p.xFant = elemento.texto("xFant");
     return p;
 }
 

@@ -14,6 +14,12 @@ namespace fiscora {
 // "1.0000", "18.0000"); empty when the tag is absent. Never floating point.
 using DecimalTexto = std::string;
 
+// Empty, or only zeros around the decimal point ("0", "0.00"): an amount
+// that says nothing, which the layout's optional amounts must not carry.
+inline bool decimalZero(std::string_view decimal) {
+    return decimal.find_first_not_of("0.") == std::string_view::npos;
+}
+
 // An issue date as the XML writes it, and its parts. "2018-08-06T10:41:00-03:00"
 // gives 2018-08-06 10:41:00: the local date and time as written, the offset
 // ignored; a date without time ("2013-10-18", layout 2.00 dEmi) gives 00:00:00.
@@ -34,6 +40,10 @@ struct Endereco {
     std::string xMun;     // city
     std::string UF;
     std::string CEP;
+    // Read for the NF-e writer, which must give them back.
+    std::string cMun;   // the IBGE code of the city
+    std::string cPais;  // country code ("1058" Brazil)
+    std::string xPais;
 
     bool operator==(const Endereco&) const = default;
 };
@@ -53,6 +63,7 @@ struct Participante {
     // Read from the address element too, but only the printouts show them.
     std::string xCpl;  // address complement
     std::string fone;
+    std::string xFant;  // trade name (issuers)
 
     // The CNPJ, else the CPF (the `NR_CNPJ...` columns of notes and CT-e); empty for a
     // foreign party, whose idEstrangeiro is not used as a CNPJ.

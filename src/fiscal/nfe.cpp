@@ -103,6 +103,16 @@ std::optional<NFe> leUmaNFe(NoXml elementoNFe, NoXml protocolo) {
     nfe.saidaEntrada = dataHoraIde(ide, "dhSaiEnt", "dSaiEnt", "hSaiEnt");
     nfe.entradaContingencia = leDataHoraDocumento(ide.texto("dhCont"));
     nfe.xJust = ide.texto("xJust");
+    nfe.cUF = ide.texto("cUF");
+    nfe.cNF = ide.texto("cNF");
+    nfe.idDest = ide.texto("idDest");
+    nfe.cMunFG = ide.texto("cMunFG");
+    nfe.finNFe = ide.texto("finNFe");
+    nfe.indFinal = ide.texto("indFinal");
+    nfe.indPres = ide.texto("indPres");
+    nfe.procEmi = ide.texto("procEmi");
+    nfe.verProc = ide.texto("verProc");
+    nfe.indPag = ide.texto("indPag");
 
     nfe.emit = leParticipante(inf.filho("emit"), "enderEmit");
     nfe.dest = leParticipante(inf.filho("dest"), "enderDest");
@@ -114,6 +124,12 @@ std::optional<NFe> leUmaNFe(NoXml elementoNFe, NoXml protocolo) {
     nfe.cobranca = leCobranca(inf.filho("cobr"));
     nfe.infAdFisco = inf.texto("infAdic/infAdFisco");
     nfe.infCpl = inf.texto("infAdic/infCpl");
+    for (const NoXml& obs : inf.filho("infAdic").filhos("obsCont"))
+        nfe.observacoes.push_back({obs.atributo("xCampo"), obs.texto("xTexto")});
+    for (const NoXml& det : inf.filho("pag").filhos("detPag")) {
+        nfe.pagamentos.push_back(
+            {det.texto("indPag"), det.texto("tPag"), det.texto("xPag"), det.texto("vPag")});
+    }
 
     if (protocolo) {
         const NoXml infProt =
@@ -121,6 +137,9 @@ std::optional<NFe> leUmaNFe(NoXml elementoNFe, NoXml protocolo) {
         nfe.nProt = infProt.texto("nProt");
         nfe.cStat = infProt.texto("cStat");
         nfe.dhRecbto = infProt.texto("dhRecbto");
+        nfe.verAplic = infProt.texto("verAplic");
+        nfe.digVal = infProt.texto("digVal");
+        nfe.xMotivo = infProt.texto("xMotivo");
         nfe.protocoloXml = protocolo.xml();
     }
 

@@ -60,6 +60,25 @@ struct CofinsItem {
     bool operator==(const CofinsItem&) const = default;
 };
 
+// The IPI of an item besides its rate and value (pIPI and vIPI stay on the
+// item, where the importer reads them).
+struct IpiItem {
+    std::string grupo;  // "IPITrib" or "IPINT"; empty without IPI
+    std::string cEnq;   // IPI/cEnq
+    std::string CST;
+    DecimalTexto vBC;  // IPITrib/vBC
+
+    bool operator==(const IpiItem&) const = default;
+};
+
+// prod/veicProd: the new vehicle of an item, with the fields a consultation
+// page shows (the layout's other vehicle fields are not held).
+struct VeiculoNFe {
+    std::string chassi, cCor, xCor, nSerie, tpComb, nMotor, anoMod, anoFab;
+
+    bool operator==(const VeiculoNFe&) const = default;
+};
+
 // One det of the document.
 struct ItemNFe {
     std::string nItem;  // the det's nItem attribute
@@ -77,6 +96,14 @@ struct ItemNFe {
 
     // infAdProd: the item's additional information, printed under its description.
     std::string infAdProd;
+
+    // What the NF-e writer needs besides.
+    std::string cEANTrib, uTrib;
+    DecimalTexto qTrib, vUnTrib, vFrete, vSeg;
+    std::string indTot;     // prod/indTot: "1" vProd counts in the total
+    DecimalTexto vTotTrib;  // imposto/vTotTrib
+    IpiItem ipi;
+    VeiculoNFe veiculo;  // chassi empty without veicProd
 
     bool operator==(const ItemNFe&) const = default;
 };
@@ -124,6 +151,21 @@ struct CobrancaNFe {
     bool operator==(const CobrancaNFe&) const = default;
 };
 
+// pag/detPag (layout 4.00).
+struct PagamentoNFe {
+    std::string indPag, tPag, xPag;
+    DecimalTexto vPag;
+
+    bool operator==(const PagamentoNFe&) const = default;
+};
+
+// infAdic/obsCont: a field named by the taxpayer and its text.
+struct ObservacaoNFe {
+    std::string xCampo, xTexto;
+
+    bool operator==(const ObservacaoNFe&) const = default;
+};
+
 struct NFe {
     std::string versao;         // infNFe/@versao ("4.00", "3.10", "2.00")
     std::string Id;             // infNFe/@Id as written ("NFe3518...")
@@ -163,6 +205,23 @@ struct NFe {
     std::string dhRecbto;
 
     std::vector<ItemNFe> itens;  // every det, in document order
+
+    // What the NF-e writer needs besides.
+    std::string cUF;                         // ide/cUF
+    std::string cNF;                         // ide/cNF
+    std::string idDest;                      // ide/idDest: "1" internal, "2" interstate, "3" abroad
+    std::string cMunFG;                      // ide/cMunFG
+    std::string finNFe;                      // ide/finNFe
+    std::string indFinal;                    // ide/indFinal
+    std::string indPres;                     // ide/indPres
+    std::string procEmi;                     // ide/procEmi
+    std::string verProc;                     // ide/verProc
+    std::string indPag;                      // ide/indPag of the layouts before 4.00
+    std::vector<PagamentoNFe> pagamentos;    // pag/detPag
+    std::vector<ObservacaoNFe> observacoes;  // infAdic/obsCont
+    std::string verAplic;                    // protNFe/infProt/verAplic
+    std::string digVal;                      // protNFe/infProt/digVal
+    std::string xMotivo;                     // protNFe/infProt/xMotivo
 
     // The document carries a protocol (its number is not empty).
     bool temProtocolo() const { return !nProt.empty(); }

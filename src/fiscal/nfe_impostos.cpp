@@ -1,5 +1,6 @@
-// The taxes of an NF-e item: the one ICMS group, IPI, II, ISSQN and the PIS
-// and COFINS groups, field by field as the item table of the importer needs them.
+// The items of an NF-e: the product, the one ICMS group, IPI, II, ISSQN and
+// the PIS and COFINS groups, field by field as the item table of the importer
+// and the NF-e writer need them.
 
 #include "nfe.h"
 
@@ -80,6 +81,18 @@ CofinsItem leCofins(NoXml g) {
     return r;
 }
 
+// IPI holds cEnq and one group, IPITrib or IPINT.
+IpiItem leIpi(NoXml ipi) {
+    IpiItem r;
+    if (!ipi) return r;
+    r.cEnq = ipi.texto("cEnq");
+    const NoXml g = ipi.filho("IPITrib") ? ipi.filho("IPITrib") : ipi.filho("IPINT");
+    r.grupo = g.nomeLocal();
+    r.CST = g.texto("CST");
+    r.vBC = g.texto("vBC");
+    return r;
+}
+
 }  // namespace
 
 ItemNFe leItemNFe(NoXml det) {
@@ -97,11 +110,24 @@ ItemNFe leItemNFe(NoXml det) {
     item.vProd = prod.texto("vProd");
     item.vDesc = prod.texto("vDesc");
     item.vOutro = prod.texto("vOutro");
+    item.cEANTrib = prod.texto("cEANTrib");
+    item.uTrib = prod.texto("uTrib");
+    item.qTrib = prod.texto("qTrib");
+    item.vUnTrib = prod.texto("vUnTrib");
+    item.vFrete = prod.texto("vFrete");
+    item.vSeg = prod.texto("vSeg");
+    item.indTot = prod.texto("indTot");
+    if (const NoXml v = prod.filho("veicProd")) {
+        item.veiculo = {v.texto("chassi"), v.texto("cCor"),   v.texto("xCor"),   v.texto("nSerie"),
+                        v.texto("tpComb"), v.texto("nMotor"), v.texto("anoMod"), v.texto("anoFab")};
+    }
 
     const NoXml imposto = det.filho("imposto");
     item.icms = leIcms(imposto.filho("ICMS"));
     item.vIPI = imposto.texto("IPI/IPITrib/vIPI");
     item.pIPI = imposto.texto("IPI/IPITrib/pIPI");
+    item.ipi = leIpi(imposto.filho("IPI"));
+    item.vTotTrib = imposto.texto("vTotTrib");
     item.vII = imposto.texto("II/vII");
     item.vISSQN = imposto.texto("ISSQN/vISSQN");
     item.pis = lePis(imposto.filho("PIS").primeiroFilho());

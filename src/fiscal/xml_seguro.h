@@ -54,6 +54,11 @@ std::string leBytesXml(const std::filesystem::path& arquivo,
 // escaped, so the texts that were already right stay right ("&amp;" would
 // otherwise turn into "&amp;amp;").
 std::string escapaEComercialSolto(std::string_view xml);
+// The same for a std::string, which would otherwise convert as well to the
+// path of the file overload (leitor_pagina_portal.h).
+inline std::string escapaEComercialSolto(const std::string& xml) {
+    return escapaEComercialSolto(std::string_view(xml));
+}
 
 class NoXml {
 public:

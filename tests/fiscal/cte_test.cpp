@@ -98,8 +98,8 @@ TEST(LeCTe, SixPartiesWithAddresses) {
               (std::array{2020, 1, 1, 12}));
     EXPECT_EQ(t.emit.xNome, "Empresa Lucro Presumido Ltda");
     EXPECT_EQ(t.emit.IE, "078016350838");
-    EXPECT_EQ(t.emit.endereco,
-              (Endereco{"Avenida Paulista", "1", "Bela Vista", "São Paulo", "SP", "01311000"}));
+    EXPECT_EQ(t.emit.endereco, (Endereco{"Avenida Paulista", "1", "Bela Vista", "São Paulo", "SP",
+                                         "01311000", "3550308", "", ""}));
     EXPECT_EQ(t.rem.CNPJ, "12046835000161");
     EXPECT_EQ(t.rem.endereco.xLgr, "Avenida Doutor Chucri Zaidan");
     EXPECT_EQ(t.exped.CNPJ, "12046835000161");
@@ -139,8 +139,8 @@ void confereToma4(const CTe& t) {
     EXPECT_EQ(t.tomador().documento(), "11222333000181");
     EXPECT_EQ(t.toma4.xNome, "TOMADOR PROPRIO LTDA");
     EXPECT_EQ(t.toma4.IE, "123456789");
-    EXPECT_EQ(t.toma4.endereco,
-              (Endereco{"RUA DO TOMADOR", "10", "CENTRO", "SAO PAULO", "SP", "01001000"}));
+    EXPECT_EQ(t.toma4.endereco, (Endereco{"RUA DO TOMADOR", "10", "CENTRO", "SAO PAULO", "SP",
+                                          "01001000", "3550308", "1058", "BRASIL"}));
 }
 
 // No public CT-e with toma4 is among the samples: the payer block of two real

@@ -121,8 +121,9 @@ TEST(LeNFe, ItemFieldsOfALayout400Item) {
     EXPECT_EQ(n.emissao.texto, "2018-08-15T16:16:57-03:00");
     EXPECT_EQ(n.emit.xNome, "Alimentos Ltda.");
     EXPECT_EQ(n.emit.IE, "803879214167");
-    EXPECT_EQ(n.emit.endereco, (Endereco{"Rua Eisleben", "2", "Distrito III",
-                                         "Sao Joao da Boa Vista", "SP", "13877123"}));
+    EXPECT_EQ(n.emit.endereco,
+              (Endereco{"Rua Eisleben", "2", "Distrito III", "Sao Joao da Boa Vista", "SP",
+                        "13877123", "3549102", "1058", "Brasil"}));
     EXPECT_EQ(n.dest.xNome, "SUPERMERCADOS LTDA");
     EXPECT_EQ(n.dest.endereco.xMun, "Jaguariuna");
     ASSERT_EQ(n.itens.size(), 4U);
