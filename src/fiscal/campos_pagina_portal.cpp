@@ -216,7 +216,7 @@ std::string digitosELetrasPagina(std::string_view valor) {
 }
 
 std::string inteiroPagina(std::string_view valor) {
-    const std::string d = digitosPagina(valor);
+    std::string d = digitosPagina(valor);
     if (d.empty()) return d;
     const std::size_t primeiro = d.find_first_not_of('0');
     return primeiro == std::string::npos ? "0" : d.substr(primeiro);

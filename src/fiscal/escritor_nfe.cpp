@@ -128,12 +128,12 @@ void escreveEmitente(EscritorXml& x, const NFe& nfe) {
 void escreveDestinatario(EscritorXml& x, const Participante& d) {
     if (!d.presente) return;
     x.abre("dest");
-    if (!d.CNPJ.empty()) {
-        x.elemento("CNPJ", d.CNPJ);
-    } else if (!d.CPF.empty()) {
+    if (!d.CPF.empty() && d.CNPJ.empty()) {
         x.elemento("CPF", d.CPF);
-    } else {
+    } else if (d.CNPJ.empty() && (!d.idEstrangeiro.empty() || d.endereco.UF == "EX")) {
         x.elemento("idEstrangeiro", d.idEstrangeiro);
+    } else {
+        x.elemento("CNPJ", d.CNPJ);
     }
     x.elementoOpcional("xNome", d.xNome);
     const Endereco& e = d.endereco;
@@ -166,14 +166,14 @@ void escreveTotais(EscritorXml& x, const NFe& nfe) {
     x.elemento("vBCST", ouZero(t.vBCST));
     x.elemento("vST", ouZero(t.vST));
     x.elemento("vFCPST", ouZero(t.vFCPST));
-    x.elemento("vFCPSTRet", kZero);  // the model does not hold it
+    x.elemento("vFCPSTRet", ouZero(t.vFCPSTRet));
     x.elemento("vProd", ouZero(t.vProd));
     x.elemento("vFrete", ouZero(t.vFrete));
     x.elemento("vSeg", ouZero(t.vSeg));
     x.elemento("vDesc", ouZero(t.vDesc));
     x.elemento("vII", ouZero(t.vII));
     x.elemento("vIPI", ouZero(t.vIPI));
-    x.elemento("vIPIDevol", kZero);  // the model does not hold it
+    x.elemento("vIPIDevol", ouZero(t.vIPIDevol));
     x.elemento("vPIS", ouZero(t.vPIS));
     x.elemento("vCOFINS", ouZero(t.vCOFINS));
     x.elemento("vOutro", ouZero(t.vOutro));

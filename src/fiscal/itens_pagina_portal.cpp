@@ -1,6 +1,7 @@
 #include "itens_pagina_portal.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -218,6 +219,27 @@ void lePisCofins(const TrechoPagina& t, ItemNFe& item) {
     }
 }
 
+// Where each item number from 1 to 990 first stands alone in a cell
+// ("|&|7|&|"), found in one pass over the text.
+std::map<int, std::size_t> primeirasMarcas(std::string_view t) {
+    constexpr int kUltimoItem = 990;
+    std::map<int, std::size_t> marcas;
+    const std::size_t s = kSeparadorCelulas.size();
+    for (std::size_t p = t.find(kSeparadorCelulas); p != std::string_view::npos;
+         p = t.find(kSeparadorCelulas, p + 1)) {
+        std::size_t fim = p + s;
+        while (fim < t.size() && fim - (p + s) < 4 && t[fim] >= '0' && t[fim] <= '9') ++fim;
+        const std::string_view numero = t.substr(p + s, fim - (p + s));
+        if (numero.empty() || numero.size() > 3 || numero.front() == '0' ||
+            t.substr(fim, s) != kSeparadorCelulas) {
+            continue;
+        }
+        const int n = std::stoi(std::string(numero));
+        if (n <= kUltimoItem) marcas.try_emplace(n, p);
+    }
+    return marcas;
+}
+
 // Layouts 2.00 and 3.10: past the table's header (the products text from its
 // 88th character), each item begins with a cell holding its number; the
 // item's text runs to the next number found, the last to the end. Each
@@ -226,13 +248,8 @@ void lePisCofins(const TrechoPagina& t, ItemNFe& item) {
 std::vector<ItemNFe> itensPorNumero(const TrechoPagina& produtos) {
     const TrechoPagina t = produtos.aPartirDoCaractere(88);
     std::vector<std::pair<std::size_t, std::string>> marcas;
-    for (int n = 1; n <= 990; ++n) {
-        const std::string numero = std::to_string(n);
-        const std::string marca =
-            std::string(kSeparadorCelulas) + numero + std::string(kSeparadorCelulas);
-        if (const std::size_t p = t.posicao(marca); p != TrechoPagina::npos) {
-            marcas.emplace_back(p, numero);
-        }
+    for (const auto& [numero, posicao] : primeirasMarcas(t.texto())) {
+        marcas.emplace_back(posicao, std::to_string(numero));
     }
     std::sort(marcas.begin(), marcas.end());
 

@@ -96,17 +96,19 @@ std::string recebimentoPagina(std::string_view valor) {
     for (const char c : valor) {
         if ((c >= '0' && c <= '9') || c == '/' || c == ':') t += c;
     }
-    const ErroPaginaPortal invalida("Data inválida. " + std::string(valor));
-    if (t.size() < 10) throw invalida;
+    const auto invalida = [valor] {
+        return ErroPaginaPortal("Data inválida. " + std::string(valor));
+    };
+    if (t.size() < 10) throw invalida();
     t.insert(10, " ");
     std::string data;
     try {
         data = dataPagina(t);
     } catch (const ErroPaginaPortal&) {
-        throw invalida;
+        throw invalida();
     }
     const std::string hora = horaEm(t, 12);
-    if (hora.empty()) throw invalida;
+    if (hora.empty()) throw invalida();
     // The offset's sign went with the other characters: take it as written.
     std::string fuso;
     const std::string_view aparado = aparaPagina(valor);
@@ -157,8 +159,8 @@ Participante leParte(const TrechoPagina& t, std::string_view rotuloUf) {
     const std::string pais = t.valor("País", 4);
     p.endereco.cPais = soDigitos(pais) ? inteiroPagina(pais) : "1058";
     p.endereco.xPais = aparaPagina(caracteresPagina(t.valor("País"), 8, 60));
-    p.presente = !p.CNPJ.empty() || !p.CPF.empty() || !p.xNome.empty();
-    return p;
+    p.presente = !p.CNPJ.empty() || !p.CPF.empty() || !p.xNome.empty() || !p.endereco.xLgr.empty();
+    return p.presente ? p : Participante{};
 }
 
 void leCabecalho(const TrechoPagina& cabecalho, NFe& nfe) {
@@ -374,7 +376,7 @@ std::filesystem::path gravaNFeDaPagina(const std::filesystem::path& pasta,
     const NFe nfe = lePaginaPortal(textoPagina);
     if (nfe.chave.empty()) throw ErroPaginaPortal("A página não traz a chave de acesso da NF-e.");
     if (!chaveAcessoValida(nfe.chave)) throw ErroPaginaPortal("Conteúdo inválido. " + nfe.chave);
-    const std::filesystem::path arquivo = pasta / nomeArquivoReconstruido(nfe.chave);
+    std::filesystem::path arquivo = pasta / nomeArquivoReconstruido(nfe.chave);
     gravaArquivoInteiro(arquivo, escreveNFe(nfe, kAvisoReconstruido));
     return arquivo;
 }

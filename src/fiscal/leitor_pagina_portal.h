@@ -47,7 +47,8 @@ std::filesystem::path gravaNFeDaPagina(const std::filesystem::path& pasta,
 // The ampersand escape of a rebuilt file: when the file does not parse as
 // XML, every "&" that does not already begin a reference ("&amp;", "&lt;",
 // "&#38;", ...) becomes "&amp;" and the file is rewritten; returns whether
-// it rewrote it.
+// it rewrote it. Throws ErroXml when the file cannot be read,
+// std::runtime_error when it cannot be rewritten.
 bool escapaEComercialSolto(const std::filesystem::path& arquivo);
 
 }  // namespace fiscora

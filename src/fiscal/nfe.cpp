@@ -40,6 +40,8 @@ TotaisNFe leTotais(NoXml total) {
     t.vFCPUFDest = icms.texto("vFCPUFDest");
     t.vICMSUFDest = icms.texto("vICMSUFDest");
     t.vICMSUFRemet = icms.texto("vICMSUFRemet");
+    t.vFCPSTRet = icms.texto("vFCPSTRet");
+    t.vIPIDevol = icms.texto("vIPIDevol");
     const NoXml iss = total.filho("ISSQNtot");
     t.vServ = iss.texto("vServ");
     t.vBCISS = iss.texto("vBC");

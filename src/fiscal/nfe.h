@@ -113,7 +113,8 @@ struct TotaisNFe {
     DecimalTexto vBC, vICMS, vICMSDeson, vFCP, vBCST, vST, vFCPST, vProd, vFrete, vSeg, vDesc;
     DecimalTexto vII, vIPI, vPIS, vCOFINS, vOutro, vTotTrib;
     DecimalTexto vFCPUFDest, vICMSUFDest, vICMSUFRemet;
-    DecimalTexto vServ, vBCISS, vISS;  // ISSQNtot
+    DecimalTexto vServ, vBCISS, vISS;   // ISSQNtot
+    DecimalTexto vFCPSTRet, vIPIDevol;  // for the NF-e writer
 
     bool operator==(const TotaisNFe&) const = default;
 };
