@@ -10,7 +10,7 @@
 // Fields are written as the model holds them. Fields that layout 4.00
 // requires and the model leaves empty get a fixed default that claims
 // nothing false:
-// - ide/cUF, cNF, mod, serie, tpEmis and cDV: the access key's parts;
+// - ide/cUF, cNF, mod, tpEmis and cDV: the access key's parts;
 // - ide/dhEmi, dhSaiEnt: a date without a time at 00:00:00, a time without
 //   an offset at Brasília's (-03:00);
 // - ide/idDest: 3 for a recipient with UF "EX", 2 for another UF than the
@@ -23,16 +23,16 @@
 // - dest/indIEDest 1 with an IE, 2 for "ISENTO", 9 without;
 // - det/prod/indTot 1 (the item's value makes up the total);
 // - an amount that a group requires and the model does not hold: 0.00;
-// - pag: one detPag with tPag 99 ("outros"), an xPag that says the form of
-//   payment was not given, indPag from ide/indPag when it is 0 or 1, and
-//   vPag the note's value;
-// - protNFe/infProt/tpAmb: the note's.
+// - pag: one detPag with tPag 99 ("outros"), xPag "Forma de pagamento não
+//   informada", indPag from ide/indPag when it is 0 or 1, and vPag the
+//   note's value;
+// - protNFe/infProt/tpAmb: the note's, 1 when it has none.
 // Optional amounts are written only when not zero (several of the layout's
 // optional amounts may not be zero). An empty volume is not written. The
 // item's II and ISSQN groups and the ISSQN totals are not written (the model
 // holds only their values, not the fields those groups require), nor the
 // ICMS fields the model does not hold; a vehicle is written with the fields
-// the model holds.
+// the model holds, which are fewer than veicProd requires.
 
 #include <string>
 #include <string_view>

@@ -288,7 +288,8 @@ TEST(LeitorPaginaPortal, ProductLabelsAndTheTaxesDetail) {
     EXPECT_EQ(i.pis, (PisItem{"PISAliq", "01", "500.00", "1.6500", "8.25", "", ""}));
     EXPECT_EQ(i.cofins, (CofinsItem{"COFINSAliq", "01", "500.00", "7.6000", "38.00", "", ""}));
 
-    const ItemNFe& ipi400 = pagina("nfe400_blocos.txt").itens[1];
+    const NFe blocos = pagina("nfe400_blocos.txt");
+    const ItemNFe& ipi400 = blocos.itens[1];
     EXPECT_EQ(ipi400.ipi, (IpiItem{"IPITrib", "999", "50", "100.00"}));
     EXPECT_EQ(ipi400.pIPI, "5.00");
 }
@@ -440,6 +441,8 @@ TEST(LeitorPaginaPortal, TheRebuiltFileSaysItIsRebuilt) {
                         "não é o XML autorizado pela SEFAZ e não tem validade jurídica. -->\n",
                         0),
               0U);
+    // Well formed: the ampersand escape leaves it as it is.
+    EXPECT_FALSE(escapaEComercialSolto(arquivo));
     // Written to a temporary name and renamed: nothing else is left.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.caminho()),
                             std::filesystem::directory_iterator()),
