@@ -16,6 +16,7 @@
 #include "enter_pesquisa.h"
 #include "faixa.h"
 #include "grade.h"
+#include "kvoDEdA_ConsultaCnpjCpf.h"
 #include "kvoDEdA_m.h"
 #include "lista_pesquisa.h"
 #include "output/grava_tabela.h"
@@ -153,9 +154,12 @@ void TfrmDEdA_m::constroiFaixa() {
         for (QWidget* campo : std::initializer_list<QWidget*>{edtCNPJ, edtNome, edtCidade}) {
             pesquisaComEnter(*campo, *pesquisar);
         }
-        faixa_->grupo(QStringLiteral("Entidades"), QStringLiteral("Opções"))
-            ->comando(novoComando(QStringLiteral("btnConsultaCNPJ"),
-                                  QStringLiteral("Consultar CPF/CNPJ"), false));
+        auto* consultaCnpj =
+            novoComando(QStringLiteral("btnConsultaCNPJ"), QStringLiteral("Consultar CPF/CNPJ"));
+        connect(consultaCnpj, &QAction::triggered, this, [this] {
+            consultaCnpjCpfDaEntidade(grade("sfnete"), dm_.config, prompt_, this);
+        });
+        faixa_->grupo(QStringLiteral("Entidades"), QStringLiteral("Opções"))->comando(consultaCnpj);
         constroiFerramentas(QStringLiteral("Entidades"));
     }
 

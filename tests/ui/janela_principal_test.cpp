@@ -197,7 +197,6 @@ TEST_F(JanelaPrincipal, TheRibbonKeepsItsTabsInOrder) {
 
 TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
     const char* indisponiveis[] = {
-        "btnConsultaCNPJ",
         "btnExportaSAT",
     };
     for (const char* nome : indisponiveis) {
@@ -207,6 +206,7 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(kIndisponivel)) << nome;
     }
     for (const char* nome : {"btnPesqT",
+                             "btnConsultaCNPJ",
                              "btnGrafico",
                              "btnAnalisaXML",
                              "btnItensNFe",
@@ -244,7 +244,7 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
         EXPECT_TRUE(a->isEnabled()) << nome;
     }
     // The buttons carry their action's tip.
-    auto* botao = janela().findChild<QToolButton*>(QStringLiteral("btn_btnConsultaCNPJ"));
+    auto* botao = janela().findChild<QToolButton*>(QStringLiteral("btn_btnExportaSAT"));
     ASSERT_NE(botao, nullptr);
     EXPECT_EQ(botao->toolTip(), QString::fromUtf8(kIndisponivel));
 }
