@@ -262,11 +262,10 @@ std::string paginaMudou(const ConsultaCadastro::Definicao& d, const std::string&
 
 RespostaWeb exigeOk(RespostaWeb resposta, const ConsultaCadastro::Definicao& d) {
     if (resposta.status != 200) {
-        throw ErroCadastro(FalhaCadastro::Comunicacao,
-                           "A consulta de " + std::string(d.documento) +
-                               " da Receita Federal respondeu HTTP " +
-                               std::to_string(resposta.status) + " (" +
-                               enderecoParaLog(resposta.endereco) + ").");
+        throw ErroCadastro(
+            FalhaCadastro::Comunicacao,
+            "A consulta de " + std::string(d.documento) + " da Receita Federal respondeu HTTP " +
+                std::to_string(resposta.status) + " (" + enderecoParaLog(resposta.endereco) + ").");
     }
     return resposta;
 }
@@ -348,9 +347,8 @@ std::string cnpjParaConsulta(std::string_view cnpj) {
 
 std::string cpfParaConsulta(std::string_view cpf) {
     const std::string r = semPontuacao(cpf);
-    const bool formato = r.size() == 11 && std::all_of(r.begin(), r.end(), [](char c) {
-                             return c >= '0' && c <= '9';
-                         });
+    const bool formato = r.size() == 11 && std::all_of(r.begin(), r.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
     // Eleven equal digits pass the check and are no CPF.
     if (!formato || r.find_first_not_of(r[0]) == std::string::npos ||
         digitoCpf(std::string_view(r).substr(0, 9)) != r[9] - '0' ||
@@ -383,9 +381,9 @@ std::string ConsultaCadastro::captcha() {
     }
     for (const std::string_view campo : {d.campoCaptcha, d.campoData}) {
         if (!campo.empty() && !formulario->temCampo(campo)) {
-            throw ErroCadastro(FalhaCadastro::PaginaMudou,
-                               paginaMudou(d, "o formulário não tem mais o campo \"" +
-                                                  std::string(campo) + "\""));
+            throw ErroCadastro(
+                FalhaCadastro::PaginaMudou,
+                paginaMudou(d, "o formulário não tem mais o campo \"" + std::string(campo) + "\""));
         }
     }
 
@@ -410,7 +408,8 @@ std::string ConsultaCadastro::captcha() {
         const bool base64 = virgula != std::string::npos &&
                             imagem->fonte.substr(0, virgula).find(";base64") != std::string::npos;
         try {
-            if (base64) bytes = decodificaBase64(std::string_view(imagem->fonte).substr(virgula + 1));
+            if (base64)
+                bytes = decodificaBase64(std::string_view(imagem->fonte).substr(virgula + 1));
         } catch (const ErroDocZip&) {
             bytes.clear();
         }
@@ -423,15 +422,14 @@ std::string ConsultaCadastro::captcha() {
                            paginaMudou(d, "a imagem do captcha não veio como uma imagem"));
     }
 
-    pendente_ = Formulario{formulario->acao.empty()
-                               ? pagina.endereco
-                               : resolveEndereco(pagina.endereco, formulario->acao),
-                           formulario->ocultos};
+    pendente_ =
+        Formulario{formulario->acao.empty() ? pagina.endereco
+                                            : resolveEndereco(pagina.endereco, formulario->acao),
+                   formulario->ocultos};
     return bytes;
 }
 
-std::vector<std::string> ConsultaCadastro::envia(const std::string& numero,
-                                                 const std::string& data,
+std::vector<std::string> ConsultaCadastro::envia(const std::string& numero, const std::string& data,
                                                  std::string_view textoCaptcha) {
     const Definicao& d = definicao_;
     std::string captcha(textoCaptcha);
@@ -519,9 +517,9 @@ DadosCpf ConsultaCpf::consultaCpf(std::string_view cpf, std::string_view dataNas
     const std::string numero = cpfParaConsulta(cpf);
     const auto data = leData(dataNascimento);
     if (!data) {
-        throw ErroCadastro(FalhaCadastro::Numero, "Data de nascimento inválida: \"" +
-                                                      std::string(dataNascimento.substr(0, 20)) +
-                                                      "\".");
+        throw ErroCadastro(
+            FalhaCadastro::Numero,
+            "Data de nascimento inválida: \"" + std::string(dataNascimento.substr(0, 20)) + "\".");
     }
     const std::vector<std::string> textos = envia(numero, formataData(*data), textoCaptcha);
     const Rotulos rotulos(textos, definicaoCpf().rotulos);

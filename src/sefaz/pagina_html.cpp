@@ -43,8 +43,8 @@ std::string texto(std::string_view bruto) {
     bool espaco = false;
     for (std::size_t i = 0; i < bruto.size(); ++i) {
         const auto c = static_cast<unsigned char>(bruto[i]);
-        const bool nbsp = c == 0xC2 && i + 1 < bruto.size() &&
-                          static_cast<unsigned char>(bruto[i + 1]) == 0xA0;
+        const bool nbsp =
+            c == 0xC2 && i + 1 < bruto.size() && static_cast<unsigned char>(bruto[i + 1]) == 0xA0;
         if (std::isspace(c) != 0 || nbsp) {
             if (nbsp) ++i;
             espaco = !saida.empty();
@@ -130,10 +130,9 @@ PaginaHtml lePaginaHtml(std::string_view html) {
     if (html.empty() || html.size() > static_cast<std::size_t>(INT_MAX)) return {};
     // The text is UTF-8 already: the encoding given here wins over a
     // charset the page's meta tag may still name.
-    const DocumentoHtml doc(htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr,
-                                           "UTF-8",
-                                           HTML_PARSE_RECOVER | HTML_PARSE_NOERROR |
-                                               HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+    const DocumentoHtml doc(htmlReadMemory(
+        html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
     if (!doc) return {};
     Leitor leitor;
     leitor.percorre(xmlDocGetRootElement(doc.get()));

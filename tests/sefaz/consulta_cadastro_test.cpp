@@ -4,11 +4,12 @@
 // number with wrong check digits never leaves, and pages that no longer
 // have the form or the labels say that plainly instead of giving nothing.
 
+#include "sefaz/consulta_cadastro.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "sefaz/consulta_cadastro.h"
 #include "servidor_cadastro_teste.h"
 
 namespace fiscora {
@@ -120,9 +121,9 @@ TEST_F(ConsultaCadastroTeste, ACaptchaAnswersOneQueryAndAnEmptyTextIsNotSent) {
     EXPECT_TRUE(servidor.ultimoFormulario().empty());
     cnpj.consultaCnpj("11222333000181", servidor.captchaAtual());
     std::string texto;
-    EXPECT_EQ(falhaDe([&] { cnpj.consultaCnpj("11222333000181", servidor.captchaAtual()); },
-                      &texto),
-              FalhaCadastro::Captcha);
+    EXPECT_EQ(
+        falhaDe([&] { cnpj.consultaCnpj("11222333000181", servidor.captchaAtual()); }, &texto),
+        FalhaCadastro::Captcha);
     EXPECT_NE(texto.find("nova imagem"), std::string::npos) << texto;
 }
 
@@ -165,9 +166,9 @@ TEST_F(ConsultaCadastroTeste, ANumberWithWrongCheckDigitsNeverLeaves) {
     cpf.captcha();
     for (const Caso& c : casos) {
         std::string texto;
-        const auto falha = c.cpf ? falhaDe([&] { cpf.consultaCpf(c.numero, kNascimento, "X"); },
-                                           &texto)
-                                 : falhaDe([&] { cnpj.consultaCnpj(c.numero, "X"); }, &texto);
+        const auto falha =
+            c.cpf ? falhaDe([&] { cpf.consultaCpf(c.numero, kNascimento, "X"); }, &texto)
+                  : falhaDe([&] { cnpj.consultaCnpj(c.numero, "X"); }, &texto);
         EXPECT_EQ(falha, FalhaCadastro::Numero) << c.numero;
         EXPECT_NE(texto.find(c.numero), std::string::npos) << texto;
     }

@@ -125,7 +125,8 @@ std::string ServidorCadastroTeste::pngCaptcha(std::string_view texto) {
     for (std::uint32_t y = 0; y < kAltura; ++y) {
         linhas.push_back('\0');  // no filter
         for (std::uint32_t x = 0; x < kLargura; ++x) {
-            const auto c = texto.empty() ? 0U : static_cast<unsigned char>(texto[(x / 5) % texto.size()]);
+            const auto c =
+                texto.empty() ? 0U : static_cast<unsigned char>(texto[(x / 5) % texto.size()]);
             linhas.push_back(static_cast<char>((c * 31U + y * 7U + x * 3U) & 0xFFU));
         }
     }
@@ -238,10 +239,9 @@ ServidorCadastroTeste::Sessao& ServidorCadastroTeste::sessao(const httplib::Requ
     const auto inicio = cookies.find(prefixo);
     if (inicio != std::string::npos) {
         const auto fim = cookies.find(';', inicio);
-        const std::string id = cookies.substr(inicio + prefixo.size(),
-                                              fim == std::string::npos
-                                                  ? std::string::npos
-                                                  : fim - inicio - prefixo.size());
+        const std::string id = cookies.substr(
+            inicio + prefixo.size(),
+            fim == std::string::npos ? std::string::npos : fim - inicio - prefixo.size());
         const auto achada = sessoes_.find(id);
         if (achada != sessoes_.end()) return achada->second;
     }
@@ -337,34 +337,30 @@ void ServidorCadastroTeste::comprovanteCnpj(const httplib::Request& req, httplib
     }
     const DadosCnpj& d = achado->second;
     const bool semRotulos = mudanca_ == MudancaCadastro::ResultadoSemRotulos;
-    std::string t = "<table border=\"1\" width=\"100%\">\n<tr>" +
-                    campoCnpj("NÚMERO DE INSCRIÇÃO", {pontuado(s.cnpj), d.tipo}) +
-                    "<td><font size=\"3\"><b>COMPROVANTE DE INSCRIÇÃO E DE SITUAÇÃO "
-                    "CADASTRAL</b></font></td>\n" +
-                    campoCnpj("DATA DE ABERTURA", {d.abertura}) + "</tr>\n<tr>" +
-                    campoCnpj(semRotulos ? "RAZÃO SOCIAL" : "NOME EMPRESARIAL", {d.razaoSocial}) +
-                    "</tr>\n<tr>" +
-                    campoCnpj("TÍTULO DO ESTABELECIMENTO (NOME DE FANTASIA)", {d.fantasia}) +
-                    campoCnpj("PORTE", {"ME"}) + "</tr>\n<tr>" +
-                    campoCnpj("CÓDIGO E DESCRIÇÃO DA ATIVIDADE ECONÔMICA PRINCIPAL",
-                              {d.cnaePrincipal}) +
-                    "</tr>\n<tr>" +
-                    campoCnpj("CÓDIGO E DESCRIÇÃO DAS ATIVIDADES ECONÔMICAS SECUNDÁRIAS",
-                              d.cnaeOutros) +
-                    "</tr>\n<tr>" +
-                    campoCnpj("CÓDIGO E DESCRIÇÃO DA NATUREZA JURÍDICA",
-                              {"206-2 - Sociedade Empresária Limitada"}) +
-                    "</tr>\n<tr>" + campoCnpj("LOGRADOURO", {d.endereco}) +
-                    campoCnpj("NÚMERO", {d.numero}) + campoCnpj("COMPLEMENTO", {d.complemento}) +
-                    "</tr>\n<tr>" + campoCnpj("CEP", {d.cep}) +
-                    campoCnpj("BAIRRO/DISTRITO", {d.bairro}) + campoCnpj("MUNICÍPIO", {d.cidade}) +
-                    campoCnpj("UF", {d.uf}) + "</tr>\n<tr>" +
-                    campoCnpj("ENDEREÇO ELETRÔNICO", {""}) + campoCnpj("TELEFONE", {""}) +
-                    "</tr>\n<tr>" + campoCnpj("SITUAÇÃO CADASTRAL", {d.situacao}) +
-                    campoCnpj("DATA DA SITUAÇÃO CADASTRAL", {d.abertura}) + "</tr>\n</table>\n" +
-                    "<p>Emitido no dia 05/08/2026 às 10:38:55 (data e hora de Brasília).</p>";
-    res.set_content(latin1(pagina("Comprovante de Inscrição e de Situação Cadastral", t)),
-                    kLatin1);
+    std::string t =
+        "<table border=\"1\" width=\"100%\">\n<tr>" +
+        campoCnpj("NÚMERO DE INSCRIÇÃO", {pontuado(s.cnpj), d.tipo}) +
+        "<td><font size=\"3\"><b>COMPROVANTE DE INSCRIÇÃO E DE SITUAÇÃO "
+        "CADASTRAL</b></font></td>\n" +
+        campoCnpj("DATA DE ABERTURA", {d.abertura}) + "</tr>\n<tr>" +
+        campoCnpj(semRotulos ? "RAZÃO SOCIAL" : "NOME EMPRESARIAL", {d.razaoSocial}) +
+        "</tr>\n<tr>" + campoCnpj("TÍTULO DO ESTABELECIMENTO (NOME DE FANTASIA)", {d.fantasia}) +
+        campoCnpj("PORTE", {"ME"}) + "</tr>\n<tr>" +
+        campoCnpj("CÓDIGO E DESCRIÇÃO DA ATIVIDADE ECONÔMICA PRINCIPAL", {d.cnaePrincipal}) +
+        "</tr>\n<tr>" +
+        campoCnpj("CÓDIGO E DESCRIÇÃO DAS ATIVIDADES ECONÔMICAS SECUNDÁRIAS", d.cnaeOutros) +
+        "</tr>\n<tr>" +
+        campoCnpj("CÓDIGO E DESCRIÇÃO DA NATUREZA JURÍDICA",
+                  {"206-2 - Sociedade Empresária Limitada"}) +
+        "</tr>\n<tr>" + campoCnpj("LOGRADOURO", {d.endereco}) + campoCnpj("NÚMERO", {d.numero}) +
+        campoCnpj("COMPLEMENTO", {d.complemento}) + "</tr>\n<tr>" + campoCnpj("CEP", {d.cep}) +
+        campoCnpj("BAIRRO/DISTRITO", {d.bairro}) + campoCnpj("MUNICÍPIO", {d.cidade}) +
+        campoCnpj("UF", {d.uf}) + "</tr>\n<tr>" + campoCnpj("ENDEREÇO ELETRÔNICO", {""}) +
+        campoCnpj("TELEFONE", {""}) + "</tr>\n<tr>" +
+        campoCnpj("SITUAÇÃO CADASTRAL", {d.situacao}) +
+        campoCnpj("DATA DA SITUAÇÃO CADASTRAL", {d.abertura}) + "</tr>\n</table>\n" +
+        "<p>Emitido no dia 05/08/2026 às 10:38:55 (data e hora de Brasília).</p>";
+    res.set_content(latin1(pagina("Comprovante de Inscrição e de Situação Cadastral", t)), kLatin1);
 }
 
 void ServidorCadastroTeste::paginaCpf(const httplib::Request& req, httplib::Response& res) {
@@ -433,8 +429,10 @@ void ServidorCadastroTeste::formularioCpf(const httplib::Request& req, httplib::
         campoCpf("Data da Inscrição", "10/10/1998") +
         campoCpf("Digito Verificador", c.dados.digitoVerificador) +
         "</div>\n<div class=\"clConteudoComp\">Comprovante emitido às: <b>" + hora +
-        "</b> do dia <b>" + dia + "</b> (hora e data de Brasília).<br>\nCódigo de controle do "
-        "comprovante: <b>" + c.dados.codigoControle +
+        "</b> do dia <b>" + dia +
+        "</b> (hora e data de Brasília).<br>\nCódigo de controle do "
+        "comprovante: <b>" +
+        c.dados.codigoControle +
         "</b></div>\n<p>A autenticidade deste comprovante deverá ser confirmada na página da "
         "Secretaria da Receita Federal do Brasil.</p>";
     res.set_content(pagina("Comprovante de Situação Cadastral no CPF", corpo), kUtf8);

@@ -76,8 +76,6 @@ TEST_F(ConsultaCnpjCpfJanela, ACnpjLookedUpAsTheUserDoesFillsTheDataStep) {
     Janela janela(config, prompt);
     janela.defineDocumento(kCnpj);
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("Fiscora - Consulta de CNPJ / CPF"));
-    EXPECT_EQ(janela.pagina(), Janela::Cnpj);
-    EXPECT_EQ(janela.edtCNPJ().displayText(), QStringLiteral("11.222.333/0001-81"));
     mostra(janela);
     EXPECT_EQ(servidor.captchasEmitidos(), 1);
     EXPECT_FALSE(janela.imgCaptcha().pixmap().isNull());
@@ -106,6 +104,27 @@ TEST_F(ConsultaCnpjCpfJanela, ACnpjLookedUpAsTheUserDoesFillsTheDataStep) {
     }
     ASSERT_EQ(janela.lstCnaeOutros().count(), 2);
     EXPECT_EQ(janela.lstCnaeOutros().item(1)->text().toStdString(), d.cnaeOutros[1]);
+}
+
+TEST_F(ConsultaCnpjCpfJanela, TheNumberOpensItsPageUnderItsMask) {
+    struct Caso {
+        const char* numero;
+        Janela::Pagina pagina;
+        const char* mostrado;
+    };
+    const Caso casos[] = {{kCnpj, Janela::Cnpj, "11.222.333/0001-81"},
+                          {"12ABC34501DE35", Janela::Cnpj, "12.ABC.345/01DE-35"},
+                          {kCpf, Janela::Cpf, "529.982.247-25"},
+                          {"", Janela::Cpf, "___.___.___-__"}};
+    for (const Caso& c : casos) {
+        Janela janela(config, prompt);
+        janela.defineDocumento(c.numero);
+        EXPECT_EQ(janela.pagina(), c.pagina) << c.numero;
+        QLineEdit& numero = c.pagina == Janela::Cpf ? janela.edtCPF() : janela.edtCNPJ();
+        EXPECT_EQ(numero.displayText(), QString::fromLatin1(c.mostrado)) << c.numero;
+        EXPECT_EQ(janela.etapa(), Janela::EtapaCaptcha);
+    }
+    EXPECT_EQ(servidor.captchasEmitidos(), 0);  // nothing is fetched before the window shows
 }
 
 TEST_F(ConsultaCnpjCpfJanela, AnEmptyCaptchaIsAskedForAndNothingIsSent) {
