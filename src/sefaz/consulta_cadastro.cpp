@@ -1,7 +1,6 @@
 #include "sefaz/consulta_cadastro.h"
 
 #include <algorithm>
-#include <cctype>
 #include <regex>
 
 #include "core/datas.h"
