@@ -193,6 +193,9 @@ private:
     void abreCfop();
     // "Analisar XML": the analysis tool on the focused log row's file.
     void analisaXml();
+    // "Recuperar XML por consulta": the warning, the recovery window, then
+    // what to do with the XML files of the downloads folder.
+    void recuperaXml();
     // "DANFe" and "DACTe": the focused document's printout, stored or drawn.
     void imprimeDanfe();
     void imprimeDacte();

@@ -383,7 +383,8 @@ void TfrmDEdA_m::constroiFaixa() {
         g->comando(&processamento_->btnStopProcFolder());
         GrupoFaixa* xml = faixa_->grupo(aba, QStringLiteral("XML"));
         auto* recuperar = novoComando(QStringLiteral("btnRecuperaXML"),
-                                      QStringLiteral("Recuperar XML por consulta"), false);
+                                      QStringLiteral("Recuperar XML por consulta"));
+        connect(recuperar, &QAction::triggered, this, &TfrmDEdA_m::recuperaXml);
         recuperar->setVisible(dm_.config.Opcoes.ShowDownXmlCons);
         xml->comando(recuperar);
         xml->setVisible(dm_.modos.RecXML);

@@ -1,0 +1,64 @@
+// "Recuperar XML por consulta" of the Processamento tab: the warning that a
+// rebuilt file is not the authorised document, the recovery window, and the
+// hand-off of what it downloaded to the folder run.
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <exception>
+
+#include "app/recuperacao_xml.h"
+#include "faixa.h"
+#include "intake/arquivos_pasta.h"
+#include "kvoDEdA_m.h"
+#include "kvoDEdA_x.h"
+#include "pagina_processamento.h"
+#include "prompt_janela.h"
+#include "texto_qt.h"
+
+namespace fiscora {
+
+void TfrmDEdA_m::recuperaXml() {
+    prompt_.informacao(kAvisoRecuperacaoXml, "Informação");
+    {
+        TfrmDEdA_x janela(dm_.config, prompt_, this);
+        prompt_.executa(janela);
+    }
+
+    std::filesystem::path pasta;
+    try {
+        pasta = pastaDownloads(dm_.config);
+    } catch (const std::exception& e) {
+        prompt_.erro(e.what());
+        return;
+    }
+    const int quantidade = getQtdeArquivo(pasta, "*.xml");
+    if (quantidade == 0) return;
+
+    QMessageBox pergunta(QMessageBox::Question, QStringLiteral("Confirmação"),
+                         qtexto(perguntaXmlBaixados(quantidade)),
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    pergunta.button(QMessageBox::Yes)->setText(QStringLiteral("Abrir pasta"));
+    pergunta.button(QMessageBox::No)->setText(QStringLiteral("Processar"));
+    pergunta.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    pergunta.setDefaultButton(QMessageBox::Cancel);
+    const int resposta = prompt_.executa(pergunta);
+    if (resposta == QMessageBox::Yes) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(qtexto(pasta.string())));
+        return;
+    }
+    if (resposta != QMessageBox::No || processamento_ == nullptr) return;
+
+    // The run of "Processar pasta" on the downloads folder: the options
+    // dialog first, its choice for this run only.
+    faixa_->selecionaAba(QStringLiteral("Processamento"));
+    QString destino = qtexto(pasta.string());
+    if (!destino.endsWith(QLatin1Char('/'))) destino += QLatin1Char('/');
+    processamento_->edtDirProc().setCurrentText(destino);
+    processamento_->processaPastaEscolhida();
+    processamento_->edtDirProc().setCurrentText(QStringLiteral("<todos>"));
+}
+
+}  // namespace fiscora
