@@ -6,7 +6,6 @@
 #include "core/datas.h"
 #include "fiscal/chave_acesso.h"
 #include "sefaz/cliente_soap.h"
-#include "sefaz/doc_zip.h"
 #include "sefaz/pagina_html.h"
 
 namespace fiscora {
@@ -403,15 +402,7 @@ std::string ConsultaCadastro::captcha() {
 
     std::string bytes;
     if (imagem->fonte.starts_with("data:")) {
-        const auto virgula = imagem->fonte.find(',');
-        const bool base64 = virgula != std::string::npos &&
-                            imagem->fonte.substr(0, virgula).find(";base64") != std::string::npos;
-        try {
-            if (base64)
-                bytes = decodificaBase64(std::string_view(imagem->fonte).substr(virgula + 1));
-        } catch (const ErroDocZip&) {
-            bytes.clear();
-        }
+        bytes = bytesDeImagemEmbutida(imagem->fonte).value_or("");
     } else {
         const std::string endereco = resolveEndereco(pagina.endereco, imagem->fonte);
         bytes = acessa(d, [&] { return sessao_.obtem(endereco); }).corpo;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/posse_c.h"
+#include "sefaz/doc_zip.h"
 
 namespace fiscora {
 namespace {
@@ -96,8 +97,12 @@ private:
         FormularioHtml* f = formularioDe(no);
         if (f == nullptr) return;
         f->campos.push_back(*nome);
-        if (elemento == "input" && minusculas(atributo(no, "type").value_or("")) == "hidden") {
+        const std::string tipo = minusculas(atributo(no, "type").value_or(""));
+        if (elemento == "input" && tipo == "hidden") {
             f->ocultos.emplace_back(*nome, atributo(no, "value").value_or(""));
+        }
+        if (elemento == "input" && tipo == "submit") {
+            f->botoes.emplace_back(*nome, atributo(no, "value").value_or(""));
         }
     }
 
@@ -124,6 +129,19 @@ const FormularioHtml* PaginaHtml::formularioComCampo(std::string_view nome) cons
         if (f.temCampo(nome)) return &f;
     }
     return nullptr;
+}
+
+std::optional<std::string> bytesDeImagemEmbutida(std::string_view fonte) {
+    const auto virgula = fonte.find(',');
+    if (virgula == std::string_view::npos || minusculas(fonte.substr(0, 5)) != "data:" ||
+        minusculas(fonte.substr(0, virgula)).find(";base64") == std::string::npos) {
+        return std::nullopt;
+    }
+    try {
+        return decodificaBase64(fonte.substr(virgula + 1));
+    } catch (const ErroDocZip&) {
+        return std::nullopt;
+    }
 }
 
 PaginaHtml lePaginaHtml(std::string_view html) {

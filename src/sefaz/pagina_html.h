@@ -5,6 +5,7 @@
 // pages and reads nothing from the network; the page is read once into
 // plain values and the tree let go.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ struct FormularioHtml {
     CamposFormulario ocultos;
     // The names of every field (input, select, textarea), hidden ones too.
     std::vector<std::string> campos;
+    // Its submit buttons, name and value: a button sends both when pressed,
+    // and some servers (ASP.NET) tell by them which button it was.
+    CamposFormulario botoes;
 
     bool temCampo(std::string_view nome) const;
 };
@@ -43,6 +47,11 @@ struct PaginaHtml {
     // The form that holds a field of this name; nullptr when none does.
     const FormularioHtml* formularioComCampo(std::string_view nome) const;
 };
+
+// The bytes of an image embedded as a data: address
+// ("data:image/png;base64,..."); none for any other address or a payload
+// that is not base64.
+std::optional<std::string> bytesDeImagemEmbutida(std::string_view fonte);
 
 // `html` in UTF-8 (RespostaWeb::textoUtf8). An empty or unreadable page
 // gives an empty PaginaHtml.

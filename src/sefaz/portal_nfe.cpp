@@ -1,15 +1,12 @@
 #include "sefaz/portal_nfe.h"
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <optional>
 
-#include "core/posse_c.h"
+#include "sefaz/pagina_html.h"
 
 namespace fiscora {
 namespace {
@@ -29,8 +26,6 @@ constexpr std::array<const char*, 2> kIdsCaptcha = {"ctl00_ContentPlaceHolder1_i
 constexpr const char* kErroControle =
     "Erro na recuperação dos dados caracteres de controle do site\n"
     "Por favor, tente novamente\n";
-
-using DocumentoHtml = Posse<xmlDoc, xmlFreeDoc>;
 
 std::string minusculas(std::string_view texto) {
     std::string saida(texto);
@@ -62,78 +57,6 @@ std::string codificaConsulta(std::string_view valor) {
         }
     }
     return saida;
-}
-
-DocumentoHtml leHtml(const std::string& html, const std::string& endereco) {
-    // No network and no error chatter: the parser only builds the tree.
-    DocumentoHtml doc(htmlReadMemory(html.data(), static_cast<int>(html.size()), endereco.c_str(),
-                                     "UTF-8",
-                                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR |
-                                         HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
-    if (!doc) throw ErroWeb("A página " + endereco + " não pôde ser lida.");
-    return doc;
-}
-
-std::optional<std::string> atributo(xmlNode* no, const char* nome) {
-    xmlChar* valor = xmlGetProp(no, reinterpret_cast<const xmlChar*>(nome));
-    if (valor == nullptr) return std::nullopt;
-    std::string texto(reinterpret_cast<const char*>(valor));
-    xmlFree(valor);
-    return texto;
-}
-
-bool nomeDoElemento(xmlNode* no, std::string_view nome) {
-    return no->type == XML_ELEMENT_NODE && no->name != nullptr &&
-           minusculas(reinterpret_cast<const char*>(no->name)) == nome;
-}
-
-template <typename Visita>
-void percorre(xmlNode* no, Visita& visita) {
-    for (xmlNode* filho = no; filho != nullptr; filho = filho->next) {
-        if (filho->type == XML_ELEMENT_NODE) {
-            visita(filho);
-            percorre(filho->children, visita);
-        }
-    }
-}
-
-xmlNode* porId(xmlDoc* doc, std::string_view id) {
-    xmlNode* achado = nullptr;
-    auto visita = [&](xmlNode* no) {
-        if (achado == nullptr && atributo(no, "id") == std::string(id)) achado = no;
-    };
-    percorre(xmlDocGetRootElement(doc), visita);
-    return achado;
-}
-
-std::optional<std::string> decodificaBase64(std::string_view texto) {
-    static constexpr std::string_view kAlfabeto =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string saida;
-    unsigned acumulado = 0;
-    int bits = 0;
-    for (const char c : texto) {
-        if (c == '=' || c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
-        const auto valor = kAlfabeto.find(c);
-        if (valor == std::string_view::npos) return std::nullopt;
-        acumulado = (acumulado << 6) | static_cast<unsigned>(valor);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            saida.push_back(static_cast<char>((acumulado >> bits) & 0xFF));
-        }
-    }
-    return saida;
-}
-
-// The bytes of a data: URI ("data:image/png;base64,...").
-std::optional<std::string> bytesDeDados(std::string_view uri) {
-    const auto virgula = uri.find(',');
-    if (virgula == std::string_view::npos) return std::nullopt;
-    if (minusculas(uri.substr(0, virgula)).find(";base64") == std::string::npos) {
-        return std::nullopt;
-    }
-    return decodificaBase64(uri.substr(virgula + 1));
 }
 
 void apendeUtf8(std::string& saida, unsigned long ponto) {
@@ -278,81 +201,52 @@ std::string PortalNFe::abreConsulta() {
         throw ErroWeb(std::string(kErroControle) + "O Portal da NF-e respondeu com o código HTTP " +
                       std::to_string(pagina.status) + ".");
     }
-    const DocumentoHtml doc = leHtml(pagina.textoUtf8(), pagina.endereco);
+    const PaginaHtml html = lePaginaHtml(pagina.textoUtf8());
 
-    xmlNode* imagem = nullptr;
+    const ImagemHtml* imagem = nullptr;
     for (const char* id : kIdsCaptcha) {
-        if ((imagem = porId(doc.get(), id)) != nullptr) break;
+        for (const ImagemHtml& i : html.imagens) {
+            if (imagem == nullptr && i.id == id && !i.fonte.empty()) imagem = &i;
+        }
     }
-    const std::optional<std::string> fonte = imagem ? atributo(imagem, "src") : std::nullopt;
-    if (!fonte || fonte->empty()) {
+    if (imagem == nullptr) {
         throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("sem a imagem do captcha"));
     }
-
-    // The form that holds the key field, with every field it would send.
-    xmlNode* formulario = nullptr;
-    auto achaFormulario = [&](xmlNode* no) {
-        if (formulario == nullptr && nomeDoElemento(no, "input") &&
-            atributo(no, "name") == std::string(kCampoChave)) {
-            for (xmlNode* acima = no->parent; acima != nullptr; acima = acima->parent) {
-                if (nomeDoElemento(acima, "form")) {
-                    formulario = acima;
-                    break;
-                }
-            }
-        }
-    };
-    percorre(xmlDocGetRootElement(doc.get()), achaFormulario);
+    const FormularioHtml* formulario = html.formularioComCampo(kCampoChave);
     if (formulario == nullptr) {
         throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("sem o campo da chave"));
     }
-    bool temCaptcha = false;
-    std::optional<std::pair<std::string, std::string>> botao;
-    CamposFormulario campos;
-    auto colhe = [&](xmlNode* no) {
-        if (!nomeDoElemento(no, "input")) return;
-        const std::optional<std::string> nome = atributo(no, "name");
-        if (!nome || nome->empty()) return;
-        const std::string tipo = minusculas(atributo(no, "type").value_or("text"));
-        const std::string valor = atributo(no, "value").value_or("");
-        if (*nome == kBotaoConsultar) {
-            botao = std::pair{*nome, valor};
-            return;
-        }
-        // Other buttons are not pressed, unticked boxes are not sent.
-        if (tipo == "submit" || tipo == "button" || tipo == "image" || tipo == "reset") return;
-        if ((tipo == "checkbox" || tipo == "radio") && !atributo(no, "checked")) return;
-        if (*nome == kCampoCaptcha) temCaptcha = true;
-        campos.emplace_back(*nome, valor);
-    };
-    percorre(formulario->children, colhe);
-    if (!temCaptcha) {
+    if (!formulario->temCampo(kCampoCaptcha)) {
         throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("sem o campo do captcha"));
     }
-    if (!botao) {
+    const auto botao = std::find_if(formulario->botoes.begin(), formulario->botoes.end(),
+                                    [](const auto& b) { return b.first == kBotaoConsultar; });
+    if (botao == formulario->botoes.end()) {
         throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("sem o botão Consultar"));
     }
-    campos.push_back(*botao);
 
-    const std::string acao = atributo(formulario, "action").value_or("");
-    const std::string enderecoImagem = resolveEndereco(pagina.endereco, *fonte);
     std::string bytes;
-    if (minusculas(enderecoImagem.substr(0, 5)) == "data:") {
-        const auto dados = bytesDeDados(enderecoImagem);
-        if (!dados) {
+    if (minusculas(imagem->fonte.substr(0, 5)) == "data:") {
+        bytes = bytesDeImagemEmbutida(imagem->fonte).value_or("");
+        if (bytes.empty()) {
             throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("imagem ilegível"));
         }
-        bytes = *dados;
     } else {
-        const RespostaWeb imagemWeb = sessao_.obtem(enderecoImagem);
+        const RespostaWeb imagemWeb = sessao_.obtem(resolveEndereco(pagina.endereco, imagem->fonte));
         if (imagemWeb.status != 200 || imagemWeb.corpo.empty()) {
             throw ErroWeb(std::string(kErroControle) + "A imagem do captcha não veio (HTTP " +
                           std::to_string(imagemWeb.status) + ").");
         }
         bytes = imagemWeb.corpo;
     }
-    acaoFormulario_ = acao.empty() ? pagina.endereco : resolveEndereco(pagina.endereco, acao);
-    camposFormulario_ = std::move(campos);
+    // What the page's button sends: the form's own state, the two fields a
+    // person fills and the button itself.
+    acaoFormulario_ = formulario->acao.empty() ? pagina.endereco
+                                               : resolveEndereco(pagina.endereco, formulario->acao);
+    camposFormulario_ = formulario->ocultos;
+    camposFormulario_.emplace_back(kCampoChave, "");
+    camposFormulario_.emplace_back(kCampoCaptcha, "");
+    camposFormulario_.push_back(*botao);
     return bytes;
 }
 
