@@ -4,25 +4,18 @@
 #include <openssl/crypto.h>
 
 #include <array>
-#include <charconv>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <utility>
 
 #include "core/posse_c.h"
+#include "sefaz/curl_comum.h"
 #include "fiscal/xml_seguro.h"
 #include "sefaz/erro_soap.h"
 
 namespace fiscora {
 namespace {
 
-void iniciaCurl() {
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-using Curl = Posse<CURL, curl_easy_cleanup>;
 using ListaCurl = Posse<curl_slist, curl_slist_free_all>;
 
 // The body as it arrives, refused past the cap so that a runaway answer
@@ -57,28 +50,6 @@ void define(CURL* curl, CURLoption opcao, T valor) {
                        "Opção de comunicação não suportada pela libcurl (" +
                            std::to_string(static_cast<int>(opcao)) + ").");
     }
-}
-
-long portaProxy(const ProxySefaz& proxy) {
-    if (proxy.porta.empty()) return 0;  // libcurl's default for the scheme
-    long porta = 0;
-    const char* fim = proxy.porta.data() + proxy.porta.size();
-    const auto [ptr, erro] = std::from_chars(proxy.porta.data(), fim, porta);
-    if (erro != std::errc() || ptr != fim || porta < 0 || porta > 65535) {
-        throw ErroSoap(FalhaSoap::Configuracao, "Porta do proxy inválida: " + proxy.porta);
-    }
-    return porta;
-}
-
-// A password must never reach a log line, even when a library echoes it.
-std::string semSegredo(std::string texto, const std::optional<ProxySefaz>& proxy) {
-    if (!proxy || proxy->senha.size() < 3) return texto;
-    for (auto pos = texto.find(proxy->senha); pos != std::string::npos;
-         pos = texto.find(proxy->senha, pos)) {
-        texto.replace(pos, proxy->senha.size(), "***");
-        pos += 3;
-    }
-    return texto;
 }
 
 bool ehFalhaTls(CURLcode codigo, std::string_view detalhe) {
@@ -260,24 +231,13 @@ std::string ClienteSoap::envia(const std::string& endereco, const OperacaoSoap& 
     define(c, CURLOPT_SSLKEY_BLOB, &blobChave);
     define(c, CURLOPT_SSLKEYTYPE, "PEM");
 
-    if (transporte_.proxy && !transporte_.proxy->host.empty()) {
-        const ProxySefaz& proxy = *transporte_.proxy;
-        define(c, CURLOPT_PROXY, proxy.host.c_str());
-        define(c, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        if (const long porta = portaProxy(proxy); porta != 0) define(c, CURLOPT_PROXYPORT, porta);
-        define(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
-        // The settings decide; no host bypasses the proxy.
-        define(c, CURLOPT_NOPROXY, "");
-        if (!proxy.usuario.empty()) {
-            // Apart, never in a URL, so that no message can carry them.
-            define(c, CURLOPT_PROXYUSERNAME, proxy.usuario.c_str());
-            define(c, CURLOPT_PROXYPASSWORD, proxy.senha.c_str());
-            define(c, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
-        }
-    } else {
-        // No proxy in the settings means none: the environment's proxy
-        // variables are not followed.
-        define(c, CURLOPT_PROXY, "");
+    if (transporte_.proxy && !transporte_.proxy->host.empty() && !portaProxy(*transporte_.proxy)) {
+        throw ErroSoap(FalhaSoap::Configuracao,
+                       "Porta do proxy inválida: " + transporte_.proxy->porta);
+    }
+    if (defineProxy(c, transporte_.proxy) != CURLE_OK) {
+        throw ErroSoap(FalhaSoap::Configuracao,
+                       "Opção de comunicação não suportada pela libcurl (proxy).");
     }
 
     const CURLcode codigo = curl_easy_perform(c);

@@ -5,20 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
-#include <mutex>
 
-#include "core/posse_c.h"
+#include "sefaz/curl_comum.h"
 
 namespace fiscora {
 namespace {
 
-using Curl = Posse<CURL, curl_easy_cleanup>;
-
-void iniciaCurl() {
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Recebido {
     std::string texto;
@@ -197,22 +189,11 @@ RespostaWeb SessaoWeb::executa(const std::string& endereco, const std::string* f
         // loads both): these are public sites, not the ICP-Brasil services.
         define(c, CURLOPT_CAINFO, transporte_.arquivoCA.c_str());
     }
-    if (transporte_.proxy && !transporte_.proxy->host.empty()) {
-        const ProxySefaz& proxy = *transporte_.proxy;
-        define(c, CURLOPT_PROXY, proxy.host.c_str());
-        define(c, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        long porta = 0;
-        std::from_chars(proxy.porta.data(), proxy.porta.data() + proxy.porta.size(), porta);
-        if (porta > 0 && porta < 65536) define(c, CURLOPT_PROXYPORT, porta);
-        define(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
-        define(c, CURLOPT_NOPROXY, "");
-        if (!proxy.usuario.empty()) {
-            define(c, CURLOPT_PROXYUSERNAME, proxy.usuario.c_str());
-            define(c, CURLOPT_PROXYPASSWORD, proxy.senha.c_str());
-            define(c, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
-        }
-    } else {
-        define(c, CURLOPT_PROXY, "");
+    if (transporte_.proxy && !transporte_.proxy->host.empty() && !portaProxy(*transporte_.proxy)) {
+        throw ErroWeb("Porta do proxy inválida: " + transporte_.proxy->porta);
+    }
+    if (defineProxy(c, transporte_.proxy) != CURLE_OK) {
+        throw ErroWeb("Opção de comunicação não suportada pela libcurl (proxy).");
     }
 
     const CURLcode codigo = curl_easy_perform(c);
@@ -220,8 +201,9 @@ RespostaWeb SessaoWeb::executa(const std::string& endereco, const std::string* f
         if (recebido.excedeu) {
             throw ErroWeb("A página de " + paraMensagem(endereco) + " excede o tamanho aceito.");
         }
-        const std::string detalhe =
-            bufferErro[0] != '\0' ? std::string(bufferErro.data()) : curl_easy_strerror(codigo);
+        const std::string detalhe = semSegredo(
+            bufferErro[0] != '\0' ? std::string(bufferErro.data()) : curl_easy_strerror(codigo),
+            transporte_.proxy);
         std::string texto = "Falha ao acessar " + paraMensagem(endereco) + ": " + detalhe;
         if (codigo == CURLE_OPERATION_TIMEDOUT) {
             texto = "Tempo esgotado ao acessar " + paraMensagem(endereco) + ".";

@@ -1,10 +1,8 @@
 #include "servidor_cadastro_teste.h"
 
 #include <httplib.h>
-#include <openssl/ssl.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 
@@ -154,47 +152,31 @@ std::string ServidorCadastroTeste::pngCaptcha(std::string_view texto) {
            blocoPng("IEND", "");
 }
 
-ServidorCadastroTeste::ServidorCadastroTeste() {
-    const PkiTeste& pki = pkiTeste();
-    const std::string cert = pki.servidor.certPem.string();
-    const std::string chave = pki.servidor.chavePem.string();
-    servidor_ = std::make_unique<httplib::SSLServer>([&](SSL_CTX& ctx) {
-        SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
-        if (SSL_CTX_use_certificate_chain_file(&ctx, cert.c_str()) != 1) return false;
-        return SSL_CTX_use_PrivateKey_file(&ctx, chave.c_str(), SSL_FILETYPE_PEM) == 1;
-    });
-    if (!servidor_->is_valid()) throw std::runtime_error("cadastro de teste: TLS inválido");
+ServidorCadastroTeste::ServidorCadastroTeste() : https_("cadastro de teste") {
     using httplib::Request;
     using httplib::Response;
     const std::string cnpj = kBaseCnpj;
     const std::string cpf = kBaseCpf;
-    servidor_->Get(cnpj + "Cnpjreva_Solicitacao\\.asp",
+    https_.http().Get(cnpj + "Cnpjreva_Solicitacao\\.asp",
                    [this](const Request& q, Response& r) { paginaCnpj(q, r); });
-    servidor_->Get(cnpj + "captcha/gerarCaptcha\\.asp",
+    https_.http().Get(cnpj + "captcha/gerarCaptcha\\.asp",
                    [this](const Request& q, Response& r) { imagemCnpj(q, r); });
-    servidor_->Post(cnpj + "valida\\.asp",
+    https_.http().Post(cnpj + "valida\\.asp",
                     [this](const Request& q, Response& r) { formularioCnpj(q, r); });
-    servidor_->Get(cnpj + "Cnpjreva_Comprovante\\.asp",
+    https_.http().Get(cnpj + "Cnpjreva_Comprovante\\.asp",
                    [this](const Request& q, Response& r) { comprovanteCnpj(q, r); });
-    servidor_->Get(cpf + "ConsultaPublica\\.asp",
+    https_.http().Get(cpf + "ConsultaPublica\\.asp",
                    [this](const Request& q, Response& r) { paginaCpf(q, r); });
-    servidor_->Post(cpf + "ConsultaPublicaExibir\\.asp",
+    https_.http().Post(cpf + "ConsultaPublicaExibir\\.asp",
                     [this](const Request& q, Response& r) { formularioCpf(q, r); });
-    porta_ = servidor_->bind_to_any_port("127.0.0.1");
-    if (porta_ <= 0) throw std::runtime_error("cadastro de teste: sem porta");
-    linha_ = std::thread([this] { servidor_->listen_after_bind(); });
-    // stop() does nothing to a server that is not running yet.
-    while (!servidor_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    https_.inicia();
 }
 
-ServidorCadastroTeste::~ServidorCadastroTeste() {
-    servidor_->stop();
-    if (linha_.joinable()) linha_.join();
-}
+ServidorCadastroTeste::~ServidorCadastroTeste() = default;
 
 ConfigWebServices ServidorCadastroTeste::enderecos() const {
     ConfigWebServices ws;
-    const std::string raiz = "https://127.0.0.1:" + std::to_string(porta_);
+    const std::string raiz = https_.raiz();
     ws.ConsultaCNPJ = raiz + "/Servicos/cnpjreva";
     ws.ConsultaCPF = raiz + "/Servicos/CPF/ConsultaSituacao";
     ws.CAFile = pkiTeste().caPem.string();

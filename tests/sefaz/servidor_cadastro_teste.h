@@ -20,9 +20,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "core/configuracao.h"
+#include "servidor_https_teste.h"
 #include "sefaz/consulta_cadastro.h"
 
 namespace httplib {
@@ -85,10 +85,6 @@ private:
     void paginaCpf(const httplib::Request& req, httplib::Response& res);
     void formularioCpf(const httplib::Request& req, httplib::Response& res);
 
-    std::unique_ptr<httplib::SSLServer> servidor_;
-    std::thread linha_;
-    int porta_ = 0;
-
     struct CpfServido {
         std::string nascimento;
         DadosCpf dados;
@@ -102,6 +98,8 @@ private:
     int captchas_ = 0;
     int proximaSessao_ = 1;
     MudancaCadastro mudanca_ = MudancaCadastro::Nenhuma;
+    // Last, so that it stops serving before the pages' state goes.
+    ServidorHttpsTeste https_;
 };
 
 }  // namespace fiscora::teste

@@ -1,12 +1,9 @@
 #include "servidor_portal_teste.h"
 
 #include <httplib.h>
-#include <openssl/ssl.h>
 
-#include <chrono>
 #include <stdexcept>
 
-#include "pki_teste.h"
 
 namespace fiscora::teste {
 namespace {
@@ -91,53 +88,39 @@ const std::string& ServidorPortalTeste::imagemCaptcha() {
     return kPng;
 }
 
-ServidorPortalTeste::ServidorPortalTeste() {
-    const PkiTeste& pki = pkiTeste();
-    const std::string cert = pki.servidor.certPem.string();
-    const std::string chave = pki.servidor.chavePem.string();
-    servidor_ = std::make_unique<httplib::SSLServer>([&](SSL_CTX& ctx) {
-        SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
-        if (SSL_CTX_use_certificate_chain_file(&ctx, cert.c_str()) != 1) return false;
-        return SSL_CTX_use_PrivateKey_file(&ctx, chave.c_str(), SSL_FILETYPE_PEM) == 1;
-    });
-    if (!servidor_->is_valid()) throw std::runtime_error("portal de teste: TLS inválido");
-    servidor_->Get(kCaminhoConsulta, [this](const httplib::Request& req, httplib::Response& res) {
+ServidorPortalTeste::ServidorPortalTeste() : https_("portal de teste") {
+    httplib::SSLServer& http = https_.http();
+    http.Get(kCaminhoConsulta, [this](const httplib::Request& req, httplib::Response& res) {
         paginaConsulta(req, res);
     });
-    servidor_->Post(kCaminhoConsulta, [this](const httplib::Request& req, httplib::Response& res) {
+    http.Post(kCaminhoConsulta, [this](const httplib::Request& req, httplib::Response& res) {
         enviaFormulario(req, res);
     });
-    servidor_->Get("/portal/visualizacaoNFe/completa/Default.aspx",
+    http.Get("/portal/visualizacaoNFe/completa/Default.aspx",
                    [](const httplib::Request&, httplib::Response& res) {
                        res.set_content("<html><body><a href=\"impressao.aspx\">Imprimir</a></body></html>",
                                        "text/html; charset=utf-8");
                    });
-    servidor_->Get("/PORTAL/visualizacaoNFe/completa/impressao.aspx",
+    http.Get("/PORTAL/visualizacaoNFe/completa/impressao.aspx",
                    [this](const httplib::Request& req, httplib::Response& res) { paginaNota(req, res); });
-    servidor_->Get("/portal/consultaCompleta.aspx",
+    http.Get("/portal/consultaCompleta.aspx",
                    [this](const httplib::Request& req, httplib::Response& res) { paginaNota(req, res); });
-    servidor_->Get("/portal/inexistente_completa.aspx",
+    http.Get("/portal/inexistente_completa.aspx",
                    [](const httplib::Request&, httplib::Response& res) {
                        res.set_content("<html><body>NF-e inexistente</body></html>",
                                        "text/html; charset=utf-8");
                    });
-    servidor_->Get("/portal/erro.aspx", [](const httplib::Request&, httplib::Response& res) {
+    http.Get("/portal/erro.aspx", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("<html><body>C&oacute;digo da imagem inv&aacute;lido</body></html>",
                         "text/html; charset=utf-8");
     });
-    porta_ = servidor_->bind_to_any_port("127.0.0.1");
-    if (porta_ <= 0) throw std::runtime_error("portal de teste: sem porta");
-    linha_ = std::thread([this] { servidor_->listen_after_bind(); });
-    while (!servidor_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    https_.inicia();
 }
 
-ServidorPortalTeste::~ServidorPortalTeste() {
-    servidor_->stop();
-    if (linha_.joinable()) linha_.join();
-}
+ServidorPortalTeste::~ServidorPortalTeste() = default;
 
 std::string ServidorPortalTeste::endereco() const {
-    return "https://127.0.0.1:" + std::to_string(porta_);
+    return https_.raiz();
 }
 
 void ServidorPortalTeste::nota(const std::string& chave, std::string textoPagina) {

@@ -14,11 +14,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "servidor_https_teste.h"
+
 namespace httplib {
-class SSLServer;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -61,10 +61,6 @@ private:
     void paginaNota(const httplib::Request& req, httplib::Response& res);
     std::string sessaoDe(const httplib::Request& req, httplib::Response* res);
 
-    std::unique_ptr<httplib::SSLServer> servidor_;
-    std::thread linha_;
-    int porta_ = 0;
-
     mutable std::mutex mutex_;
     std::map<std::string, std::string> notas_;
     std::map<std::string, std::string> captchaDaSessao_;
@@ -76,6 +72,8 @@ private:
     bool idCurto_ = false;
     bool semCaptcha_ = false;
     bool direto_ = false;
+    // Last, so that it stops serving before the pages' state goes.
+    ServidorHttpsTeste https_;
 };
 
 // The HTML a portal page holds for `textoPagina`, as the stand-in serves it.
