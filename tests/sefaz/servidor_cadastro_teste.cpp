@@ -420,4 +420,29 @@ void ServidorCadastroTeste::formularioCpf(const httplib::Request& req, httplib::
     res.set_content(pagina("Comprovante de Situação Cadastral no CPF", corpo), kUtf8);
 }
 
+DadosCnpj empresa() {
+    DadosCnpj d;
+    d.tipo = "MATRIZ";
+    d.razaoSocial = "PADARIA CORAÇÃO DE JESUS LTDA";
+    d.abertura = "02/03/2004";
+    d.fantasia = "";  // the receipt writes "********"
+    d.endereco = "R DAS ACÁCIAS";
+    d.numero = "120";
+    d.complemento = "SALA 2";
+    d.bairro = "JARDIM SÃO JOÃO";
+    d.cidade = "SÃO PAULO";
+    d.uf = "SP";
+    d.cep = "01.234-567";
+    d.situacao = "ATIVA";
+    d.cnaePrincipal = "10.91-1-02 - Fabricação de produtos de padaria e confeitaria";
+    d.cnaeOutros = {"47.21-1-02 - Padaria e confeitaria com predominância de revenda",
+                    "56.11-2-03 - Lanchonetes, casas de chá, de sucos e similares"};
+    return d;
+}
+
+DadosCpf pessoa() {
+    return {"MARIA DA CONCEIÇÃO SILVA", "REGULAR", "05/08/2026 10:38:55", "A1B2.C3D4.E5F6.0789",
+            "00"};
+}
+
 }  // namespace fiscora::teste

@@ -102,4 +102,9 @@ private:
     ServidorHttpsTeste https_;
 };
 
+// The registry's data of the tests' company and person, as their receipts
+// show them.
+DadosCnpj empresa();
+DadosCpf pessoa();
+
 }  // namespace fiscora::teste
