@@ -18,24 +18,6 @@ namespace {
 
 using ListaCurl = Posse<curl_slist, curl_slist_free_all>;
 
-// The body as it arrives, refused past the cap so that a runaway answer
-// cannot exhaust memory.
-struct Corpo {
-    std::string texto;
-    bool excedeu = false;
-};
-
-std::size_t recebe(char* dados, std::size_t tamanho, std::size_t quantos, void* usuario) {
-    auto* corpo = static_cast<Corpo*>(usuario);
-    const std::size_t total = tamanho * quantos;
-    if (corpo->texto.size() + total > kTamanhoMaximoXml) {
-        corpo->excedeu = true;
-        return 0;
-    }
-    corpo->texto.append(dados, total);
-    return total;
-}
-
 void adiciona(ListaCurl& lista, const std::string& linha) {
     curl_slist* nova = curl_slist_append(lista.get(), linha.c_str());
     if (nova == nullptr) throw ErroSoap(FalhaSoap::Configuracao, "Sem memória para a requisição.");
@@ -80,7 +62,7 @@ bool ehFalhaTls(CURLcode codigo, std::string_view detalhe) {
     }
 }
 
-[[noreturn]] void falhaCurl(CURLcode codigo, const char* bufferErro, const Corpo& corpo,
+[[noreturn]] void falhaCurl(CURLcode codigo, const char* bufferErro, const CorpoRecebido& corpo,
                             const std::string& endereco, const TransporteSefaz& transporte) {
     std::string detalhe = bufferErro[0] != '\0' ? bufferErro : curl_easy_strerror(codigo);
     detalhe = semSegredo(std::move(detalhe), transporte.proxy);
@@ -188,7 +170,7 @@ std::string ClienteSoap::envia(const std::string& endereco, const OperacaoSoap& 
     adiciona(cabecalhos, "Expect:");
 
     std::array<char, CURL_ERROR_SIZE> bufferErro{};
-    Corpo corpo;
+    CorpoRecebido corpo(kTamanhoMaximoXml);
 
     define(c, CURLOPT_ERRORBUFFER, bufferErro.data());
     define(c, CURLOPT_NOSIGNAL, 1L);
@@ -200,7 +182,7 @@ std::string ClienteSoap::envia(const std::string& endereco, const OperacaoSoap& 
     define(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(envelope.size()));
     define(c, CURLOPT_HTTPHEADER, cabecalhos.get());
     define(c, CURLOPT_USERAGENT, "Fiscora");
-    define(c, CURLOPT_WRITEFUNCTION, &recebe);
+    define(c, CURLOPT_WRITEFUNCTION, &recebeCorpo);
     define(c, CURLOPT_WRITEDATA, &corpo);
     define(c, CURLOPT_TIMEOUT_MS, static_cast<long>(transporte_.timeoutMs));
     define(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transporte_.timeoutMs));

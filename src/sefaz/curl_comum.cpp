@@ -10,6 +10,17 @@ void iniciaCurl() {
     std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+std::size_t recebeCorpo(char* dados, std::size_t tamanho, std::size_t quantos, void* usuario) {
+    auto* corpo = static_cast<CorpoRecebido*>(usuario);
+    const std::size_t total = tamanho * quantos;
+    if (corpo->texto.size() + total > corpo->limite) {
+        corpo->excedeu = true;
+        return 0;
+    }
+    corpo->texto.append(dados, total);
+    return total;
+}
+
 std::optional<long> portaProxy(const ProxySefaz& proxy) {
     if (proxy.porta.empty()) return 0;
     long porta = 0;

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,19 @@ std::optional<long> portaProxy(const ProxySefaz& proxy);
 // environment's proxy variables not followed. Returns the first option
 // libcurl refused, or CURLE_OK; an invalid port is CURLE_BAD_FUNCTION_ARGUMENT.
 CURLcode defineProxy(CURL* curl, const std::optional<ProxySefaz>& proxy);
+
+// An answer's body as it arrives, refused past `limite` so that a runaway
+// answer cannot exhaust memory: libcurl then ends the transfer with
+// CURLE_WRITE_ERROR and `excedeu` says why.
+struct CorpoRecebido {
+    explicit CorpoRecebido(std::size_t limite) : limite(limite) {}
+    std::string texto;
+    std::size_t limite;
+    bool excedeu = false;
+};
+
+// The CURLOPT_WRITEFUNCTION of a CorpoRecebido (CURLOPT_WRITEDATA).
+std::size_t recebeCorpo(char* dados, std::size_t tamanho, std::size_t quantos, void* corpo);
 
 // A proxy password must never reach a message or a log line, even when a
 // library echoes it.

@@ -11,23 +11,6 @@
 namespace fiscora {
 namespace {
 
-
-struct Recebido {
-    std::string texto;
-    bool excedeu = false;
-};
-
-std::size_t recebe(char* dados, std::size_t tamanho, std::size_t quantos, void* usuario) {
-    auto* recebido = static_cast<Recebido*>(usuario);
-    const std::size_t total = tamanho * quantos;
-    if (recebido->texto.size() + total > SessaoWeb::kTamanhoMaximo) {
-        recebido->excedeu = true;
-        return 0;
-    }
-    recebido->texto.append(dados, total);
-    return total;
-}
-
 template <typename T>
 void define(CURL* curl, CURLoption opcao, T valor) {
     if (curl_easy_setopt(curl, opcao, valor) != CURLE_OK) {
@@ -157,7 +140,7 @@ RespostaWeb SessaoWeb::executa(const std::string& endereco, const std::string* f
     }
     CURL* c = estado_->curl.get();
     std::array<char, CURL_ERROR_SIZE> bufferErro{};
-    Recebido recebido;
+    CorpoRecebido recebido(kTamanhoMaximo);
 
     define(c, CURLOPT_ERRORBUFFER, bufferErro.data());
     define(c, CURLOPT_NOSIGNAL, 1L);
@@ -177,7 +160,7 @@ RespostaWeb SessaoWeb::executa(const std::string& endereco, const std::string* f
         define(c, CURLOPT_HTTPGET, 1L);
     }
     define(c, CURLOPT_USERAGENT, "Mozilla/5.0 (X11; Linux x86_64) Fiscora");
-    define(c, CURLOPT_WRITEFUNCTION, &recebe);
+    define(c, CURLOPT_WRITEFUNCTION, &recebeCorpo);
     define(c, CURLOPT_WRITEDATA, &recebido);
     define(c, CURLOPT_TIMEOUT_MS, static_cast<long>(transporte_.timeoutMs));
     define(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transporte_.timeoutMs));
