@@ -33,7 +33,7 @@ CURLcode defineProxy(CURL* curl, const std::optional<ProxySefaz>& proxy);
 // answer cannot exhaust memory: libcurl then ends the transfer with
 // CURLE_WRITE_ERROR and `excedeu` says why.
 struct CorpoRecebido {
-    explicit CorpoRecebido(std::size_t limite) : limite(limite) {}
+    explicit CorpoRecebido(std::size_t maximo) : limite(maximo) {}
     std::string texto;
     std::size_t limite;
     bool excedeu = false;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/posse_c.h"
+#include "core/troca_texto.h"
 #include "sefaz/doc_zip.h"
 
 namespace fiscora {
@@ -17,16 +18,9 @@ namespace {
 
 using DocumentoHtml = Posse<xmlDoc, xmlFreeDoc>;
 
-std::string minusculas(std::string_view texto) {
-    std::string saida(texto);
-    std::transform(saida.begin(), saida.end(), saida.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return saida;
-}
-
 std::string nomeDe(const xmlNode* no) {
     return no->name == nullptr ? std::string()
-                               : minusculas(reinterpret_cast<const char*>(no->name));
+                               : minusculasAscii(reinterpret_cast<const char*>(no->name));
 }
 
 std::optional<std::string> atributo(xmlNode* no, const char* nome) {
@@ -77,7 +71,7 @@ public:
             if (nome == "form") {
                 FormularioHtml f;
                 f.acao = atributo(no, "action").value_or("");
-                f.metodo = minusculas(atributo(no, "method").value_or("get"));
+                f.metodo = minusculasAscii(atributo(no, "method").value_or("get"));
                 pagina.formularios.push_back(std::move(f));
                 indiceDe_[no] = pagina.formularios.size() - 1;
             } else if (nome == "input" || nome == "select" || nome == "textarea") {
@@ -97,7 +91,7 @@ private:
         FormularioHtml* f = formularioDe(no);
         if (f == nullptr) return;
         f->campos.push_back(*nome);
-        const std::string tipo = minusculas(atributo(no, "type").value_or(""));
+        const std::string tipo = minusculasAscii(atributo(no, "type").value_or(""));
         if (elemento == "input" && tipo == "hidden") {
             f->ocultos.emplace_back(*nome, atributo(no, "value").value_or(""));
         }
@@ -133,8 +127,8 @@ const FormularioHtml* PaginaHtml::formularioComCampo(std::string_view nome) cons
 
 std::optional<std::string> bytesDeImagemEmbutida(std::string_view fonte) {
     const auto virgula = fonte.find(',');
-    if (virgula == std::string_view::npos || minusculas(fonte.substr(0, 5)) != "data:" ||
-        minusculas(fonte.substr(0, virgula)).find(";base64") == std::string::npos) {
+    if (virgula == std::string_view::npos || minusculasAscii(fonte.substr(0, 5)) != "data:" ||
+        minusculasAscii(fonte.substr(0, virgula)).find(";base64") == std::string::npos) {
         return std::nullopt;
     }
     try {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 
+#include "core/troca_texto.h"
 #include "sefaz/pagina_html.h"
 
 namespace fiscora {
@@ -27,13 +28,6 @@ constexpr const char* kErroControle =
     "Erro na recuperação dos dados caracteres de controle do site\n"
     "Por favor, tente novamente\n";
 
-std::string minusculas(std::string_view texto) {
-    std::string saida(texto);
-    std::transform(saida.begin(), saida.end(), saida.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return saida;
-}
-
 // Only the path of an address: scheme, host, query and fragment left out.
 std::string caminhoDe(std::string_view endereco) {
     const auto esquema = endereco.find("://");
@@ -47,7 +41,8 @@ std::string caminhoDe(std::string_view endereco) {
 std::string codificaConsulta(std::string_view valor) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string saida;
-    for (const unsigned char c : valor) {
+    for (const char letra : valor) {
+        const auto c = static_cast<unsigned char>(letra);
         if (std::isalnum(c) != 0 || c == '-' || c == '_' || c == '.' || c == '~') {
             saida.push_back(static_cast<char>(c));
         } else {
@@ -139,7 +134,7 @@ std::string decodificaReferencias(std::string_view texto) {
 }
 
 std::string apagaSemCaixa(std::string texto, std::string_view alvo) {
-    std::string baixo = minusculas(texto);
+    std::string baixo = minusculasAscii(texto);
     for (auto pos = baixo.find(alvo); pos != std::string::npos; pos = baixo.find(alvo, pos)) {
         texto.erase(pos, alvo.size());
         baixo.erase(pos, alvo.size());
@@ -167,8 +162,8 @@ std::string mensagemPortalMudou(std::string_view oQueFalta) {
 }  // namespace
 
 PaginaPortal reconhecePagina(std::string_view endereco) {
-    const std::string caminho = minusculas(caminhoDe(endereco));
-    const auto eh = [&](std::string_view esperado) { return caminho == minusculas(esperado); };
+    const std::string caminho = minusculasAscii(caminhoDe(endereco));
+    const auto eh = [&](std::string_view esperado) { return caminho == minusculasAscii(esperado); };
     if (eh(kCaminhoConsulta)) return PaginaPortal::Consulta;
     if (eh(kCaminhoResultado)) return PaginaPortal::Resultado;
     if (eh(kCaminhoImpressao)) return PaginaPortal::Impressao;
@@ -226,7 +221,7 @@ std::string PortalNFe::abreConsulta() {
     }
 
     std::string bytes;
-    if (minusculas(imagem->fonte.substr(0, 5)) == "data:") {
+    if (minusculasAscii(imagem->fonte.substr(0, 5)) == "data:") {
         bytes = bytesDeImagemEmbutida(imagem->fonte).value_or("");
         if (bytes.empty()) {
             throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("imagem ilegível"));
@@ -287,7 +282,7 @@ RespostaConsultaPortal PortalNFe::consulta(std::string_view chave, std::string_v
 }
 
 std::string textoDaPaginaPortal(std::string_view html) {
-    const std::string baixo = minusculas(html);
+    const std::string baixo = minusculasAscii(html);
     std::string_view corpo = html;
     if (const auto abre = baixo.find("<body"); abre != std::string::npos) {
         const auto fimTag = baixo.find('>', abre);

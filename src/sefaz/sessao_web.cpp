@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 
+#include "core/troca_texto.h"
 #include "sefaz/curl_comum.h"
 
 namespace fiscora {
@@ -33,17 +34,11 @@ std::string paraMensagem(std::string_view endereco) {
     return semConsulta;
 }
 
-std::string minusculas(std::string_view texto) {
-    std::string saida(texto);
-    std::transform(saida.begin(), saida.end(), saida.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return saida;
-}
-
 std::string latin1ParaUtf8(std::string_view texto) {
     std::string saida;
     saida.reserve(texto.size() + texto.size() / 8);
-    for (const unsigned char c : texto) {
+    for (const char letra : texto) {
+        const auto c = static_cast<unsigned char>(letra);
         if (c < 0x80) {
             saida.push_back(static_cast<char>(c));
         } else {
@@ -55,7 +50,7 @@ std::string latin1ParaUtf8(std::string_view texto) {
 }
 
 bool charsetLatin1(std::string_view declaracao) {
-    const std::string d = minusculas(declaracao);
+    const std::string d = minusculasAscii(declaracao);
     const auto pos = d.find("charset=");
     if (pos == std::string::npos) return false;
     const std::string_view nome = std::string_view(d).substr(pos + 8);
@@ -97,8 +92,8 @@ TransporteWeb transporteWebDe(const Configuracao& config) {
 std::string RespostaWeb::textoUtf8() const {
     if (charsetLatin1(tipoConteudo)) return latin1ParaUtf8(corpo);
     // No charset in the header: the page's own meta tag may name one.
-    if (minusculas(tipoConteudo).find("charset=") == std::string::npos) {
-        const std::string inicio = minusculas(std::string_view(corpo).substr(0, 2048));
+    if (minusculasAscii(tipoConteudo).find("charset=") == std::string::npos) {
+        const std::string inicio = minusculasAscii(std::string_view(corpo).substr(0, 2048));
         const auto meta = inicio.find("<meta");
         if (meta != std::string::npos && charsetLatin1(inicio.substr(meta))) {
             return latin1ParaUtf8(corpo);
@@ -214,7 +209,7 @@ std::string juntaEndereco(std::string_view base, std::string_view caminho) {
 }
 
 std::string resolveEndereco(std::string_view pagina, std::string_view relativo) {
-    const std::string r = minusculas(relativo.substr(0, 8));
+    const std::string r = minusculasAscii(relativo.substr(0, 8));
     if (r.starts_with("https://") || r.starts_with("http://") || r.starts_with("data:")) {
         return std::string(relativo);
     }
