@@ -266,7 +266,13 @@ void AlargaDecimais(Conexao& conexao, RelatorioEstrutura& relatorio) {
             // Checked first: Firebird counts every ALTER of a table against
             // its limit of 255 formats, so it must run once, not per upgrade.
             const auto escala = EscalaColuna(conexao, alargamento.tabela, alargamento.coluna);
-            if (!escala || *escala >= alargamento.escala) continue;
+            if (!escala) continue;
+            const auto precisao =
+                PrecisaoColuna(conexao, alargamento.tabela, alargamento.coluna).value_or(0);
+            const bool faltamDecimais = *escala < alargamento.escala;
+            const bool faltamInteiros =
+                precisao - *escala < alargamento.precisao - alargamento.escala;
+            if (!faltamDecimais && !faltamInteiros) continue;
             if (!cabeNoNovoTipo(conexao, alargamento)) {
                 relatorio.erros.push_back(sql + ": há valores com mais dígitos inteiros do que " +
                                           tipoNoBanco(conexao.tipo(), alargamento.tipo) +

@@ -77,9 +77,10 @@ std::string mensagemVersaoNaoGravada(const std::filesystem::path& arquivo,
 // structure ends with the unique keys and the search indexes a table lacks.
 void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio);  // throws on failure
 void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio);
-// The decimal widenings (alargamentosDecimais), each only while the column
-// has fewer decimals than its target and every value on file fits the new
-// type; a failure or a value too large is reported and the next one runs.
+// The numeric widenings (alargamentosDecimais), each only while the column
+// has fewer decimals or fewer integer digits than its target and every
+// value on file fits the new type; a failure or a value too large is
+// reported and the next one runs.
 void AlargaDecimais(Conexao& conexao, RelatorioEstrutura& relatorio);
 
 }  // namespace fiscora

@@ -199,8 +199,10 @@ std::string comandoAlargaColuna(TipoBanco tipo, std::string_view tabela, std::st
 }
 
 std::string consultaForaDoLimite(std::string_view tabela, std::string_view coluna) {
-    return fmt::format("SELECT COUNT(*) FROM {} WHERE ABS({}) >= :limite", identificador(tabela),
-                       identificador(coluna));
+    // Typed by the cast, not by the column: against an INTEGER column the
+    // engine would make the parameter an INTEGER, too narrow for the limit.
+    return fmt::format("SELECT COUNT(*) FROM {} WHERE ABS({}) >= CAST(:limite AS NUMERIC(18,0))",
+                       identificador(tabela), identificador(coluna));
 }
 
 std::string comandoConcedeAcesso(std::string_view tabela) {

@@ -78,6 +78,28 @@ std::string_view sqlEscalaColuna(TipoBanco tipo) {
     throw std::invalid_argument("tipo de banco desconhecido");
 }
 
+std::string_view sqlPrecisaoColuna(TipoBanco tipo) {
+    switch (tipo) {
+        case TipoBanco::Firebird:
+            // Field types 7, 8 and 16 are SMALLINT, INTEGER and BIGINT,
+            // which carry a precision only when declared NUMERIC/DECIMAL.
+            return "SELECT COALESCE(NULLIF(b.rdb$field_precision, 0),"
+                   " CASE b.rdb$field_type WHEN 7 THEN 4 WHEN 8 THEN 9 WHEN 16 THEN 18"
+                   " ELSE 0 END) FROM rdb$relation_fields a"
+                   " JOIN rdb$fields b ON b.rdb$field_name = a.rdb$field_source"
+                   " WHERE TRIM(a.rdb$relation_name) = :tabela"
+                   " AND TRIM(a.rdb$field_name) = :coluna";
+        case TipoBanco::SqlServer:
+            return "SELECT COALESCE(NUMERIC_PRECISION, 0) FROM INFORMATION_SCHEMA.COLUMNS"
+                   " WHERE TABLE_NAME = :tabela AND COLUMN_NAME = :coluna";
+        case TipoBanco::Oracle:
+            // A NUMBER declared without precision holds 38 digits.
+            return "SELECT COALESCE(b.data_precision, 38) FROM user_tab_columns b"
+                   " WHERE b.table_name = :tabela AND b.column_name = :coluna";
+    }
+    throw std::invalid_argument("tipo de banco desconhecido");
+}
+
 std::string_view sqlTabelasSnfet() {
     return "select trim(rdb$relation_name) as TABELA from rdb$relations"
            " where rdb$relation_name like 'SNFET%'";

@@ -25,6 +25,11 @@ std::string_view sqlExisteIndice(TipoBanco tipo);
 // Parameters :tabela and :coluna. The column's scale (decimals) as a
 // non-negative integer; no row when the column does not exist.
 std::string_view sqlEscalaColuna(TipoBanco tipo);
+// Parameters :tabela and :coluna. The column's precision (total decimal
+// digits); for a binary integer, the digits it always holds (9 for a 32-bit
+// INTEGER on Firebird, whose catalogue gives it no precision; SQL Server
+// says 10). No row when the column does not exist.
+std::string_view sqlPrecisaoColuna(TipoBanco tipo);
 // Firebird only: the program's tables (column TABELA), for the grants.
 std::string_view sqlTabelasSnfet();
 

@@ -237,7 +237,7 @@ Tabela notasDestinadas() {
         .colunas = {id("ID_NOTA"), opc("NR_NOTA", kInt), opc("DS_SERIE", v(10)),
                     opc("DT_EMISSAO", kData), opc("DT_PROC", kData), opc("VR_TOTAL", kN12_3),
                     opc("NR_CNPJD", v(20)), opc("NR_CNPJE", v(20)), opc("DS_RAZAOSOCIAL", v(100)),
-                    opc("NR_IE", v(20)), opc("NR_CHAVE", v(50)), opc("NR_NSU", kInt),
+                    opc("NR_IE", v(20)), opc("NR_CHAVE", v(50)), opc("NR_NSU", kTipoNSU),
                     opc("TP_OPERACAO", v(1)), opc("ST_NFE", kInt), opc("ST_MANIFESTO", kInt),
                     opc("FG_CIENCIA", v(1)), opc("FG_CONFIRMACAO", v(1)), opc("FG_DESCONHEC", v(1)),
                     opc("FG_OPNAOREALIZ", v(1)), opc("FG_DOWNLOAD", v(1)),

@@ -48,6 +48,12 @@ constexpr TipoColuna tipoLiteral(std::string_view texto) {
     return {TipoColuna::Simbolo::Literal, 0, texto};
 }
 
+// An NSU: SEFAZ numbers the documents of a company with up to 15 digits,
+// past what a 32-bit INTEGER holds. NUMERIC(15) is a 64-bit integer on
+// Firebird and an exact integer on the other engines.
+inline constexpr int kDigitosNSU = 15;
+inline constexpr TipoColuna kTipoNSU = tipoLiteral("NUMERIC(15)");
+
 struct Coluna {
     std::string_view nome;
     TipoColuna tipo;
@@ -109,9 +115,10 @@ struct IndiceAvulso {
     std::vector<std::string_view> colunas;
 };
 
-// A decimal column that older schemas created with fewer decimals than the
-// documents carry, widened on every engine by the upgrade (once: only while
-// the column's scale is below `escala`).
+// A numeric column that older schemas created with fewer decimals or fewer
+// integer digits than the values it must hold, widened on every engine by
+// the upgrade (once: only while the column's scale is below `escala` or its
+// integer digits below `precisao` - `escala`).
 struct AlargamentoDecimal {
     std::string_view tabela;
     std::string_view coluna;
@@ -154,7 +161,7 @@ const std::vector<IndiceAvulso>& indicesDataEmissao();
 // upgrade creates each one, once, when it is missing.
 const std::vector<IndiceAvulso>& indicesPesquisa();
 
-// The decimal widenings, in the order the upgrade runs them, after the
+// The numeric widenings, in the order the upgrade runs them, after the
 // column additions.
 const std::vector<AlargamentoDecimal>& alargamentosDecimais();
 

@@ -51,7 +51,7 @@ std::vector<CampoAdicionado> montaCampos() {
     adicionaItens(c, "SNFeTNSI", esquema_itens::kTributacao);
     adicionaItens(c, "snfetnsi", esquema_itens::kGruposIcmsPisCofins);
     adicionaItens(c, "snfetnei", esquema_itens::kGruposIcmsPisCofins);
-    c.push_back({"SNFETNM", "NR_NSU", kInt});
+    c.push_back({"SNFETNM", "NR_NSU", kTipoNSU});
     c.push_back({"SNFETNMQLV", "DT_INCLUSAO", tipoData()});
     // Wider than the VARCHAR(1) of a freshly created table; both hold 'S'/'N'.
     c.push_back({"SNFETNM", "FG_PROC", tipoVarchar(2)});
@@ -107,13 +107,16 @@ const std::vector<IndiceAvulso>& indicesPesquisa() {
     return indices;
 }
 
-// Item tables created before the unit price kept its decimals.
+// Item tables created before the unit price kept its decimals; manifest
+// tables whose NSU was a 32-bit INTEGER, which turned NSU 3000000000 into a
+// negative number.
 const std::vector<AlargamentoDecimal>& alargamentosDecimais() {
     static const std::vector<AlargamentoDecimal> alargamentos{
         {"SNFETNEI", "VR_UNIT", esquema_itens::kValorUnitario,
          esquema_itens::kPrecisaoValorUnitario, esquema_itens::kEscalaValorUnitario},
         {"SNFETNSI", "VR_UNIT", esquema_itens::kValorUnitario,
          esquema_itens::kPrecisaoValorUnitario, esquema_itens::kEscalaValorUnitario},
+        {"SNFETNM", "NR_NSU", kTipoNSU, kDigitosNSU, 0},
     };
     return alargamentos;
 }

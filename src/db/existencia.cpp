@@ -16,6 +16,20 @@ std::int64_t conta(Conexao& conexao, std::string_view sql, const Parametros& par
     return emTransacao(conexao, [&] { return conexao.inteiro(sql, parametros); });
 }
 
+// One number the catalogue keeps of a column (Oracle gives it as a decimal).
+std::optional<int> numeroDoCatalogo(Conexao& conexao, std::string_view sql,
+                                    std::string_view tabela, std::string_view coluna) {
+    const Resultado r = emTransacao(conexao, [&] {
+        return conexao.consulta(sql,
+                                {{"tabela", maiusculas(tabela)}, {"coluna", maiusculas(coluna)}});
+    });
+    if (r.linhas.empty() || r.linhas.front().empty()) return std::nullopt;
+    const Valor& v = r.linhas.front().front();
+    if (const auto* n = std::get_if<std::int64_t>(&v)) return static_cast<int>(*n);
+    if (const auto* d = std::get_if<Decimal>(&v)) return std::stoi(d->texto);
+    return 0;
+}
+
 }  // namespace
 
 bool ExisteTabela(Conexao& conexao, std::string_view nome) {
@@ -38,15 +52,12 @@ bool ExisteIndice(Conexao& conexao, std::string_view nome) {
 
 std::optional<int> EscalaColuna(Conexao& conexao, std::string_view tabela,
                                 std::string_view coluna) {
-    const Resultado r = emTransacao(conexao, [&] {
-        return conexao.consulta(sqlEscalaColuna(conexao.tipo()),
-                                {{"tabela", maiusculas(tabela)}, {"coluna", maiusculas(coluna)}});
-    });
-    if (r.linhas.empty() || r.linhas.front().empty()) return std::nullopt;
-    const Valor& v = r.linhas.front().front();
-    if (const auto* n = std::get_if<std::int64_t>(&v)) return static_cast<int>(*n);
-    if (const auto* d = std::get_if<Decimal>(&v)) return std::stoi(d->texto);
-    return 0;
+    return numeroDoCatalogo(conexao, sqlEscalaColuna(conexao.tipo()), tabela, coluna);
+}
+
+std::optional<int> PrecisaoColuna(Conexao& conexao, std::string_view tabela,
+                                  std::string_view coluna) {
+    return numeroDoCatalogo(conexao, sqlPrecisaoColuna(conexao.tipo()), tabela, coluna);
 }
 
 void ConcedeAcesso(Conexao& conexao, std::string_view tabela) {

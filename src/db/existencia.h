@@ -16,6 +16,10 @@ bool ExisteColuna(Conexao& conexao, std::string_view tabela, std::string_view co
 bool ExisteIndice(Conexao& conexao, std::string_view nome);
 // The decimals of a column; nothing when the column does not exist.
 std::optional<int> EscalaColuna(Conexao& conexao, std::string_view tabela, std::string_view coluna);
+// The total digits of a numeric column (for a binary integer, those it always
+// holds); nothing when the column does not exist.
+std::optional<int> PrecisaoColuna(Conexao& conexao, std::string_view tabela,
+                                  std::string_view coluna);
 
 // Grants every right on the table to every user; a failure is rolled back
 // and ignored (the grant is a convenience for multi-user servers).

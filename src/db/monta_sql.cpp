@@ -159,7 +159,8 @@ Linhas distribuicao(TipoBanco tipo) {
         l = {
             "SELECT cast(snfetnm.id_nota as number(9)) id_nota, cast(snfetnm.nr_nota as "
             "number(9)) nr_nota,",
-            "       cast(snfetnm.st_nfe as number(9)) st_nfe, cast(snfetnm.nr_nsu as number(9)) "
+            // An NSU has up to 15 digits: number(9) would cut it.
+            "       cast(snfetnm.st_nfe as number(9)) st_nfe, cast(snfetnm.nr_nsu as number(15)) "
             "nr_nsu,",
         };
     } else {

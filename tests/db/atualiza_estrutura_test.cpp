@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "core/chave_segredo.h"
@@ -355,6 +357,83 @@ TEST_F(AtualizaEstruturaTest, AUnitPriceColumnHoldingValuesTooLargeIsNotWidened)
     EXPECT_EQ(EscalaColuna(c, "SNFETNEI", "VR_UNIT"), 4);
     const auto valor = emTransacao(c, [&] { return c.consulta("SELECT vr_unit FROM snfetnei"); });
     EXPECT_EQ(std::get<Decimal>(valor.linhas.at(0).at(0)).texto, "-100000000000.5000");
+}
+
+// The first manifest tables kept the NSU in a 32-bit INTEGER, where NSU
+// 3000000000 came back as -1294967296. SEFAZ's NSUs have 15 digits.
+constexpr const char* kManifestoNSUInteiro =
+    "CREATE TABLE SNFeTNM (ID_NOTA INTEGER NOT NULL, NR_NOTA INTEGER, DS_SERIE VARCHAR(10), "
+    "DT_EMISSAO TIMESTAMP, DT_PROC TIMESTAMP, VR_TOTAL NUMERIC(12,3), NR_CNPJD VARCHAR(20), "
+    "NR_CNPJE VARCHAR(20), DS_RAZAOSOCIAL VARCHAR(100), NR_IE VARCHAR(20), "
+    "NR_CHAVE VARCHAR(50), NR_NSU INTEGER, TP_OPERACAO VARCHAR(1), ST_NFE INTEGER, "
+    "ST_MANIFESTO INTEGER, FG_CIENCIA VARCHAR(1), FG_CONFIRMACAO VARCHAR(1), "
+    "FG_DESCONHEC VARCHAR(1), FG_OPNAOREALIZ VARCHAR(1), FG_DOWNLOAD VARCHAR(1))";
+constexpr const char* kLinhasNSUInteiro =
+    "INSERT INTO SNFeTNM (ID_NOTA, NR_CHAVE, NR_NSU) SELECT 1, 'antiga', 2147483647 "
+    "FROM rdb$database UNION ALL SELECT 2, 'outra', 17 FROM rdb$database";
+
+// The rows of the old table are there, and the widest NSUs go in and come
+// back as they were.
+void esperaNSUsDeQuinzeDigitos(Conexao& c) {
+    emTransacao(c, [&] {
+        for (const std::int64_t nsu : {std::int64_t{3000000000}, std::int64_t{999999999999999}}) {
+            c.executa("INSERT INTO snfetnm (id_nota, nr_chave, nr_nsu) VALUES (:id, 'nova', :nsu)",
+                      {{"id", nsu % 1000 + 10}, {"nsu", nsu}});
+        }
+    });
+    const auto r =
+        emTransacao(c, [&] { return c.consulta("SELECT nr_nsu FROM snfetnm ORDER BY nr_nsu"); });
+    std::vector<std::int64_t> nsus;
+    for (const auto& l : r.linhas) nsus.push_back(inteiroDe(l.at(0)));
+    EXPECT_THAT(nsus, ::testing::ElementsAre(17, 2147483647, 3000000000, 999999999999999));
+    EXPECT_EQ(emTransacao(c, [&] { return c.inteiro("SELECT MIN(nr_nsu) - 1 FROM snfetnm "
+                                                    "WHERE nr_nsu > 2147483647"); }),
+              2999999999);
+}
+
+TEST_F(AtualizaEstruturaTest, AnOlderNSUColumnIsWidenedKeepingItsRowsAndThenHoldsFifteenDigits) {
+    banco.executa({kManifestoNSUInteiro, kLinhasNSUInteiro});
+    Conexao& c = banco.conexao();
+    ASSERT_EQ(PrecisaoColuna(c, "SNFETNM", "NR_NSU"), 9);
+
+    const auto r = atualiza(10, kDia);
+    EXPECT_THAT(r.erros, ::testing::IsEmpty());
+    EXPECT_THAT(r.alargados, ::testing::ElementsAre("SNFETNM.NR_NSU NUMERIC(15)"));
+    EXPECT_EQ(PrecisaoColuna(c, "SNFETNM", "NR_NSU"), 15);
+    esperaNSUsDeQuinzeDigitos(c);
+
+    const auto outra = atualiza(11, kDia);
+    EXPECT_TRUE(outra.executou);
+    EXPECT_THAT(outra.alargados, ::testing::IsEmpty());
+
+    // A database made now has the wide column from the start.
+    BancoTeste novo;
+    novo.criaEsquema();
+    EXPECT_EQ(PrecisaoColuna(novo.conexao(), "SNFETNM", "NR_NSU"), 15);
+}
+
+// The same widening through a Firebird server (host:path).
+TEST(AlargamentoNSUServidorFirebird, AnOlderNSUColumnOnAServerIsWidenedKeepingItsRows) {
+    const char* servidor = std::getenv("FISCORA_FB_SERVER");
+    if (servidor == nullptr) GTEST_SKIP() << "FISCORA_FB_SERVER não definida";
+    const char* senhaAmbiente = std::getenv("FISCORA_FB_PASSWORD");
+    const std::string senha = senhaAmbiente ? senhaAmbiente : "";
+    const std::string host =
+        std::string(servidor).empty() || std::string(servidor) == "1" ? "localhost" : servidor;
+    teste::PastaTemporaria pasta;
+    // The server process writes the file under its own user.
+    std::filesystem::permissions(pasta.caminho(), std::filesystem::perms::all);
+    const std::string banco = host + ":" + (pasta / "servidor.fdb").string();
+    Conexao::criaBancoFirebird(banco, "SYSDBA", senha);
+    auto c = Conexao::abre(ConfiguraConexao(0, banco, "SYSDBA", senha));
+    c->executa(kManifestoNSUInteiro);
+    c->executa(kLinhasNSUInteiro);
+
+    RelatorioEstrutura r;
+    AlargaDecimais(*c, r);
+    EXPECT_THAT(r.erros, ::testing::IsEmpty());
+    EXPECT_THAT(r.alargados, ::testing::ElementsAre("SNFETNM.NR_NSU NUMERIC(15)"));
+    esperaNSUsDeQuinzeDigitos(*c);
 }
 
 TEST_F(AtualizaEstruturaTest, AnEmptyDatabaseSettingStopsBeforeAnyWork) {

@@ -260,7 +260,7 @@ const Caso casos[] = {
     {"MN", ORA,
      "SELECT cast(snfetnm.id_nota as number(9)) id_nota, cast(snfetnm.nr_nota as number(9)) "
      "nr_nota,\n"
-     "       cast(snfetnm.st_nfe as number(9)) st_nfe, cast(snfetnm.nr_nsu as number(9)) "
+     "       cast(snfetnm.st_nfe as number(9)) st_nfe, cast(snfetnm.nr_nsu as number(15)) "
      "nr_nsu,\n"
      " case when snfetnm.tp_operacao = 'S' then 'Saida' else 'Entrada' end as tp_operacao,\n"
      "cast( case when snfetnm.st_manifesto = 0 then (select cast( coalesce( "
