@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "db/conexao.h"
+#include "db/ddl.h"
+#include "db/esquema.h"
 #include "support/banco_odbc_teste.h"
 
 namespace fiscora {
@@ -277,6 +279,41 @@ TEST_P(ValoresOdbcTest, InteiroLeAPrimeiraLinhaEZeroSemLinha) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialetos, ValoresOdbcTest,
+                         ::testing::Values(TipoBanco::SqlServer, TipoBanco::Oracle), nomeDialeto);
+
+// ---- the manifest table as each dialect creates it ----
+
+class TabelaManifestoOdbcTest : public ComBancoOdbcTeste {};
+
+// NSUs have 15 digits, past a 32-bit integer: bound and read back whole.
+// SQLite's driver describes a NUMERIC(15) column as a decimal (SQL Server's
+// and Oracle's as an integer of scale 0), so the digits are compared.
+TEST_P(TabelaManifestoOdbcTest, NsuDeQuinzeDigitosVaiEVoltaIgual) {
+    const Tabela* manifesto = procuraTabela("SNFeTNM");
+    ASSERT_NE(manifesto, nullptr);
+    conexao().executa(comandoCriaTabela(GetParam(), *manifesto));
+    const std::int64_t nsus[] = {17, 2147483648, 3000000000, 999999999999999};
+    std::int64_t id = 0;
+    for (const std::int64_t nsu : nsus) {
+        conexao().executa("INSERT INTO snfetnm (id_nota, nr_chave, nr_nsu) VALUES (:id, 'k', :nsu)",
+                          {{"id", ++id}, {"nsu", nsu}});
+    }
+    const auto r = conexao().consulta("SELECT nr_nsu FROM snfetnm ORDER BY nr_nsu");
+    std::vector<std::string> lidos;
+    for (const auto& l : r.linhas) {
+        if (const auto* n = std::get_if<std::int64_t>(&l.at(0))) {
+            lidos.push_back(std::to_string(*n));
+        } else if (const auto* d = std::get_if<Decimal>(&l.at(0))) {
+            lidos.push_back(d->texto);
+        } else {
+            lidos.emplace_back("?");
+        }
+    }
+    EXPECT_EQ(lidos, (std::vector<std::string>{"17", "2147483648", "3000000000",
+                                               "999999999999999"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialetos, TabelaManifestoOdbcTest,
                          ::testing::Values(TipoBanco::SqlServer, TipoBanco::Oracle), nomeDialeto);
 
 }  // namespace
