@@ -164,7 +164,8 @@ void atualizaManifesto(Conexao& conexao, std::int64_t idNota, std::string_view s
     std::string clausula;
     if (!colunaFlag(codigo).empty()) clausula = std::string(colunaFlag(codigo)) + " = 'S', ";
     if (codigo == kCancelada) status = "101";
-    if (status == "101" || status == "650" || status == "651") {
+    const bool cancelada = status == "101" || status == "650" || status == "651";
+    if (cancelada) {
         clausula = "st_nfe = 3, ";
         codigo = kSemManifestacao;
     }
@@ -172,6 +173,14 @@ void atualizaManifesto(Conexao& conexao, std::int64_t idNota, std::string_view s
         conexao.executa(
             "UPDATE snfetnm SET " + clausula + "st_manifesto = :codigo WHERE id_nota = :id_nota",
             {{"codigo", std::int64_t{codigo}}, {"id_nota", idNota}});
+        // The incoming note of the same key says so too: the grid of
+        // incoming notes must not show valid what SEFAZ cancelled.
+        if (cancelada) {
+            conexao.executa(
+                "UPDATE snfetne SET st_nfe = 101 WHERE nr_chave = (SELECT nr_chave FROM snfetnm "
+                "WHERE id_nota = :id_nota) AND COALESCE(st_nfe, 0) <> 101",
+                {{"id_nota", idNota}});
+        }
     });
 }
 

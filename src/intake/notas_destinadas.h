@@ -64,7 +64,8 @@ std::optional<std::int64_t> idManifestoDaChave(Conexao& conexao, std::string_vie
 
 // The manifest-flag update: code 1 to 4 sets its flag to 'S' and
 // ST_MANIFESTO to the code; code 5, or a status of 101, 650 or 651 (the
-// note is cancelled or denied), sets ST_NFE 3 and ST_MANIFESTO 0 instead.
+// note is cancelled or denied), sets ST_NFE 3 and ST_MANIFESTO 0 instead,
+// and marks the incoming note of the key cancelled (ST_NFE 101).
 // One unit of work; throws ErroBanco.
 void atualizaManifesto(Conexao& conexao, std::int64_t idNota, std::string_view status, int codigo);
 

@@ -12,6 +12,13 @@
 // query during the block restarts the hour. The query therefore stores,
 // beside the NSU, the moment before which the company may not be asked, and
 // sends nothing until then.
+//
+// The query only ever moves forward from the stored NSU: SEFAZ calls an
+// out-of-sequence query misuse, and the full note of a summary arrives under
+// a later NSU once the company manifested. A note whose full document still
+// has not come is asked for by its key instead, a few a run and within the
+// service's hourly limit. An answer that does not move the NSU forward ends
+// the company's run, and so does a ceiling of calls per run.
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +36,15 @@
 
 namespace fiscora {
 
+// Batches asked for (distNSU) per company in one run, at most: 200 of up to
+// 50 documents; the next run goes on from where this one stopped. With the
+// queries by key below, a company costs at most 210 calls a run.
+inline constexpr int kMaximoConsultasPorExecucao = 200;
+// Notes asked for by key per run, at most, and per hour (SEFAZ's limit for
+// queries by key or by one NSU; more gives 656 and an hour's block).
+inline constexpr int kMaximoBuscasPorExecucao = 10;
+inline constexpr int kMaximoBuscasPorHora = 20;
+
 enum class InicioConsulta {
     UltimoNSU,      // after the stored NSU
     Ultimos3Meses,  // from NSU 0: what SEFAZ kept of the last three months
@@ -38,10 +54,13 @@ enum class InicioConsulta {
 struct OpcoesDestinadas {
     InicioConsulta inicio = InicioConsulta::UltimoNSU;
     std::string nsuEspecifico;  // digits, with NSUEspecifico
-    // Nobody watches: failures become log rows, and the re-query window of
-    // ManifestoDiasNSURet applies.
+    // Nobody watches: failures become log rows, and the notes of the last
+    // ManifestoDiasNSURet days whose full document never came are asked for
+    // by key.
     bool automatico = false;
     int limiteLotes = 0;  // "Limitar lotes processados": stop after this many more; 0 none
+    int maximoConsultas = kMaximoConsultasPorExecucao;
+    int maximoBuscas = kMaximoBuscasPorExecucao;
 };
 
 // What the batch window shows; every call may be ignored.
@@ -77,11 +96,12 @@ struct ResultadoDestinadas {
     // Nothing was sent: the company may not be asked before `aguardarAte`.
     bool adiada = false;
     std::optional<std::chrono::sys_seconds> aguardarAte;
-    int lotes = 0;        // answers read
-    int processados = 0;  // documents taken
-    int incluidos = 0;    // manifest rows created or completed
-    int arquivos = 0;     // full documents left in the download folder
-    std::string nsu;      // the NSU reached and stored
+    int lotes = 0;           // answers read
+    int processados = 0;     // documents taken
+    int incluidos = 0;       // manifest rows created or completed
+    int arquivos = 0;        // full notes and events left in the download folder
+    int buscasPorChave = 0;  // notes asked for by key
+    std::string nsu;         // the NSU reached and stored
     bool interrompida = false;
     bool maisDocumentos = false;  // SEFAZ holds more after `nsu`
     // Batches refused or unanswered, documents that could not be read or

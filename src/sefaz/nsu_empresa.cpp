@@ -11,6 +11,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kChaveMomento = "NaoConsultarAntes=";
+constexpr std::string_view kChaveAvulsas = "ConsultasAvulsas=";
+
+std::optional<std::chrono::sys_seconds> momentoLido(std::string_view valor) {
+    long long segundos = 0;
+    const auto [fim, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), segundos);
+    if (erro != std::errc() || fim != valor.data() + valor.size()) return std::nullopt;
+    return std::chrono::sys_seconds{std::chrono::seconds{segundos}};
+}
 
 bool cnpjComoNome(std::string_view cnpj) {
     if (cnpj.size() < 11 || cnpj.size() > 14) return false;
@@ -87,13 +95,20 @@ CursorNSU leCursorNSU(const fs::path& pastaPrograma, std::string_view cnpj,
     cursor.nsu = nsuLido(linha);
     while (std::getline(in, linha)) {
         const std::string_view l = semBrancos(linha);
-        if (!l.starts_with(kChaveMomento)) continue;
-        const std::string_view valor = l.substr(kChaveMomento.size());
-        long long segundos = 0;
-        const auto [fim, erro] =
-            std::from_chars(valor.data(), valor.data() + valor.size(), segundos);
-        if (erro == std::errc() && fim == valor.data() + valor.size()) {
-            cursor.naoConsultarAntes = std::chrono::sys_seconds{std::chrono::seconds{segundos}};
+        if (l.starts_with(kChaveMomento)) {
+            if (const auto m = momentoLido(l.substr(kChaveMomento.size()))) {
+                cursor.naoConsultarAntes = m;
+            }
+        } else if (l.starts_with(kChaveAvulsas)) {
+            std::string_view resto = l.substr(kChaveAvulsas.size());
+            while (!resto.empty()) {
+                const auto virgula = resto.find(',');
+                if (const auto m = momentoLido(resto.substr(0, virgula))) {
+                    cursor.consultasAvulsas.push_back(*m);
+                }
+                if (virgula == std::string_view::npos) break;
+                resto.remove_prefix(virgula + 1);
+            }
         }
     }
     return cursor;
@@ -116,6 +131,14 @@ void gravaCursorNSU(const fs::path& pastaPrograma, std::string_view cnpj, const 
     if (cursor.naoConsultarAntes) {
         conteudo += std::string(kChaveMomento) +
                     std::to_string(cursor.naoConsultarAntes->time_since_epoch().count()) + "\n";
+    }
+    if (!cursor.consultasAvulsas.empty()) {
+        conteudo += kChaveAvulsas;
+        for (std::size_t i = 0; i < cursor.consultasAvulsas.size(); ++i) {
+            if (i > 0) conteudo += ',';
+            conteudo += std::to_string(cursor.consultasAvulsas[i].time_since_epoch().count());
+        }
+        conteudo += '\n';
     }
     try {
         std::error_code ec;

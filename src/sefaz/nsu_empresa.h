@@ -7,7 +7,8 @@
 // query during the block restarts the hour, so the moment is kept with the
 // cursor and survives restarts. Before the file exists the NSU comes from
 // the settings (section Manifesto, key <CNPJ>_UltNSU), which are never
-// written.
+// written. The moments of the single-document queries (by key or by one NSU)
+// of the last hour are kept there too: SEFAZ allows only a few an hour.
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/config_ini.h"
 
@@ -28,6 +30,8 @@ public:
 struct CursorNSU {
     std::string nsu = "0";
     std::optional<std::chrono::sys_seconds> naoConsultarAntes;
+    // When the recent single-document queries were sent, oldest first.
+    std::vector<std::chrono::sys_seconds> consultasAvulsas;
 
     bool operator==(const CursorNSU&) const = default;
 };

@@ -140,7 +140,7 @@ bool TfrmDEdA_m::inicia() {
     }
     if (dm_.modos.ProcManifesto) {
         try {
-            trava_ = TravaManifesto::adquire(dm_.pastaPrograma());
+            trava_ = TravaManifesto::adquire(dm_.pastaPrograma(), "FiscoraTA");
         } catch (const std::exception& e) {
             prompt_.erro(e.what());
             podeExibir_ = false;

@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "app/ciclo_manifesto.h"
+#include "app/trava_manifesto.h"
 #include "consulta/definicoes_grade.h"
 #include "consulta/eventos_manifesto.h"
 #include "consulta/filtros_pesquisa.h"
@@ -310,6 +312,21 @@ void PaginaManifesto::consultaSefaz() {
     if (!dm_.certificados.selecionaCertificado(cnpj) || dm_.certificados.aplicado().vazio()) {
         prompt_.erro("Nenhum certificado digital configurado para " + cnpj + ".");
         return;
+    }
+    // One query per installation at a time; the manifest task already holds
+    // the lock for its whole life and queries under it.
+    std::unique_ptr<TravaManifesto> trava;
+    if (!TravaManifesto::detidaPorEsteProcesso(dm_.pastaPrograma())) {
+        try {
+            trava = TravaManifesto::adquire(dm_.pastaPrograma(), "FiscoraT (Manifesto)");
+        } catch (const std::exception& e) {
+            prompt_.erro(e.what());
+            return;
+        }
+        if (!trava) {
+            prompt_.erro(mensagemTravaOcupada(dm_.pastaPrograma()));
+            return;
+        }
     }
     std::optional<OpcoesDestinadas> opcoes;
     try {

@@ -224,7 +224,12 @@ TEST_F(ConsultaDestinadas, SummariesEventsAndFullNotesMakeOneRowPerKeyWithTheirS
         EXPECT_THAT(e.path().filename().string(), ::testing::Not(HasSubstr(chaveRuim)));
     }
     EXPECT_FALSE(fs::exists(programa / (std::string(38, '1') + "-nfe.xml")));
-    EXPECT_EQ(getQtdeArquivo(downloads(), "*.xml"), 5);
+    // The five full notes, and the cancellation and the CC-e sent whole,
+    // for the folder run to file.
+    EXPECT_EQ(getQtdeArquivo(downloads(), "*-nfe.xml"), 5);
+    EXPECT_EQ(getQtdeArquivo(downloads(), cancelada.chave + "-110111-*-procEventoNFe.xml"), 1);
+    EXPECT_EQ(getQtdeArquivo(downloads(), corrigida.chave + "-110110-*-procEventoNFe.xml"), 1);
+    EXPECT_EQ(getQtdeArquivo(downloads(), "*.xml"), 7);
 }
 
 TEST_F(ConsultaDestinadas, OnlyNotesAddressedToTheCompanyAreKeptWhenAskedSo) {
@@ -286,27 +291,164 @@ TEST_F(ConsultaDestinadas, BatchLimitAndSpecificNSUBoundTheCalls) {
     EXPECT_EQ(cursor().nsu, "000000000000015");
 }
 
-TEST_F(ConsultaDestinadas, TheReQueryWindowAsksAgainForNotesWhoseFullDocumentNeverCame) {
-    const auto chaves = acrescentaNotas(3, 1);
-    const std::string emitente = chaves[0].substr(6, 14);
+TEST_F(ConsultaDestinadas, ANoteWhoseFullDocumentNeverCameIsAskedForByKeyNotByWindingTheNSUBack) {
+    acrescentaNotas(30, 1);
     gerador::OpcoesNFe o;
     o.destinatario = kEmpresaDestinada;
     o.itens = 1;
     const auto resumida = gerador.geraNFe(o);
-    servidor.acrescentaDocumentos(kEmpresaDestinada,
-                                  {{"resNFe_v1.01.xsd", teste::resNFe(resumida.chave, emitente)}});
-    acrescentaNotas(2, 1);
-    ASSERT_EQ(consulta().falhas, 0);
-    EXPECT_EQ(cursor().nsu, "000000000000006");
-
-    servidor.avancaRelogio(2h);
+    servidor.acrescentaDocumentos(
+        kEmpresaDestinada,
+        {{"resNFe_v1.01.xsd", teste::resNFe(resumida.chave, resumida.chave.substr(6, 14))}});
+    acrescentaNotas(29, 1);
     OpcoesDestinadas automatica;
     automatica.automatico = true;
     ASSERT_EQ(consulta(automatica).falhas, 0);
-    // From just before the summary's NSU; the stored NSU does not go back.
-    EXPECT_EQ(nsusPedidos().back(), "000000000000003");
+    EXPECT_EQ(cursor().nsu, "000000000000060");
+    // The company gave its awareness; SEFAZ would hand the full note out
+    // under a later NSU, and to a query by its key.
+    conexao().executa("UPDATE snfetnm SET fg_ciencia = 'S', st_manifesto = 4 WHERE nr_chave = :c",
+                      {{"c", resumida.chave}});
+    servidor.documentosDaChave(kEmpresaDestinada, resumida.chave,
+                               {{"procNFe_v4.00.xsd", resumida.xml}});
+    const std::size_t pedidosAntes = nsusPedidos().size();
+
+    servidor.avancaRelogio(2h);
+    const ResultadoDestinadas r = consulta(automatica);
+
+    EXPECT_EQ(r.falhas, 0) << (r.erros.empty() ? "" : r.erros.front());
+    // One distNSU from the stored NSU, never behind it, and one query by key.
+    ASSERT_EQ(nsusPedidos().size(), pedidosAntes + 1);
+    EXPECT_EQ(nsusPedidos().back(), "000000000000060");
+    EXPECT_EQ(servidor.consultasAvulsas(kEmpresaDestinada), 1);
+    EXPECT_EQ(r.buscasPorChave, 1);
+    EXPECT_EQ(r.processados, 1);
+    EXPECT_TRUE(fs::exists(downloads() / (resumida.chave + "-nfe.xml")));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM snfetnm WHERE nr_chave = :c AND fg_download = 'S'",
+                    {{"c", resumida.chave}}),
+              1);
+    EXPECT_EQ(cursor().nsu, "000000000000060");
+    EXPECT_EQ(servidor.consumosIndevidos(kEmpresaDestinada), 0);
+
+    // Downloaded now: not asked for again.
+    servidor.avancaRelogio(2h);
+    ASSERT_EQ(consulta(automatica).falhas, 0);
+    EXPECT_EQ(servidor.consultasAvulsas(kEmpresaDestinada), 1);
+}
+
+TEST_F(ConsultaDestinadas, QueriesByKeyStayWithinAFewPerRunAndTwentyAnHour) {
+    std::vector<DocumentoServido> resumos;
+    std::vector<std::pair<std::string, std::string>> completas;  // key, full note
+    for (int i = 0; i < 25; ++i) {
+        gerador::OpcoesNFe o;
+        o.destinatario = kEmpresaDestinada;
+        o.itens = 1;
+        auto d = gerador.geraNFe(o);
+        resumos.push_back({"resNFe_v1.01.xsd", teste::resNFe(d.chave, d.chave.substr(6, 14))});
+        completas.emplace_back(d.chave, std::move(d.xml));
+    }
+    servidor.acrescentaDocumentos(kEmpresaDestinada, std::move(resumos));
+    acrescentaNotas(50, 1);
+    servidor.loteMaximo(25);
+    OpcoesDestinadas opcoes;
+    opcoes.automatico = true;
+    opcoes.maximoConsultas = 1;  // one batch a run, so the runs follow one another
+    opcoes.maximoBuscas = 15;
+
+    ASSERT_EQ(consulta(opcoes).falhas, 0);  // the 25 summaries
+    conexao().executa("UPDATE snfetnm SET fg_ciencia = 'S', st_manifesto = 4");
+    for (auto& [chave, xml] : completas) {
+        servidor.documentosDaChave(kEmpresaDestinada, chave, {{"procNFe_v4.00.xsd", xml}});
+    }
+    auto baixadas = [&] {
+        return conta("SELECT COUNT(*) FROM snfetnm WHERE fg_download = 'S' AND nr_nsu <= 25");
+    };
+
+    EXPECT_EQ(consulta(opcoes).buscasPorChave, 15);  // the run's cap
+    EXPECT_EQ(consulta(opcoes).buscasPorChave, 5);   // what the hour has left
+    EXPECT_EQ(servidor.consultasAvulsas(kEmpresaDestinada), 20);
+    EXPECT_EQ(baixadas(), 20);
+
+    servidor.avancaRelogio(61min);
+    const ResultadoDestinadas depois = consulta(opcoes);
+    EXPECT_EQ(depois.falhas, 0) << (depois.erros.empty() ? "" : depois.erros.front());
+    EXPECT_EQ(depois.buscasPorChave, 5);
+    EXPECT_EQ(baixadas(), 25);
+    EXPECT_EQ(servidor.consumosIndevidos(kEmpresaDestinada), 0);
+}
+
+TEST_F(ConsultaDestinadas, AnAnswerThatDoesNotMoveTheNSUForwardEndsTheRunWithALogRow) {
+    acrescentaNotas(3, 1);
+    ASSERT_EQ(consulta().falhas, 0);
+    servidor.avancaRelogio(2h);
+    servidor.estagna(kEmpresaDestinada);
+    const int antes = servidor.consultasDistribuicao(kEmpresaDestinada);
+
+    const ResultadoDestinadas r = consulta();
+
+    EXPECT_EQ(servidor.consultasDistribuicao(kEmpresaDestinada), antes + 1);
+    EXPECT_EQ(r.falhas, 1);
+    EXPECT_THAT(r.erros.at(0), HasSubstr("sem avançar o NSU"));
+    EXPECT_EQ(teste::contaRegistrosLog(conexao(), "sem avançar o NSU"), 1);
+    EXPECT_EQ(cursor().nsu, "000000000000003");
+    EXPECT_FALSE(cursor().naoConsultarAntes);
+}
+
+TEST_F(ConsultaDestinadas, TheCallsOfOneRunStopAtTheCeilingAndTheNextRunGoesOn) {
+    acrescentaNotas(10, 1);
+    servidor.loteMaximo(2);
+    OpcoesDestinadas opcoes;
+    opcoes.maximoConsultas = 3;
+
+    const ResultadoDestinadas r = consulta(opcoes);
+    EXPECT_EQ(servidor.consultasDistribuicao(kEmpresaDestinada), 3);
+    EXPECT_EQ(r.falhas, 0);
+    EXPECT_TRUE(r.maisDocumentos);
     EXPECT_EQ(cursor().nsu, "000000000000006");
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM snfetnm"), 6);
+    EXPECT_FALSE(cursor().naoConsultarAntes);
+    EXPECT_EQ(teste::contaRegistrosLog(conexao(), "encerrada após 3 consultas"), 1);
+
+    const ResultadoDestinadas seguinte = consulta(opcoes);
+    EXPECT_EQ(seguinte.incluidos, 4);
+    EXPECT_EQ(cursor().nsu, "000000000000010");
+    EXPECT_EQ(servidor.consumosIndevidos(kEmpresaDestinada), 0);
+}
+
+TEST_F(ConsultaDestinadas, AWaitMoreThanAnHourAheadIsCappedAtAnHourFromNow) {
+    acrescentaNotas(1, 1);
+    CursorNSU adiantado;
+    adiantado.nsu = "0";
+    adiantado.naoConsultarAntes = servidor.agora() + 5h;  // the clock was moved back
+    gravaCursorNSU(programa.caminho(), kEmpresaDestinada, adiantado);
+
+    const ResultadoDestinadas r = consulta();
+    EXPECT_TRUE(r.adiada);
+    ASSERT_TRUE(r.aguardarAte);
+    EXPECT_LE(*r.aguardarAte, servidor.agora() + 1h);
+    EXPECT_EQ(cursor().naoConsultarAntes, r.aguardarAte);
+
+    servidor.avancaRelogio(61min);
+    const ResultadoDestinadas depois = consulta();
+    EXPECT_FALSE(depois.adiada);
+    EXPECT_EQ(depois.incluidos, 1);
+}
+
+TEST_F(ConsultaDestinadas, ADocumentWithAnUnreadableNSUGetsALogRow) {
+    gerador::OpcoesNFe o;
+    o.destinatario = kEmpresaDestinada;
+    o.itens = 1;
+    const auto torta = gerador.geraNFe(o);
+    servidor.acrescentaDocumentos(kEmpresaDestinada,
+                                  {{"procNFe_v4.00.xsd", torta.xml, "00000000000x002"}});
+    const auto chaves = acrescentaNotas(1, 1);
+
+    const ResultadoDestinadas r = consulta();
+
+    EXPECT_EQ(teste::contaRegistrosLog(conexao(), "NSU ilegível"), 1);
+    EXPECT_EQ(r.falhas, 1);
+    // The other document is taken, the NSU goes on.
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM snfetnm WHERE nr_chave = :c", {{"c", chaves[0]}}), 1);
+    EXPECT_EQ(cursor().nsu, "000000000000002");
 }
 
 }  // namespace

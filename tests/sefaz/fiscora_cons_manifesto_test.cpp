@@ -187,6 +187,45 @@ TEST_F(FiscoraConsManifesto, TheHourAfterAnAnswerWithNothingMoreHoldsAcrossRuns)
     EXPECT_EQ(teste::contaRegistrosLog(*banco(), "não enviada"), 1);
 }
 
+TEST_F(FiscoraConsManifesto, DistribuicaoRefusesACnpjThatIsNotAnOwnCompanyWithoutAskingSefaz) {
+    const Saida s = cons({"distribuicao", "--cnpj", "99888777000161"});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_THAT(s.err, HasSubstr("99888777000161 não é uma empresa própria"));
+    EXPECT_TRUE(servidor.pedidos().empty());
+}
+
+TEST_F(FiscoraConsManifesto, CancellationsAndCorrectionLettersThatArriveByDistributionAreFiled) {
+    const auto notas = acrescentaNotas(2);
+    gerador::OpcoesEvento cancelamento;
+    cancelamento.chaveNFe = notas[0];
+    gerador::OpcoesEvento correcao;
+    correcao.chaveNFe = notas[1];
+    servidor.acrescentaDocumentos(
+        kEmpresaDestinada,
+        {{"procEventoNFe_v1.00.xsd", gerador.geraCancelamento(cancelamento).xml},
+         {"procEventoNFe_v1.00.xsd", gerador.geraCartaCorrecao(correcao).xml}});
+
+    const Saida s = cons({"distribuicao", "--cnpj", kEmpresaDestinada});
+    EXPECT_EQ(s.status, 0) << s.out << s.err;
+
+    auto conexao = banco();
+    auto nota = [&](const std::string& sql, const std::string& chave) {
+        return conexao->inteiro(sql, {{"c", chave}});
+    };
+    EXPECT_EQ(nota("SELECT st_nfe FROM snfetne WHERE nr_chave = :c", notas[0]), 101);
+    EXPECT_EQ(nota("SELECT COUNT(*) FROM snfetne e JOIN snfetnef f ON f.id_nota = e.id_nota "
+                   "WHERE e.nr_chave = :c AND f.df_xmlcan IS NOT NULL",
+                   notas[0]),
+              1);
+    EXPECT_EQ(nota("SELECT st_nfe FROM snfetnm WHERE nr_chave = :c", notas[0]), 3);
+    EXPECT_EQ(nota("SELECT COUNT(*) FROM snfetne e JOIN snfetnef f ON f.id_nota = e.id_nota "
+                   "WHERE e.nr_chave = :c AND f.df_xmlcce IS NOT NULL",
+                   notas[1]),
+              1);
+    EXPECT_NE(nota("SELECT st_nfe FROM snfetne WHERE nr_chave = :c", notas[1]), 101);
+    EXPECT_EQ(getQtdeArquivo(pasta / "tmp" / "downloads", "*.xml"), 0);
+}
+
 TEST_F(FiscoraConsManifesto, TheDesktopsScheduledTaskRunsOneCycleAndEnds) {
     const auto chaves = acrescentaNotas(5);
     const Saida s = tarefaAgendada();

@@ -236,6 +236,24 @@ TEST_F(ManifestacaoEntradas, AnIncomingNoteShowsTheManifestationOnlyWhenSefazReg
     esperaPedidosValidos();
 }
 
+TEST_F(ManifestacaoEntradas, AnAnswerThatTheNoteIsCancelledMarksTheIncomingNoteCancelledToo) {
+    struct Caso {
+        const char* cStat;
+        int codigo;
+    };
+    const Caso casos[] = {{"650", kCiencia}, {"651", kDesconhecimento}};
+    ContextoManifestacao c = contexto();
+    for (const Caso& caso : casos) {
+        const auto [id, chave] = notaEntrada();
+        servidor.proximosEventos({caso.cStat});
+        manifestaNotasEntrada(c, {id}, caso.codigo);
+        EXPECT_EQ(conta("SELECT st_nfe FROM snfetne WHERE id_nota = :id", {{"id", id}}), 101)
+            << caso.cStat;
+        EXPECT_EQ(conta("SELECT st_nfe FROM snfetnm WHERE nr_chave = :c", {{"c", chave}}), 3)
+            << caso.cStat;
+    }
+}
+
 TEST_F(ManifestacaoEntradas, EveryPendingERPRequestIsAnsweredInOneRunAndTheRegisteredOnesGo) {
     std::vector<std::string> chaves;
     for (int i = 0; i < 4; ++i) chaves.push_back(notaEntrada().second);

@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -377,7 +378,25 @@ void ServidorSefazTeste::acrescentaDocumentos(const std::string& cnpj,
     for (std::size_t i = 0; i < documentos.size(); ++i) {
         s.docZips.push_back(std::move(zips[i]));
         s.schemas.push_back(std::move(documentos[i].schema));
+        s.nsusServidos.push_back(std::move(documentos[i].nsuServido));
     }
+}
+
+void ServidorSefazTeste::documentosDaChave(const std::string& cnpj, const std::string& chave,
+                                           std::vector<DocumentoServido> documentos) {
+    const std::lock_guard trava(mutex_);
+    sequencias_[cnpj].porChave[chave] = std::move(documentos);
+}
+
+int ServidorSefazTeste::consultasAvulsas(const std::string& cnpj) const {
+    const std::lock_guard trava(mutex_);
+    const auto it = sequencias_.find(cnpj);
+    return it == sequencias_.end() ? 0 : it->second.consultasAvulsas;
+}
+
+void ServidorSefazTeste::estagna(const std::string& cnpj) {
+    const std::lock_guard trava(mutex_);
+    sequencias_[cnpj].estagnada = true;
 }
 
 void ServidorSefazTeste::loteMaximo(int documentos) {
@@ -420,10 +439,40 @@ std::string ServidorSefazTeste::respondeDistribuicao(const NoXml& mensagem) {
     SequenciaEmpresa& s = sequencias_[cnpj];
     const std::string maxNSU = nsu15(s.docZips.size());
     auto docZipDe = [&](std::size_t nsu) {
-        return "<docZip NSU=\"" + nsu15(nsu) + "\" schema=\"" + s.schemas[nsu - 1] + "\">" +
-               s.docZips[nsu - 1] + "</docZip>";
+        const std::string& servido = s.nsusServidos[nsu - 1];
+        return "<docZip NSU=\"" + (servido.empty() ? nsu15(nsu) : servido) + "\" schema=\"" +
+               s.schemas[nsu - 1] + "\">" + s.docZips[nsu - 1] + "</docZip>";
     };
-    if (const NoXml cons = mensagem.filho("consNSU")) {
+    const auto agora =
+        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) + deslocamento_;
+    const NoXml cons = mensagem.filho("consNSU");
+    const NoXml porChave = mensagem.filho("consChNFe");
+    if (cons || porChave) {
+        // Single-document queries: 20 an hour, then misuse and the block.
+        ++s.consultasAvulsas;
+        std::erase_if(s.avulsas, [&](auto m) { return m + std::chrono::hours(1) <= agora; });
+        s.avulsas.push_back(agora);
+        if (s.avulsas.size() > 20 || (s.bloqueadaAte && agora < *s.bloqueadaAte)) {
+            ++s.indevidos;
+            s.bloqueadaAte = agora + std::chrono::hours(1);
+            return retDistDFeInt("656", "Rejeicao: Consumo Indevido", s.ultimoNSURespondido,
+                                 "000000000000000");
+        }
+    }
+    if (porChave) {
+        const auto it = s.porChave.find(porChave.texto("chNFe"));
+        if (it == s.porChave.end() || it->second.empty()) {
+            return retDistDFeInt("137", "Nenhum documento localizado", maxNSU, maxNSU);
+        }
+        std::string lote;
+        std::size_t nsu = s.docZips.size();
+        for (const DocumentoServido& d : it->second) {
+            lote += "<docZip NSU=\"" + nsu15(++nsu) + "\" schema=\"" + d.schema + "\">" +
+                    docZip(d.xml) + "</docZip>";
+        }
+        return retDistDFeInt("138", "Documento localizado", maxNSU, maxNSU, lote);
+    }
+    if (cons) {
         const std::size_t nsu = nsuNumero(cons.texto("NSU"));
         if (nsu == 0 || nsu > s.docZips.size()) {
             return retDistDFeInt("137", "Nenhum documento localizado", nsu15(nsu), maxNSU);
@@ -434,8 +483,6 @@ std::string ServidorSefazTeste::respondeDistribuicao(const NoXml& mensagem) {
         return retDistDFeInt("137", "Nenhum documento localizado", maxNSU, maxNSU);
     }
     ++s.consultas;
-    const auto agora =
-        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) + deslocamento_;
     const bool bloqueada = s.bloqueadaAte && agora < *s.bloqueadaAte;
     const bool cedo = s.semMaisEm && agora < *s.semMaisEm + std::chrono::hours(1);
     if (bloqueada || cedo) {
@@ -449,6 +496,10 @@ std::string ServidorSefazTeste::respondeDistribuicao(const NoXml& mensagem) {
             s.ultimoNSURespondido, "000000000000000");
     }
     const std::size_t desde = nsuNumero(mensagem.texto("distNSU/ultNSU"));
+    if (s.estagnada) {
+        return retDistDFeInt("138", "Documento(s) localizado(s)", nsu15(desde),
+                             nsu15(std::max(desde, s.docZips.size()) + 10));
+    }
     std::string lote;
     std::size_t ultimo = desde;
     for (std::size_t nsu = desde + 1;

@@ -74,6 +74,9 @@ struct OpcoesServidor {
 struct DocumentoServido {
     std::string schema;
     std::string xml;
+    // The NSU attribute as served, when it must not be the document's place
+    // in the sequence (a malformed one, say).
+    std::string nsuServido = {};
 };
 
 class ServidorSefazTeste {
@@ -113,6 +116,18 @@ public:
     // 656 with the last ultNSU answered and blocks the company for an hour
     // from then. The hour runs on the server's clock.
     void acrescentaDocumentos(const std::string& cnpj, std::vector<DocumentoServido> documentos);
+    // What consChNFe of `chave` answers for the company (138 with these
+    // documents, under NSUs after the sequence's); 137 for a key without
+    // any. Queries by key or by one NSU are limited to 20 an hour per
+    // company: the 21st is answered 656 and blocks it for an hour.
+    void documentosDaChave(const std::string& cnpj, const std::string& chave,
+                           std::vector<DocumentoServido> documentos);
+    // How many consChNFe and consNSU requests the company sent.
+    int consultasAvulsas(const std::string& cnpj) const;
+    // From now on the company's distNSU is answered 138 with no document,
+    // ultNSU the NSU asked and maxNSU beyond it: an answer that announces
+    // more and never moves forward.
+    void estagna(const std::string& cnpj);
     void loteMaximo(int documentos);
     // Each distribution answer waits this long first (lets a test stop a
     // program in the middle of a run).
@@ -152,6 +167,11 @@ private:
     struct SequenciaEmpresa {
         std::vector<std::string> docZips;  // index i holds NSU i + 1, packed
         std::vector<std::string> schemas;
+        std::vector<std::string> nsusServidos;  // an override of the NSU attribute, or empty
+        std::map<std::string, std::vector<DocumentoServido>> porChave;
+        std::vector<std::chrono::sys_seconds> avulsas;  // when each consChNFe/consNSU came
+        int consultasAvulsas = 0;
+        bool estagnada = false;
         std::string ultimoNSURespondido = "000000000000000";
         std::optional<std::chrono::sys_seconds> semMaisEm;  // last "nothing more" answer
         std::optional<std::chrono::sys_seconds> bloqueadaAte;

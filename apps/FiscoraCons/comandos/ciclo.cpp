@@ -10,9 +10,9 @@ int comandoCiclo(Contexto& ctx, const std::vector<std::string>& args) {
     if (!args.empty()) throw ErroUso{"argumento inesperado: " + args.front()};
     // One cycle at a time per installation, whoever runs it (a timer, the
     // desktop's manifest task).
-    const auto trava = TravaManifesto::adquire(ctx.pasta);
+    const auto trava = TravaManifesto::adquire(ctx.pasta, "FiscoraCons ciclo");
     if (!trava) {
-        ctx.err << "FiscoraCons ciclo: outro processo já executa a tarefa de manifestação.\n";
+        ctx.err << "FiscoraCons ciclo: " << mensagemTravaOcupada(ctx.pasta) << '\n';
         return kFalha;
     }
     ManifestoCons manifesto(ctx);

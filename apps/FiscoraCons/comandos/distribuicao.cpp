@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <ostream>
 
+#include "app/trava_manifesto.h"
 #include "comando.h"
 #include "manifesto_cons.h"
 #include "sefaz/nsu_empresa.h"
@@ -55,7 +57,25 @@ int comandoDistribuicao(Contexto& ctx, const std::vector<std::string>& args) {
             throw ErroUso{"argumento inesperado: " + args[i]};
         }
     }
+    // The same lock as the cycle and the manifest task: two queries at once
+    // would send each company's NSU twice and race over the download folder.
+    const auto trava = TravaManifesto::adquire(ctx.pasta, "FiscoraCons distribuicao");
+    if (!trava) {
+        ctx.err << "FiscoraCons distribuicao: " << mensagemTravaOcupada(ctx.pasta) << '\n';
+        return kFalha;
+    }
     ManifestoCons manifesto(ctx);
+    if (!cnpj.empty()) {
+        // Any other CNPJ would be asked for with the default certificate,
+        // which SEFAZ refuses (593): said here, without a call.
+        const auto& proprias = manifesto.dm().config.Empresas;
+        if (std::none_of(proprias.begin(), proprias.end(),
+                         [&cnpj](const Empresa& e) { return e.CNPJ == cnpj; })) {
+            ctx.err << "FiscoraCons distribuicao: " << cnpj
+                    << " não é uma empresa própria (seção Empresas das configurações).\n";
+            return kFalha;
+        }
+    }
     LotesConsole lotes(ctx.out, ctx.err);
     ContextoCiclo& ciclo = manifesto.ciclo();
     ciclo.lotes = &lotes;
