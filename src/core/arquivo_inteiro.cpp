@@ -17,6 +17,16 @@ std::runtime_error erroDeArquivo(const std::string& acao, const std::filesystem:
                               std::strerror(errno));
 }
 
+// The file being replaced hands its owner, group and mode to the new one:
+// a run as root must not leave the service user a file it cannot read. A
+// process that may not give the file away keeps at least the group when it
+// belongs to it, and the mode in any case.
+void herdaDono(int fd, const struct stat& antigo) {
+    if (::fchown(fd, antigo.st_uid, antigo.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), antigo.st_gid);
+    }
+}
+
 }  // namespace
 
 void gravaArquivoInteiro(const std::filesystem::path& arquivo, std::string_view conteudo,
@@ -42,7 +52,12 @@ void gravaArquivoInteiro(const std::filesystem::path& arquivo, std::string_view 
         }
         escrito += static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd, permissoes) != 0 || (duravel && ::fsync(fd) != 0)) desiste("gravar");
+    struct stat antigo {};
+    const bool substitui = ::stat(arquivo.c_str(), &antigo) == 0 && S_ISREG(antigo.st_mode);
+    if (substitui) herdaDono(fd, antigo);
+    // After the owner: a change of owner clears the set-id bits.
+    const mode_t modo = substitui ? (antigo.st_mode & 07777) : permissoes;
+    if (::fchmod(fd, modo) != 0 || (duravel && ::fsync(fd) != 0)) desiste("gravar");
     if (::close(fd) != 0) {
         const auto erro = erroDeArquivo("gravar", arquivo);
         std::error_code ec;

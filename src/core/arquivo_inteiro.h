@@ -3,7 +3,9 @@
 // downloaded documents) are replaced whole: written to a temporary file
 // beside the target, flushed to the disk, then renamed over it, and the
 // rename made durable too. A crash or a full disk leaves the old file or the
-// new one, never an empty or a half-written one.
+// new one, never an empty or a half-written one. A file that is replaced
+// keeps its owner, group and mode (the owner only when the process may give
+// it away); `permissoes` is the mode of a file that did not exist.
 
 #include <sys/types.h>
 

@@ -185,7 +185,8 @@ std::string IniDocumento::texto() const {
 }
 
 void IniDocumento::salva(const std::filesystem::path& arquivo) const {
-    // Owner-only: the file holds encoded passwords.
+    // A new file is owner-only, as it holds encoded passwords; an existing
+    // one keeps the owner, group and mode its administrator gave it.
     gravaArquivoInteiro(arquivo, texto(), S_IRUSR | S_IWUSR);
 }
 

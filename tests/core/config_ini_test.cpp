@@ -2,9 +2,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <regex>
+#include <vector>
 
 #include "core/campos_config.h"
 #include "core/chave_segredo.h"
@@ -192,6 +198,57 @@ TEST_F(ConfigIni, AnEmptyStoredSecretReadsEmptyAndIsSavedEncoded) {
     EXPECT_EQ(c.DB.Password, "");
     arquivo.grava(c);
     EXPECT_THAT(ini(), ::testing::ContainsRegex("\\[DB\\]\n(.*\n){3}Password=hex:[0-9a-f]{30}\n"));
+}
+
+// A group of this process other than its own, which a non-root process may
+// give its files; none when it belongs to one group only.
+std::optional<gid_t> outroGrupoDoProcesso() {
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> grupos(static_cast<std::size_t>(std::max(n, 0)));
+    if (n > 0 && ::getgroups(n, grupos.data()) == n) {
+        for (const gid_t g : grupos) {
+            if (g != ::getegid()) return g;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(ConfigIni, ARewriteKeepsTheFilesOwnerGroupAndMode) {
+    pasta.escreve("kvoDEdA.ini", "[DB]\nUser=SYSDBA\n");
+    const auto caminho = pasta / "kvoDEdA.ini";
+    ASSERT_EQ(::chmod(caminho.c_str(), 0640), 0);
+    // As root the file belongs to the service user; as anyone else, to
+    // another group of ours when there is one.
+    uid_t dono = ::geteuid();
+    gid_t grupo = ::getegid();
+    if (::geteuid() == 0) {
+        dono = 4321;
+        grupo = 4322;
+    } else if (const auto outro = outroGrupoDoProcesso()) {
+        grupo = *outro;
+    } else {
+        std::cout << "[ INFO     ] not root and in one group only: the owner and group part "
+                     "checks that they stay ours\n";
+    }
+    ASSERT_EQ(::chown(caminho.c_str(), dono, grupo), 0);
+
+    arquivo.grava(arquivo.ler({}));
+
+    struct stat depois {};
+    ASSERT_EQ(::stat(caminho.c_str(), &depois), 0);
+    EXPECT_EQ(depois.st_mode & 07777, 0640u);
+    EXPECT_EQ(depois.st_uid, dono);
+    EXPECT_EQ(depois.st_gid, grupo);
+    EXPECT_THAT(ini(), HasSubstr("User=SYSDBA\n"));
+}
+
+TEST_F(ConfigIni, ANewFileIsReadableByItsOwnerOnly) {
+    const mode_t antes = ::umask(0);
+    arquivo.grava(arquivo.ler({}));
+    ::umask(antes);
+    struct stat depois {};
+    ASSERT_EQ(::stat((pasta / "kvoDEdA.ini").c_str(), &depois), 0);
+    EXPECT_EQ(depois.st_mode & 07777, 0600u);
 }
 
 }  // namespace

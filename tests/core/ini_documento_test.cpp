@@ -37,10 +37,10 @@ TEST(IniDocumento, RefusesValuesThatWouldBreakTheLine) {
     EXPECT_FALSE(doc.existeSecao("A"));
 }
 
-TEST(IniDocumento, SavesWholeAndForItsOwnerOnly) {
+TEST(IniDocumento, SavesWholeKeepingTheModeTheFileHad) {
     teste::PastaTemporaria pasta;
     const auto arquivo = pasta.escreve("kvoDEdA.ini", "[Velho]\nk=v\n");
-    ::chmod(arquivo.c_str(), 0644);
+    ::chmod(arquivo.c_str(), 0640);
     auto doc = IniDocumento::carrega(arquivo);
     doc.grava("Novo", "senha", "hex:00");
     doc.salva(arquivo);
@@ -48,7 +48,7 @@ TEST(IniDocumento, SavesWholeAndForItsOwnerOnly) {
     EXPECT_EQ(pasta.le("kvoDEdA.ini"), "[Velho]\nk=v\n\n[Novo]\nsenha=hex:00\n");
     struct stat st {};
     ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600U);
+    EXPECT_EQ(st.st_mode & 0777, 0640U);
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.caminho()),
                             std::filesystem::directory_iterator()),
