@@ -263,10 +263,6 @@ bool copiaGrupo(const GrupoExtraido& grupo, const fs::path& pastaRaiz,
 
 }  // namespace
 
-std::string nomeNumerado(const fs::path& nome, unsigned numero) {
-    return nome.stem().string() + " (" + std::to_string(numero) + ")" + nome.extension().string();
-}
-
 std::string nomeSeguro(const std::string& nomeEntrada) {
     const auto corte = nomeEntrada.find_last_of("/\\");
     std::string nome = corte == std::string::npos ? nomeEntrada : nomeEntrada.substr(corte + 1);

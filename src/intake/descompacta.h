@@ -14,6 +14,7 @@
 
 #include "core/configuracao.h"
 #include "core/journal.h"
+#include "core/nome_numerado.h"
 
 namespace fiscora {
 
@@ -44,10 +45,6 @@ std::string nomeSeguro(const std::string& nomeEntrada);
 ResultadoExtracao extraiArquivo(const std::filesystem::path& arquivo,
                                 const std::filesystem::path& destino,
                                 const LimitesDescompactacao& limites = {});
-
-// "nota (2).xml" for "nota.xml" and 2: the name an extracted file takes
-// when its own is taken.
-std::string nomeNumerado(const std::filesystem::path& nome, unsigned numero);
 
 // The folder run's step for one archive: extract into DirTemp + "zip", copy
 // the XML and PDF files found into `pastaRaiz` (the root of the run, not the

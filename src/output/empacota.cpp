@@ -11,9 +11,11 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/nome_numerado.h"
 #include "core/nomes.h"
 #include "core/posse_c.h"
-#include "output/exporta_documentos.h"
+#include "core/troca_texto.h"
+#include "output/erro_exportacao.h"
 
 namespace fiscora {
 namespace {
@@ -48,6 +50,19 @@ std::optional<FormatoPacote> formatoPelaExtensao(const fs::path& arquivo) {
     return std::nullopt;
 }
 
+// libarchive's words, with the user's name in place of the temporary one
+// it was writing: the user never heard of that one.
+std::string PacoteEmEscrita::motivo(archive* a) const {
+    const int erro = a ? archive_errno(a) : 0;
+    const char* texto = a ? archive_error_string(a) : nullptr;
+    std::string r = texto ? trocaTodos(texto, provisorio_.string(), arquivo_.string()) : "";
+    if (erro > 0) {
+        const std::string sistema = std::error_code(erro, std::generic_category()).message();
+        if (r.find(sistema) == std::string::npos) r = r.empty() ? sistema : r + ": " + sistema;
+    }
+    return r.empty() ? "erro desconhecido" : r;
+}
+
 PacoteEmEscrita::PacoteEmEscrita(const fs::path& arquivo, FormatoPacote formato)
     : arquivo_(arquivo),
       provisorio_(arquivo.parent_path() /
@@ -62,7 +77,7 @@ PacoteEmEscrita::PacoteEmEscrita(const fs::path& arquivo, FormatoPacote formato)
     if (!escritor_) throw ErroExportacao("libarchive indisponível");
     const int r = formato == FormatoPacote::Zip ? archive_write_set_format_zip(escritor_)
                                                 : archive_write_set_format_7zip(escritor_);
-    if (r != ARCHIVE_OK) falha(escritor_, arquivo.string());
+    if (r != ARCHIVE_OK) throw ErroGravacao(arquivo.string(), motivo(escritor_), true);
     // Fiscal XML packs nearly as small at deflate's fastest level as at its
     // default, at a fraction of the time; a library without the option
     // packs at its default.
@@ -70,13 +85,12 @@ PacoteEmEscrita::PacoteEmEscrita(const fs::path& arquivo, FormatoPacote formato)
         archive_write_set_options(escritor_, "zip:compression-level=1");
     }
     if (archive_write_open_filename(escritor_, provisorio_.c_str()) != ARCHIVE_OK) {
-        const std::string erro =
-            archive_error_string(escritor_) ? archive_error_string(escritor_) : "";
+        const std::string erro = motivo(escritor_);
         archive_write_free(escritor_);
         escritor_ = nullptr;
         std::error_code ec;
         fs::remove(provisorio_, ec);
-        throw ErroExportacao(arquivo.string() + (erro.empty() ? "" : ": " + erro));
+        throw ErroGravacao(arquivo.string(), erro, true);
     }
 }
 
@@ -88,13 +102,11 @@ PacoteEmEscrita::~PacoteEmEscrita() {
     }
 }
 
-void PacoteEmEscrita::acrescenta(const std::string& nome, std::string_view bytes) {
+std::string PacoteEmEscrita::acrescenta(const std::string& nome, std::string_view bytes) {
     std::string livre = nome;
     for (unsigned n = 1; nomes_.count(livre) != 0; ++n) {
         const fs::path p(nome);
-        livre = (p.parent_path() /
-                 (p.stem().string() + " (" + std::to_string(n) + ")" + p.extension().string()))
-                    .generic_string();
+        livre = (p.parent_path() / nomeNumerado(p.filename(), n)).generic_string();
     }
     nomes_.insert(livre);
     Entrada e(archive_entry_new());
@@ -103,18 +115,26 @@ void PacoteEmEscrita::acrescenta(const std::string& nome, std::string_view bytes
     archive_entry_set_perm(e.get(), 0644);
     archive_entry_set_size(e.get(), static_cast<la_int64_t>(bytes.size()));
     archive_entry_set_mtime(e.get(), ::time(nullptr), 0);
-    if (archive_write_header(escritor_, e.get()) != ARCHIVE_OK) falha(escritor_, livre);
+    // A failed header may spoil only its entry; a failed write spoils the
+    // archive, and every entry after it would fail the same way.
+    const int r = archive_write_header(escritor_, e.get());
+    if (r != ARCHIVE_OK) {
+        throw ErroGravacao(arquivo_.string(), livre + ": " + motivo(escritor_), r == ARCHIVE_FATAL);
+    }
     if (!bytes.empty() && archive_write_data(escritor_, bytes.data(), bytes.size()) !=
                               static_cast<la_ssize_t>(bytes.size())) {
-        falha(escritor_, livre);
+        throw ErroGravacao(arquivo_.string(), motivo(escritor_), true);
     }
+    return livre;
 }
 
 void PacoteEmEscrita::fecha() {
-    if (archive_write_close(escritor_) != ARCHIVE_OK) falha(escritor_, arquivo_.string());
+    if (archive_write_close(escritor_) != ARCHIVE_OK) {
+        throw ErroGravacao(arquivo_.string(), motivo(escritor_), true);
+    }
     std::error_code ec;
     fs::rename(provisorio_, arquivo_, ec);
-    if (ec) throw ErroExportacao("Falha ao gravar " + arquivo_.string());
+    if (ec) throw ErroGravacao(arquivo_.string(), ec.message(), erroQueSeRepete(ec.value()));
     fechado_ = true;
 }
 

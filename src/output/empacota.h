@@ -21,7 +21,7 @@ std::optional<FormatoPacote> formatoPelaExtensao(const std::filesystem::path& ar
 
 // One archive being written: entries go straight in, the file is written
 // beside its name and renamed over it by `fecha`; dropped unfinished, it
-// leaves nothing. Throws ErroExportacao.
+// leaves nothing. Throws ErroGravacao.
 class PacoteEmEscrita {
 public:
     PacoteEmEscrita(const std::filesystem::path& arquivo, FormatoPacote formato);
@@ -30,11 +30,15 @@ public:
     PacoteEmEscrita& operator=(const PacoteEmEscrita&) = delete;
 
     // An entry ("/"-separated); a name already in the archive gets a
-    // numbered one ("x (1).xml"), as no entry can replace another.
-    void acrescenta(const std::string& nome, std::string_view bytes);
+    // numbered one ("x (1).xml"), as no entry can replace another. Returns
+    // the name given. Errors (ErroGravacao) name the archive as the user
+    // named it.
+    std::string acrescenta(const std::string& nome, std::string_view bytes);
     void fecha();
 
 private:
+    std::string motivo(archive* a) const;
+
     std::filesystem::path arquivo_, provisorio_;
     archive* escritor_ = nullptr;
     std::set<std::string> nomes_;

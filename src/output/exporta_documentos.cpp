@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <system_error>
+#include <utility>
+
+#include "output/grava_nome_livre.h"
 
 namespace fiscora {
 namespace {
@@ -108,6 +112,9 @@ std::optional<std::int64_t> cteDaNota(Conexao& conexao, Acervo acervo, std::int6
     return inteiroDe(r.linhas.front()[0]);
 }
 
+// Thrown past the documents left when a write failed in a way that repeats.
+struct Interrupcao {};
+
 class Exportador {
 public:
     Exportador(Conexao& conexao, const ConfigExporta& config, const TiposExportacao& tipos,
@@ -140,6 +147,8 @@ public:
     }
 
     bool cte(std::int64_t id, const fs::path& alvo) {
+        // A CT-e that carries several of the notes lands in their folder once.
+        if (!ctesEscritos_.emplace(id, alvo).second) return true;
         const auto doc = leDocumento(conexao_, Acervo::CTe, id);
         if (!doc || !doc->temArquivos) return naoLocalizado(Acervo::CTe, id);
         const fs::path pasta = pastaDoDocumento(config_, alvo, Acervo::CTe, doc->dados);
@@ -158,26 +167,27 @@ private:
                    TipoArquivo tipo) {
         const std::string nome = nomeArquivo(config_.NMXML, tipo, doc.dados);
         const fs::path xml = pasta / (nome + ".xml");
-        if (doc.xml.empty() || !grava(xml, doc.xml)) {
+        if (doc.xml.empty()) {
             resultado_.falhas.push_back("Erro na exportação do XML\n" + xml.string());
             return false;
         }
+        if (!grava("Erro na exportação do XML\n", xml, doc.xml)) return false;
         if (!tipos_.pdf) return true;
         const fs::path pdf = pasta / (nome + ".pdf");
+        std::string bytes;
         try {
             if (!doc.pdf.empty()) {
-                escreve_(pdf, doc.pdf);
+                bytes = doc.pdf;
             } else if (geraPdf_) {
-                escreve_(pdf, geraPdf_(PedidoPdf{acervo, doc.dados, doc.xml, doc.cancelado}));
+                bytes = geraPdf_(PedidoPdf{acervo, doc.dados, doc.xml, doc.cancelado});
             } else {
                 throw ErroExportacao("nenhum gerador de PDF disponível");
             }
-            resultado_.arquivos.push_back(pdf);
-            return true;
         } catch (const std::exception& e) {
             resultado_.falhas.push_back("Erro na geração do PDF " + pdf.string() + ": " + e.what());
             return false;
         }
+        return grava("Erro na geração do PDF ", pdf, bytes);
     }
 
     // A cancellation or correction letter: written when the note has one.
@@ -185,19 +195,22 @@ private:
                 const std::string& bytes) {
         if (bytes.empty()) return true;
         const fs::path xml = pasta / (nomeArquivo(config_.NMXML, tipo, doc.dados) + ".xml");
-        if (grava(xml, bytes)) return true;
-        resultado_.falhas.push_back("Erro na exportação do XML\n" + xml.string());
-        return false;
+        return grava("Erro na exportação do XML\n", xml, bytes);
     }
 
-    bool grava(const fs::path& destino, const std::string& bytes) {
+    // The failure is told with the system's reason; one that would meet
+    // every later file too ends the export.
+    bool grava(const char* mensagem, const fs::path& destino, const std::string& bytes) {
         try {
-            escreve_(destino, bytes);
-        } catch (const ErroExportacao&) {
-            return false;
+            resultado_.arquivos.push_back(escreve_(destino, bytes));
+            return true;
+        } catch (const ErroGravacao& e) {
+            resultado_.falhas.push_back(mensagem + e.arquivo() + ": " + e.motivo());
+            if (e.repete()) throw Interrupcao{};
+        } catch (const ErroExportacao& e) {
+            resultado_.falhas.push_back(mensagem + destino.string() + ": " + e.what());
         }
-        resultado_.arquivos.push_back(destino);
-        return true;
+        return false;
     }
 
     Conexao& conexao_;
@@ -206,6 +219,7 @@ private:
     const GeradorPdf& geraPdf_;
     const EscritorArquivo& escreve_;
     ResultadoExportacao& resultado_;
+    std::set<std::pair<std::int64_t, fs::path>> ctesEscritos_;
 };
 
 }  // namespace
@@ -237,11 +251,14 @@ ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& con
                                       Progress* progresso) {
     std::error_code ec;
     fs::create_directories(pasta, ec);
-    if (ec || !fs::is_directory(pasta)) {
-        throw ErroExportacao("Pasta de exportação indisponível: " + pasta.string());
+    if (!ec && !fs::is_directory(pasta, ec) && !ec)
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+        throw ErroExportacao("Pasta de exportação indisponível: " + pasta.string() + ": " +
+                             ec.message());
     }
     return exportaDocumentosPara(conexao, config, acervo, ids, pasta, tipos, geraPdf,
-                                 gravaSubstituindo, progresso);
+                                 gravaComNomeLivre, progresso);
 }
 
 ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta& config,
@@ -255,10 +272,19 @@ ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta&
     // One transaction for all the reading: a statement outside one commits
     // on its own, and a commit costs a forced write of the engine's pages.
     emTransacao(conexao, [&] {
-        for (const std::int64_t id : ids) {
-            const bool ok = acervo == Acervo::CTe ? exportador.cte(id, base)
-                                                  : exportador.nota(acervo, id, base);
-            if (ok) resultado.exportados.push_back(id);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            bool ok = false;
+            try {
+                ok = acervo == Acervo::CTe ? exportador.cte(ids[i], base)
+                                           : exportador.nota(acervo, ids[i], base);
+            } catch (const Interrupcao&) {
+                resultado.interrompida = true;
+                resultado.falhas.push_back(
+                    "Exportação interrompida: " + std::to_string(ids.size() - i - 1) +
+                    " documento(s) seguinte(s) não exportado(s).");
+                break;
+            }
+            if (ok) resultado.exportados.push_back(ids[i]);
             if (progresso) progresso->Avancar();
         }
     });

@@ -1,31 +1,26 @@
 #pragma once
 // Writing the stored files of chosen documents out of the database into a
 // folder: the NF-e or CT-e XML, the cancellation and the correction letter,
-// and the DANFE or DACTE, each named and filed by nomes_exportacao.h. Files
-// are written beside their final name and renamed over it, so that a
-// reader never sees half a file and a link in the folder is replaced, never
-// followed.
+// and the DANFE or DACTE, each named and filed by nomes_exportacao.h. No
+// file takes the place of another (grava_nome_livre.h), and a write that
+// fails for a reason every later file would meet too (a full or read-only
+// disk, no permission) ends the export there, said once with its reason.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/configuracao.h"
 #include "core/progresso.h"
 #include "db/acervo.h"
 #include "db/conexao.h"
+#include "output/erro_exportacao.h"
 #include "output/nomes_exportacao.h"
 
 namespace fiscora {
-
-// An export that could not run at all (no folder, no archive).
-class ErroExportacao : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct TiposExportacao {
     bool nfe = false;
@@ -51,13 +46,17 @@ struct ResultadoExportacao {
     std::vector<std::int64_t> exportados;         // documents whose every chosen file was written
     std::vector<std::filesystem::path> arquivos;  // every file written, in order
     std::vector<std::string> falhas;              // one message per document or file that failed
+    bool interrompida = false;  // stopped at an error that would repeat; told in `falhas`
 };
 
 // Exports the documents `ids` of `acervo`, in that order, into `pasta`
 // (created when missing; sub-folders by the layout). The CT-e store writes
 // CT-e files only, whatever kinds are asked. A document without its files
-// row, or a file that was not written, is told in `falhas` and the export
-// goes on with the next. `progresso` (optional) gets one step per document.
+// row, or a file that was not written, is told in `falhas` with the
+// system's reason and the export goes on with the next, unless the error
+// would repeat: then it stops, keeping what it wrote. `progresso`
+// (optional) gets one step per document. Throws ErroExportacao when the
+// folder cannot be made.
 ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& config, Acervo acervo,
                                       const std::vector<std::int64_t>& ids,
                                       const std::filesystem::path& pasta,
@@ -65,9 +64,10 @@ ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& con
                                       Progress* progresso = nullptr);
 
 // Where exported files go: given each file's path (below the base the
-// export was given) and bytes; throws ErroExportacao when it cannot write.
-using EscritorArquivo =
-    std::function<void(const std::filesystem::path& arquivo, std::string_view bytes)>;
+// export was given) and bytes, returns where it went (a taken name gets a
+// free one); throws ErroGravacao when it cannot write.
+using EscritorArquivo = std::function<std::filesystem::path(const std::filesystem::path& arquivo,
+                                                            std::string_view bytes)>;
 
 // The same export into any destination: paths are `base` / layout / name.
 ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta& config,
@@ -82,7 +82,8 @@ ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta&
 void marcaExportados(Conexao& conexao, Acervo acervo, const std::vector<std::int64_t>& ids);
 
 // Writes `bytes` to `destino` through a file beside it, replacing whatever
-// had the name (a link included, never followed). Throws ErroExportacao.
+// had the name (a link included, never followed): for a file the user named
+// in a save dialog. Throws ErroExportacao.
 void gravaSubstituindo(const std::filesystem::path& destino, std::string_view bytes);
 
 }  // namespace fiscora

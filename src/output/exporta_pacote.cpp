@@ -1,6 +1,7 @@
 #include "output/exporta_pacote.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 namespace fiscora {
@@ -20,22 +21,38 @@ ResultadoExportacao exportaEmPacote(Conexao& conexao, const Configuracao& config
         throw ErroExportacao("Formato de arquivo não suportado (use .zip ou .7z): " +
                              arquivo.filename().string());
     }
-    PacoteEmEscrita pacote(arquivo, *formato);
-    ResultadoExportacao resultado = exportaDocumentosPara(
-        conexao, config.Exporta, acervo, ids, fs::path(), tipos, geraPdf,
-        [&pacote](const fs::path& nome, std::string_view bytes) {
-            pacote.acrescenta(nome.generic_string(), bytes);
-        },
-        progresso);
-    if (progresso) progresso->Exibir(1, "Gerando arquivo compactado...");
+    // The archive is one file: what breaks it ends the export, and no
+    // archive is left.
+    auto falhou = [&arquivo](const ErroGravacao& e) {
+        return ErroExportacao("Falha ao gravar o arquivo compactado " + arquivo.string() + ": " +
+                              e.motivo());
+    };
     try {
+        PacoteEmEscrita pacote(arquivo, *formato);
+        std::optional<ErroGravacao> quebrado;
+        ResultadoExportacao resultado = exportaDocumentosPara(
+            conexao, config.Exporta, acervo, ids, fs::path(), tipos, geraPdf,
+            [&](const fs::path& nome, std::string_view bytes) -> fs::path {
+                try {
+                    return pacote.acrescenta(nome.generic_string(), bytes);
+                } catch (const ErroGravacao& e) {
+                    if (e.repete()) quebrado = e;
+                    throw;
+                }
+            },
+            progresso);
+        if (quebrado) throw falhou(*quebrado);
+        if (progresso) progresso->Exibir(1, "Gerando arquivo compactado...");
         pacote.fecha();
+        if (progresso) progresso->Ocultar();
+        return resultado;
+    } catch (const ErroGravacao& e) {
+        if (progresso) progresso->Ocultar();
+        throw falhou(e);
     } catch (...) {
         if (progresso) progresso->Ocultar();
         throw;
     }
-    if (progresso) progresso->Ocultar();
-    return resultado;
 }
 
 AnexosEmail exportaParaEmail(Conexao& conexao, const Configuracao& config, Acervo acervo,

@@ -15,8 +15,9 @@ namespace fiscora {
 std::filesystem::path pastaEmail(const Configuracao& config);
 
 // Exports the documents into `arquivo` (zip or 7z by its extension).
-// Throws ErroExportacao for a name of another format or a failed packing;
-// then no archive is left. The result names the entries.
+// Throws ErroExportacao for a name of another format or a failed packing
+// (naming `arquivo` and the system's reason); then no archive is left. The
+// result names the entries.
 ResultadoExportacao exportaEmPacote(Conexao& conexao, const Configuracao& config, Acervo acervo,
                                     const std::vector<std::int64_t>& ids,
                                     const std::filesystem::path& arquivo,

@@ -4,9 +4,12 @@
 
 #include "output/exporta_documentos.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -179,7 +182,7 @@ TEST_F(ExportaDocumentos, acervoDeCteEscreveSoOsCteQualquerQueSejaAEscolha) {
                                                              "135240000012345_v4.00-procCTe.pdf"}));
 }
 
-TEST_F(ExportaDocumentos, ligacaoSimbolicaNoLugarDoArquivoESubstituidaNaoSeguida) {
+TEST_F(ExportaDocumentos, ligacaoSimbolicaNoLugarDoArquivoNaoESeguidaNemSubstituida) {
     teste::gravaDocumento(conexao(), Acervo::Entrada, DocumentoTeste{});
     fs::create_directories(alvo());
     const fs::path vitima = pasta / "vitima.txt";
@@ -187,8 +190,86 @@ TEST_F(ExportaDocumentos, ligacaoSimbolicaNoLugarDoArquivoESubstituidaNaoSeguida
     fs::create_symlink(vitima, alvo() / "135240000012345_v4.00-procNFe.xml");
     exporta(Acervo::Entrada, {1}, {.nfe = true});
     EXPECT_EQ(conteudo(vitima), "intacto");
-    EXPECT_FALSE(fs::is_symlink(alvo() / "135240000012345_v4.00-procNFe.xml"));
-    EXPECT_EQ(conteudo(alvo() / "135240000012345_v4.00-procNFe.xml"), "<nfeProc/>");
+    EXPECT_TRUE(fs::is_symlink(alvo() / "135240000012345_v4.00-procNFe.xml"));
+    EXPECT_EQ(conteudo(alvo() / "135240000012345_v4.00-procNFe (1).xml"), "<nfeProc/>");
+}
+
+TEST_F(ExportaDocumentos, naPastaONomeRepetidoGanhaNumeroENenhumArquivoQueJaEstavaESubstituido) {
+    config.Exporta.NMXML = 5;  // number and party: two series of one issuer collide
+    for (const std::int64_t id : {1, 2}) {
+        DocumentoTeste d;
+        d.id = id;
+        d.xml = "<nota" + std::to_string(id) + "/>";
+        teste::gravaDocumento(conexao(), Acervo::Entrada, d);
+    }
+    pasta.escreve("exportados/1234-FORNECEDORLTDA.xml", "<do usuario/>");
+    const auto r = exporta(Acervo::Entrada, {1, 2}, {.nfe = true});
+    EXPECT_EQ(r.exportados, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(r.arquivos, (std::vector<fs::path>{alvo() / "1234-FORNECEDORLTDA (1).xml",
+                                                 alvo() / "1234-FORNECEDORLTDA (2).xml"}));
+    EXPECT_EQ(conteudo(alvo() / "1234-FORNECEDORLTDA.xml"), "<do usuario/>");
+    EXPECT_EQ(conteudo(alvo() / "1234-FORNECEDORLTDA (1).xml"), "<nota1/>");
+    EXPECT_EQ(conteudo(alvo() / "1234-FORNECEDORLTDA (2).xml"), "<nota2/>");
+    EXPECT_EQ(arquivosAbaixo(alvo()).size(), 3u);  // and no temporary file left behind
+}
+
+// sysfs creates no file for anybody, root included (EACCES, or EROFS where
+// it is mounted read-only): a real target that refuses every file, as a
+// read-only or full disk does. Documents of 2025 are filed there.
+TEST_F(ExportaDocumentos, umaPastaQueRecusaArquivosParaAExportacaoDizendoOMotivoUmaVez) {
+    const fs::path recusa = "/sys/kernel";
+    if (!fs::is_directory(recusa)) GTEST_SKIP() << "no sysfs at /sys/kernel";
+    config.Exporta.EXPESTRU = true;
+    config.Exporta.DirExpEstru = "ano";
+    const int anos[] = {2024, 2025, 2025, 2024};
+    for (std::int64_t id = 1; id <= 4; ++id) {
+        DocumentoTeste d;
+        d.id = id;
+        d.protocolo = std::to_string(id * 111);
+        d.emissao = DataHora{anos[id - 1], 3, 15};
+        teste::gravaDocumento(conexao(), Acervo::Entrada, d);
+    }
+    fs::create_directories(alvo());
+    fs::create_directory_symlink(recusa, alvo() / "2025");
+
+    const auto r = exporta(Acervo::Entrada, {1, 2, 3, 4}, {.nfe = true});
+
+    EXPECT_TRUE(r.interrompida);
+    EXPECT_EQ(r.exportados, (std::vector<std::int64_t>{1}));
+    ASSERT_EQ(r.falhas.size(), 2u);
+    const std::string inicio =
+        "Erro na exportação do XML\n" + (alvo() / "2025/222_v4.00-procNFe.xml").string() + ": ";
+    EXPECT_THAT(r.falhas[0],
+                ::testing::AnyOf(inicio + std::strerror(EACCES), inicio + std::strerror(EROFS)));
+    EXPECT_EQ(r.falhas[1], "Exportação interrompida: 2 documento(s) seguinte(s) não exportado(s).");
+    EXPECT_EQ(arquivosAbaixo(alvo()), (std::set<std::string>{"2024/111_v4.00-procNFe.xml"}));
+}
+
+TEST_F(ExportaDocumentos, destinoImpossivelEDitoComONomeDadoPeloUsuarioEOMotivo) {
+    teste::gravaDocumento(conexao(), Acervo::Entrada, DocumentoTeste{});
+    pasta.escreve("comum.txt", "um arquivo, não uma pasta");
+    const fs::path pastaImpossivel = pasta / "comum.txt" / "exportados";
+    const fs::path pacoteImpossivel = pasta / "comum.txt" / "Fiscora.zip";
+    const std::string motivo = std::strerror(ENOTDIR);
+    try {
+        exportaDocumentos(conexao(), config.Exporta, Acervo::Entrada, {1}, pastaImpossivel,
+                          {.nfe = true}, {});
+        ADD_FAILURE() << "exported into a folder under a file";
+    } catch (const ErroExportacao& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Pasta de exportação indisponível: " + pastaImpossivel.string() + ": " + motivo);
+    }
+    try {
+        exportaEmPacote(conexao(), config, Acervo::Entrada, {1}, pacoteImpossivel, {.nfe = true},
+                        {});
+        ADD_FAILURE() << "packed into an archive under a file";
+    } catch (const ErroExportacao& e) {
+        const std::string texto = e.what();
+        EXPECT_THAT(texto, ::testing::StartsWith("Falha ao gravar o arquivo compactado " +
+                                                 pacoteImpossivel.string() + ": "));
+        EXPECT_THAT(texto, ::testing::HasSubstr(motivo));
+        EXPECT_THAT(texto, ::testing::Not(::testing::HasSubstr("parcial")));
+    }
 }
 
 TEST_F(ExportaDocumentos, marcaTodasAsLinhasDeUmaVezENenhumaQuandoUmaFalha) {
