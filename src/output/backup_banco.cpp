@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
+#include <system_error>
 
 #include "db/conexao.h"
 #include "db/motor_embutido.h"
@@ -65,6 +68,51 @@ private:
     std::filesystem::path caminho_;
 };
 
+// The backup holds every document of the company, so it is no more open
+// than the database itself: the embedded file's owner and group bits (0600
+// or 0660) and its group; owner-only when the file is the server's.
+struct PermissoesBackup {
+    mode_t modo = S_IRUSR | S_IWUSR;
+    std::optional<gid_t> grupo;
+};
+
+PermissoesBackup permissoesDoBanco(const ParametrosConexao& p) {
+    PermissoesBackup r;
+    struct stat banco {};
+    if (p.tipo == TipoBanco::Firebird && p.host.empty() && ::stat(p.banco.c_str(), &banco) == 0) {
+        r.modo = (banco.st_mode & (S_IRWXU | S_IRGRP | S_IWGRP)) | S_IRUSR | S_IWUSR;
+        r.grupo = banco.st_gid;
+    }
+    return r;
+}
+
+void aplicaPermissoes(int fd, const PermissoesBackup& permissoes) {
+    if (permissoes.grupo) (void)::fchown(fd, static_cast<uid_t>(-1), *permissoes.grupo);
+    (void)::fchmod(fd, permissoes.modo);
+}
+
+// The tool writes into a file that already has the backup's permissions
+// (gbak and exp write into an existing file as they find it), so that the
+// data is never readable by others, not even while it is being written.
+void criaComPermissoes(const std::filesystem::path& arquivo, const PermissoesBackup& permissoes) {
+    const int fd =
+        ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        throw ErroBackup("não foi possível criar " + arquivo.string() + ": " +
+                         std::error_code(errno, std::generic_category()).message());
+    }
+    aplicaPermissoes(fd, permissoes);
+    ::close(fd);
+}
+
+// And again afterwards, for a tool that made a file of its own.
+void corrigePermissoes(const std::filesystem::path& arquivo, const PermissoesBackup& permissoes) {
+    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    aplicaPermissoes(fd, permissoes);
+    ::close(fd);
+}
+
 ResultadoBackup falha(Prompt& prompt, Journal& journal, const std::filesystem::path& provisorio,
                       std::string motivo) {
     std::error_code erro;
@@ -101,6 +149,9 @@ ResultadoBackup executaBackup(const ParametrosConexao& p, const std::filesystem:
         }
         std::error_code erro;
         std::filesystem::remove(provisorio, erro);  // a stale one of a run that died
+        const PermissoesBackup permissoes = permissoesDoBanco(p);
+        // SQL Server writes the file on its own machine.
+        if (p.tipo != TipoBanco::SqlServer) criaComPermissoes(provisorio, permissoes);
         if (p.tipo == TipoBanco::Firebird) usaMotorDaInstalacao();
 
         // Counted before the tool starts: the backup is the database as it
@@ -144,6 +195,7 @@ ResultadoBackup executaBackup(const ParametrosConexao& p, const std::filesystem:
             return falha(prompt, journal, provisorio,
                          std::string(nome) + " não gravou o arquivo de backup");
         }
+        corrigePermissoes(provisorio, permissoes);
         if (origem) {
             const ResultadoVerificacao v =
                 verificaBackupFirebird(p, *ferramenta, provisorio, *origem, journal);

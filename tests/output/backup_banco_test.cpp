@@ -70,6 +70,28 @@ TEST(BackupBanco, AVerifiedBackupOfTheEmbeddedFileReplacesThePreviousOne) {
     EXPECT_THAT(journal.textos(), Contains(HasSubstr("NOTAS")));
 }
 
+TEST(BackupBanco, TheBackupIsNoMoreOpenThanTheDatabaseFile) {
+    // A tool on its own gives new files the umask's 0644: every user of the
+    // machine could read every document of the company.
+    const mode_t umaskAntes = ::umask(022);
+    for (const mode_t modoBanco : {mode_t{0600}, mode_t{0660}}) {
+        BancoTeste banco;
+        ASSERT_EQ(::chmod(banco.caminho().c_str(), modoBanco), 0);
+        PastaTemporaria destino;
+        JournalGravado journal;
+        PromptGravado prompt;
+        const auto arquivo = destino / "fiscora_20261214.bkp";
+        ASSERT_TRUE(executaBackup(banco.parametros(), arquivo, {}, journal, prompt).ok);
+        struct stat bancoStat {
+        }, backup{};
+        ASSERT_EQ(::stat(banco.caminho().c_str(), &bancoStat), 0);
+        ASSERT_EQ(::stat(arquivo.c_str(), &backup), 0);
+        EXPECT_EQ(backup.st_mode & 07777, modoBanco) << std::oct << modoBanco;
+        EXPECT_EQ(backup.st_gid, bancoStat.st_gid);
+    }
+    ::umask(umaskAntes);
+}
+
 TEST(BackupBanco, AFailedRunIsAFailureAndKeepsThePreviousBackup) {
     PastaTemporaria pasta;
     const auto arquivo = pasta.escreve("fiscora_20261213.bkp", "backup anterior");
