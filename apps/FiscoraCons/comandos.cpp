@@ -94,7 +94,8 @@ const std::vector<Comando>& comandos() {
          "configurações pedem e o processamento dos XML baixados), a verificação de\n"
          "cancelamentos (DiasCanc) e a integração com o ERP (tabela SNFETNMQLV). Uma\n"
          "empresa que ainda deve esperar a hora do SEFAZ é pulada, com registro no log.\n"
-         "Termina com 0 somente quando todas as etapas fizeram seu trabalho.",
+         "Ctrl+C ou SIGTERM interrompe no próximo arquivo, lote ou pedido. Termina com 0\n"
+         "somente quando todas as etapas fizeram seu trabalho (interrompido: 1).",
          comandoCiclo},
         {"danfe", "--xml ARQUIVO --saida ARQUIVO.pdf | CHAVE... --pasta PASTA",
          "grava o DANFE (PDF) de um arquivo de NF-e ou de notas guardadas",

@@ -36,7 +36,8 @@ void registraFalha(ContextoCiclo& c, const std::string& texto) {
 
 }  // namespace
 
-ContagemOferta arquivaDownloads(ContextoCiclo& c) {
+ContagemOferta arquivaDownloads(ContextoCiclo& c, bool* interrompido) {
+    if (interrompido != nullptr) *interrompido = false;
     ContagemOferta contagem;
     const fs::path pasta = pastaDownloads(c.ambiente.config, c.pastaPrograma);
     std::error_code ec;
@@ -53,7 +54,8 @@ ContagemOferta arquivaDownloads(ContextoCiclo& c) {
     };
     ProcessamentoPasta run(ambiente, c.journal, ofertaPadrao(ambiente, c.consultaSefaz), c.parar,
                            eventos);
-    run.processaPasta(pasta.string(), true, false);
+    const bool completo = run.processaPasta(pasta.string(), true, false);
+    if (interrompido != nullptr) *interrompido = !completo;
     return contagem;
 }
 
@@ -77,8 +79,13 @@ ResultadoDistribuicaoEmpresa distribuicaoEmpresa(ContextoCiclo& c, std::string_v
             r.falhas.push_back(texto);
         }
     }
-    r.arquivamento = arquivaDownloads(c);
-    if (opcoes.automatico) {
+    bool arquivamentoInterrompido = false;
+    r.arquivamento = arquivaDownloads(c, &arquivamentoInterrompido);
+    r.interrompida = r.consulta.interrompida || arquivamentoInterrompido;
+    // The folder run cleared the flag; unattended, the stop still holds for
+    // what follows.
+    if (arquivamentoInterrompido && opcoes.automatico) c.parar.store(true);
+    if (opcoes.automatico && !c.parar.load()) {
         try {
             passeCiencia(m, cnpj, diaLocal(c.agora()));
         } catch (const std::exception& e) {
@@ -143,7 +150,12 @@ ResultadoCiclo executaCiclo(ContextoCiclo& c) {
         };
         ProcessamentoPasta run(c.ambiente, c.journal, ofertaPadrao(c.ambiente, c.consultaSefaz),
                                c.parar, eventos);
-        if (!run.processaTodas(true)) falha("Processamento das pastas interrompido.");
+        // The folder run ends only early when stopped, and clears the flag
+        // as it ends: it is set again so that the later steps stop too.
+        if (!run.processaTodas(true)) {
+            falha("Processamento das pastas interrompido.");
+            c.parar.store(true);
+        }
         if (contagem.falhas > 0) {
             falha("Processamento das pastas: " + std::to_string(contagem.falhas) +
                   " arquivo(s) com erro.");
@@ -152,14 +164,13 @@ ResultadoCiclo executaCiclo(ContextoCiclo& c) {
     }
 
     // 2. Files a killed run left in the download folder go in first.
-    soma(arquivaDownloads(c));
+    bool downloadsInterrompidos = false;
+    soma(arquivaDownloads(c, &downloadsInterrompidos));
+    if (downloadsInterrompidos) c.parar.store(true);
 
     // 3. Every own company with a certificate to speak with.
     for (const TCerts& empresa : c.certificados.certificados()) {
-        if (c.parar.load()) {
-            falha("Ciclo interrompido.");
-            break;
-        }
+        if (c.parar.load()) break;
         if (!c.certificados.selecionaCertificado(empresa.CNPJ) ||
             c.certificados.aplicado().vazio()) {
             continue;
@@ -180,6 +191,10 @@ ResultadoCiclo executaCiclo(ContextoCiclo& c) {
                 informa(c, "  " + std::to_string(e.consulta.processados) + " documento(s), NSU " +
                                e.consulta.nsu + ".");
             }
+            if (e.interrompida) {
+                falha(empresa.CNPJ + ": consulta interrompida no NSU " + e.consulta.nsu + ".");
+                c.parar.store(true);
+            }
             for (const std::string& f : e.falhas) falha(empresa.CNPJ + ": " + f);
             if (e.arquivamento.falhas > 0) {
                 falha(empresa.CNPJ + ": " + std::to_string(e.arquivamento.falhas) +
@@ -194,7 +209,7 @@ ResultadoCiclo executaCiclo(ContextoCiclo& c) {
     }
 
     // 4. The cancellation check.
-    if (c.ambiente.config.Processamento.DiasCanc > 0) {
+    if (c.ambiente.config.Processamento.DiasCanc > 0 && !c.parar.load()) {
         informa(c, "Verificando cancelamentos.");
         try {
             verificaCancelamentos(c.ambiente, c.consultaSefaz);
@@ -208,6 +223,10 @@ ResultadoCiclo executaCiclo(ContextoCiclo& c) {
     const std::size_t falhasAntes = r.falhas.size();
     r.integracao = etapaIntegracao(m, c.integracao, c.informa, r.falhas);
     if (r.falhas.size() > falhasAntes) r.ok = false;
+    // Every step stops at its next file, batch or request once asked to, so
+    // a stop seen at the end means some step, or all that came after it,
+    // did not do its work (SIGTERM from a timer's stop, Ctrl+C).
+    if (c.parar.load()) falha("Ciclo interrompido.");
     return r;
 }
 

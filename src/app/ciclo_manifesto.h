@@ -46,6 +46,7 @@ struct ResultadoDistribuicaoEmpresa {
     ResultadoDestinadas consulta;
     ContagemOferta arquivamento;  // the download folder's files
     std::vector<std::string> falhas;
+    bool interrompida = false;  // the stop flag cut the query or the filing short
 };
 
 // One company's query (interactive or unattended as `opcoes` says) and the
@@ -55,7 +56,9 @@ ResultadoDistribuicaoEmpresa distribuicaoEmpresa(ContextoCiclo& contexto, std::s
 
 // The folder run of the download folder alone (DelArq on): what the query
 // left there, also after a run that was killed before filing it.
-ContagemOferta arquivaDownloads(ContextoCiclo& contexto);
+// `interrompido`, when given, tells whether the stop flag cut it short (the
+// folder run clears the flag as it ends).
+ContagemOferta arquivaDownloads(ContextoCiclo& contexto, bool* interrompido = nullptr);
 
 struct ResultadoCiclo {
     bool ok = true;  // every step did its work
@@ -76,7 +79,9 @@ ResultadoIntegracao etapaIntegracao(ContextoManifestacao& contexto,
                                     std::vector<std::string>& falhas);
 
 // One unattended cycle. Each step's failure is recorded (and logged by the
-// step) and the cycle goes on with the next.
+// step) and the cycle goes on with the next. Once the stop flag is set the
+// steps stop at their next item and the cycle is not ok ("Ciclo
+// interrompido."); the flag is left set.
 ResultadoCiclo executaCiclo(ContextoCiclo& contexto);
 
 }  // namespace fiscora

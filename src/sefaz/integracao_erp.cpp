@@ -4,9 +4,51 @@
 
 #include "db/existencia.h"
 #include "db/registro_eventos.h"
+#include "fiscal/chave_acesso.h"
+#include "intake/notas_destinadas.h"
+#include "sefaz/erro_soap.h"
+#include "sefaz/evento_manifestacao.h"
 
 namespace fiscora {
 namespace {
+
+constexpr std::size_t kTamanhoMotivo = 255;
+
+constexpr TipoManifestacao kTipos[] = {TipoManifestacao::Confirmacao, TipoManifestacao::Ciencia,
+                                       TipoManifestacao::Desconhecimento,
+                                       TipoManifestacao::NaoRealizada};
+
+// Why the request cannot become an event, in the words of the event's own
+// checks; nothing when it can. Only the request's fields are judged: what
+// depends on the installation (certificate, addresses) fails at the send
+// and leaves the request pending.
+std::optional<std::string> motivoRecusa(const PedidoIntegracao& p) {
+    const std::string_view tpEvento = tipoEventoDoCodigo(p.evento);
+    if (tpEvento.empty()) {
+        return "Código de evento " + std::to_string(p.evento) +
+               " desconhecido (1 confirmação, 2 desconhecimento, 3 operação não realizada, "
+               "4 ciência).";
+    }
+    if (!chaveAcessoValida(p.chave)) {
+        return "Chave de acesso inválida: \"" + p.chave.substr(0, 60) + "\".";
+    }
+    DadosManifestacao dados;
+    for (const TipoManifestacao tipo : kTipos) {
+        if (codigoManifestacao(tipo) == tpEvento) dados.tipo = tipo;
+    }
+    dados.cnpjCpf = p.cnpj;
+    dados.chNFe = p.chave;
+    dados.dhEvento = formataDhEvento(
+        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()),
+        std::chrono::minutes{0});
+    dados.xJust = p.justificativa;
+    try {
+        (void)montaEventoManifestacao(dados);
+    } catch (const ErroSoap& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
 
 std::optional<std::int64_t> numero(std::string_view texto) {
     std::int64_t n = 0;
@@ -41,20 +83,33 @@ ResultadoIntegracao processaFilaIntegracao(ContextoManifestacao& c,
     }
     r.pendentes = static_cast<int>(pedidos.size());
     if (acompanhamento != nullptr) acompanhamento->iniciaFila(pedidos);
+    auto responde = [&](const PedidoIntegracao& pedido, std::int64_t cStat,
+                        const std::string& motivo) {
+        emTransacao(conexao, [&] {
+            conexao.executa(
+                "UPDATE snfetnmqlv SET cd_cstat = :cstat, ds_motivo = :motivo "
+                "WHERE id_nota = :id",
+                {{"cstat", cStat}, {"motivo", motivo}, {"id", pedido.id}});
+        });
+    };
     for (std::size_t i = 0; i < pedidos.size(); ++i) {
+        if (c.parar != nullptr && c.parar->load()) break;
         const PedidoIntegracao& pedido = pedidos[i];
         try {
+            if (const auto recusa = motivoRecusa(pedido)) {
+                const std::string motivo = recusa->substr(0, kTamanhoMotivo);
+                responde(pedido, kRecusaLocal, motivo);
+                ++r.respondidos;
+                ++r.recusados;
+                if (acompanhamento != nullptr) acompanhamento->concluiPedido(i, kRecusaLocal, motivo);
+                continue;
+            }
             const ResultadoManifestacao m =
                 manifestaChave(c, pedido.cnpj, pedido.chave, pedido.evento, pedido.justificativa);
             const auto cStat = numero(m.cStat);
             if (!cStat) throw std::runtime_error("o SEFAZ não devolveu o resultado do evento.");
-            const std::string motivo = m.xMotivo.substr(0, 255);
-            emTransacao(conexao, [&] {
-                conexao.executa(
-                    "UPDATE snfetnmqlv SET cd_cstat = :cstat, ds_motivo = :motivo "
-                    "WHERE id_nota = :id",
-                    {{"cstat", *cStat}, {"motivo", motivo}, {"id", pedido.id}});
-            });
+            const std::string motivo = m.xMotivo.substr(0, kTamanhoMotivo);
+            responde(pedido, *cStat, motivo);
             ++r.respondidos;
             if (acompanhamento != nullptr) {
                 acompanhamento->concluiPedido(i, static_cast<int>(*cStat), motivo);

@@ -168,6 +168,28 @@ TEST_F(FiscoraConsManifesto, ACycleKilledMidwayAndRunAgainFilesEveryDocumentExac
     EXPECT_EQ(pasta.le("nsu/11222333000181.nsu").substr(0, 16), "000000000000300\n");
 }
 
+// A timer's stop (SIGTERM) while SEFAZ is answering: the batch that came
+// is kept, the rest of the distribution is not done, and the exit says so.
+TEST_F(FiscoraConsManifesto, ACycleStoppedBySigtermInTheMiddleOfTheDistributionEndsWithFailure) {
+    acrescentaNotas(6);
+    servidor.loteMaximo(2);
+    servidor.retemDistribuicao();
+
+    const pid_t pid = inicia({"ciclo"});
+    if (!servidor.esperaDistribuicaoRetida()) {
+        ::kill(pid, SIGKILL);
+        FAIL() << "a consulta não chegou ao servidor" << espera(pid).err;
+    }
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    servidor.liberaDistribuicao();
+    const Saida s = espera(pid);
+
+    EXPECT_EQ(s.status, 1) << s.out << s.err;
+    EXPECT_THAT(s.err, HasSubstr("Ciclo interrompido."));
+    EXPECT_EQ(servidor.consultasDistribuicao(kEmpresaDestinada), 1);
+    EXPECT_EQ(pasta.le("nsu/11222333000181.nsu").substr(0, 16), "000000000000002\n");
+}
+
 TEST_F(FiscoraConsManifesto, TheHourAfterAnAnswerWithNothingMoreHoldsAcrossRuns) {
     acrescentaNotas(3);
     const Saida primeira = cons({"distribuicao", "--cnpj", kEmpresaDestinada});

@@ -306,5 +306,61 @@ TEST_F(ManifestacaoEntradas, EveryPendingERPRequestIsAnsweredInOneRunAndTheRegis
     esperaPedidosValidos();
 }
 
+// A request that can never become an event is answered without asking
+// SEFAZ: left at 999 it would be tried, and fail, at every run.
+TEST_F(ManifestacaoEntradas, AnERPRequestThatCannotBeSentIsAnsweredWithALocalRefusalAndItsReason) {
+    const std::string chave = notaEntrada().second;
+    std::string digitoErrado = chave;
+    digitoErrado.back() = digitoErrado.back() == '0' ? '1' : '0';
+    struct Caso {
+        std::string chave;
+        std::int64_t evento;
+        const char* justificativa;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {chave, kNaoRealizada, "", "exige justificativa"},
+        {chave, kNaoRealizada, "curta", "de 15 a 255 caracteres"},
+        {chave, 7, "", "Código de evento 7 desconhecido"},
+        {digitoErrado, kCiencia, "", "Chave de acesso inválida"},
+        {"3526", kCiencia, "", "Chave de acesso inválida"},
+    };
+    std::int64_t id = 0;
+    for (const Caso& caso : casos) {
+        conexao().executa(
+            "INSERT INTO snfetnmqlv (id_nota, nr_chave, nr_cnpje, tp_evento, cd_orgao, ds_just, "
+            "cd_cstat) VALUES (:id, :chave, :cnpj, :evento, 91, :just, 999)",
+            {{"id", ++id},
+             {"chave", caso.chave},
+             {"cnpj", std::string(kEmpresaDestinada)},
+             {"evento", caso.evento},
+             {"just", std::string(caso.justificativa)}});
+    }
+    // A good request among them still goes.
+    conexao().executa(
+        "INSERT INTO snfetnmqlv (id_nota, nr_chave, nr_cnpje, tp_evento, cd_orgao, cd_cstat) "
+        "VALUES (99, :chave, :cnpj, 4, 91, 999)",
+        {{"chave", chave}, {"cnpj", std::string(kEmpresaDestinada)}});
+    ContextoManifestacao c = contexto();
+
+    const ResultadoIntegracao r = processaFilaIntegracao(c);
+    EXPECT_EQ(r.pendentes, 6);
+    EXPECT_EQ(r.respondidos, 6);
+    EXPECT_EQ(r.recusados, 5);
+    EXPECT_EQ(r.falhas, 0);
+    ASSERT_EQ(servidor.pedidos().size(), 1U);
+    esperaPedidosValidos();
+
+    const Resultado resta =
+        conexao().consulta("SELECT id_nota, cd_cstat, ds_motivo FROM snfetnmqlv ORDER BY id_nota");
+    ASSERT_EQ(resta.linhas.size(), std::size(casos));
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        EXPECT_EQ(inteiroDe(resta.linhas[i][1]), kRecusaLocal) << casos[i].motivo;
+        EXPECT_THAT(bytesDe(resta.linhas[i][2]), HasSubstr(casos[i].motivo));
+    }
+    EXPECT_EQ(processaFilaIntegracao(c).pendentes, 0);
+    EXPECT_EQ(servidor.pedidos().size(), 1U);
+}
+
 }  // namespace
 }  // namespace fiscora

@@ -409,6 +409,25 @@ void ServidorSefazTeste::atrasoDistribuicao(std::chrono::milliseconds atraso) {
     atraso_ = atraso;
 }
 
+void ServidorSefazTeste::retemDistribuicao() {
+    const std::lock_guard trava(mutex_);
+    retendo_ = true;
+}
+
+void ServidorSefazTeste::liberaDistribuicao() {
+    {
+        const std::lock_guard trava(mutex_);
+        retendo_ = false;
+    }
+    parou_.notify_all();
+}
+
+bool ServidorSefazTeste::esperaDistribuicaoRetida(std::chrono::seconds limite) {
+    std::unique_lock trava(mutex_);
+    return parou_.wait_for(trava, limite, [this] { return retidas_ > 0 || parando_; }) &&
+           retidas_ > 0;
+}
+
 std::chrono::sys_seconds ServidorSefazTeste::agora() const {
     const std::lock_guard trava(mutex_);
     return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) +
@@ -623,7 +642,12 @@ std::string ServidorSefazTeste::responde(const std::string& caminho, PedidoReceb
             std::unique_lock trava(mutex_);
             parou_.wait_for(trava, atraso, [this] { return parando_; });
         }
-        const std::lock_guard trava(mutex_);
+        std::unique_lock trava(mutex_);
+        if (retendo_) {
+            ++retidas_;
+            parou_.notify_all();
+            parou_.wait(trava, [this] { return !retendo_ || parando_; });
+        }
         resposta = distribuicao_.empty() ? respondeDistribuicao(mensagem) : distribuicao_;
     } else if (pedido.schemaVerificado && !pedido.schemaValido) {
         resposta = retConsSit215(mensagem);

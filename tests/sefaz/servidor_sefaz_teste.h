@@ -132,6 +132,13 @@ public:
     // Each distribution answer waits this long first (lets a test stop a
     // program in the middle of a run).
     void atrasoDistribuicao(std::chrono::milliseconds atraso);
+    // From now on each distribution answer is held until liberaDistribuicao
+    // (or the server stops): a test acts while the program is known to be
+    // waiting for it. esperaDistribuicaoRetida returns once an answer is
+    // held, false after `limite` without one.
+    void retemDistribuicao();
+    void liberaDistribuicao();
+    bool esperaDistribuicaoRetida(std::chrono::seconds limite = std::chrono::seconds(120));
     // The server's clock: the system's plus what the test moved it.
     std::chrono::sys_seconds agora() const;
     void avancaRelogio(std::chrono::seconds quanto);
@@ -181,6 +188,8 @@ private:
     std::map<std::string, SequenciaEmpresa> sequencias_;
     int loteMaximo_ = 50;
     std::chrono::milliseconds atraso_{0};
+    bool retendo_ = false;
+    int retidas_ = 0;  // answers held so far
     std::chrono::seconds deslocamento_{0};
     std::deque<std::string> proximosEventos_;
     std::string tipoConteudo_ = "application/soap+xml; charset=utf-8";
