@@ -83,9 +83,11 @@ const std::vector<Comando>& comandos() {
          "envia a manifestação do destinatário de notas",
          "CODIGO: 1 ou confirmacao, 2 ou desconhecimento, 3 ou nao-realizada (exige\n"
          "--justificativa de 15 a 255 caracteres), 4 ou ciencia. A empresa que manifesta\n"
-         "é a destinatária da nota (tabela de manifesto ou notas de entrada), ou --cnpj.\n"
-         "Mostra cStat e xMotivo de cada chave; termina com 0 quando todos os eventos\n"
-         "foram registrados (135, 136 ou 573).",
+         "é a destinatária da nota (tabela de manifesto ou notas de entrada), a empresa\n"
+         "padrão (Certificados/CNPJ_PADRAO) para uma chave que não está no banco, ou\n"
+         "--cnpj. Um evento registrado passa também à nota de entrada da chave. Mostra\n"
+         "cStat e xMotivo de cada chave; termina com 0 quando todos os eventos foram\n"
+         "registrados (135, 136 ou 573).",
          comandoManifesta},
         {"ciclo", "", "executa um ciclo da tarefa automática (para cron ou timer do systemd)",
          "Na ordem: o processamento das pastas (quando Processar está ligado), os XML\n"

@@ -289,5 +289,33 @@ TEST_F(FiscoraConsManifesto, ManifestaSendsTheEventForEachKeyAndSaysWhatSefazAns
     EXPECT_EQ(cons({"manifesta", "3", chaves[0]}).status, 2);  // no justification
 }
 
+// The desktop's manifestation of an incoming note shows on the note; a key
+// the database does not hold is manifested by the default company.
+TEST_F(FiscoraConsManifesto, ManifestaMarksTheIncomingNoteAndSpeaksForTheDefaultCompanyOtherwise) {
+    const auto chaves = acrescentaNotas(1);
+    ASSERT_EQ(cons({"distribuicao"}).status, 0);
+    gerador::OpcoesNFe o;
+    o.destinatario = kEmpresaDestinada;
+    o.itens = 1;
+    const std::string foraDoBanco = gerador.geraNFe(o).chave;
+    servidor.proximosEventos({"135", "135"});
+
+    const Saida s = cons({"manifesta", "confirmacao", chaves[0], foraDoBanco});
+    EXPECT_EQ(s.status, 0) << s.out << s.err;
+    EXPECT_EQ(banco()->inteiro("SELECT st_manifesto FROM snfetne WHERE nr_chave = :c",
+                               {{"c", chaves[0]}}),
+              1);
+    int doPadrao = 0;
+    for (const auto& p : servidor.pedidos()) {
+        if (p.raizMensagem == "envEvento" &&
+            p.mensagem.find("<chNFe>" + foraDoBanco + "</chNFe>") != std::string::npos) {
+            ++doPadrao;
+            EXPECT_THAT(p.mensagem, HasSubstr(std::string("<CNPJ>") + kEmpresaDestinada));
+            EXPECT_TRUE(p.assinaturaValida) << p.erroAssinatura;
+        }
+    }
+    EXPECT_EQ(doPadrao, 1);
+}
+
 }  // namespace
 }  // namespace fiscora

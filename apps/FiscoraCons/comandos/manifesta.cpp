@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "comando.h"
+#include "db/manifesto_nota_entrada.h"
 #include "fiscal/chave_acesso.h"
 #include "intake/notas_destinadas.h"
 #include "manifesto_cons.h"
@@ -17,14 +18,14 @@ int codigoDe(const std::string& texto) {
 }
 
 // The company that manifests a key: the recipient of its manifest row, else
-// of its incoming note, else the default company.
-std::string autorDe(Conexao& conexao, const std::string& chave) {
+// of its incoming note, else the default company (empty when there is none).
+std::string autorDe(Conexao& conexao, const std::string& chave, const std::string& padrao) {
     for (const char* sql : {"SELECT nr_cnpjd FROM snfetnm WHERE nr_chave = :c ORDER BY id_nota",
                             "SELECT nr_cnpjd FROM snfetne WHERE nr_chave = :c"}) {
         const Resultado r = conexao.consulta(sql, {{"c", chave}});
         if (!r.linhas.empty() && !bytesDe(r.linhas[0][0]).empty()) return bytesDe(r.linhas[0][0]);
     }
-    return {};
+    return padrao;
 }
 
 }  // namespace
@@ -55,13 +56,34 @@ int comandoManifesta(Contexto& ctx, const std::vector<std::string>& args) {
     ManifestoCons manifesto(ctx);
     ContextoManifestacao m = manifesto.manifestacao();
     bool ok = true;
+    const std::string& padrao = m.ambiente.config.Certificados.CNPJ_PADRAO;
     for (std::size_t i = 1; i < posicionais.size(); ++i) {
         const std::string& chave = posicionais[i];
-        const std::string autor = cnpj.empty() ? autorDe(m.ambiente.conexao, chave) : cnpj;
+        const std::string autor = cnpj.empty() ? autorDe(m.ambiente.conexao, chave, padrao) : cnpj;
+        if (autor.empty()) {
+            ctx.err << "FiscoraCons manifesta: " << chave
+                    << ": a chave não está no banco e não há empresa padrão "
+                       "(Certificados/CNPJ_PADRAO); informe --cnpj.\n";
+            ok = false;
+            continue;
+        }
         try {
             const ResultadoManifestacao r = manifestaChave(m, autor, chave, codigo, justificativa);
             ctx.out << chave << ": " << r.cStat << " - " << r.xMotivo << '\n';
-            if (!manifestacaoRegistrada(r.cStat)) ok = false;
+            if (!manifestacaoRegistrada(r.cStat)) {
+                ok = false;
+                continue;
+            }
+            // The incoming note shows it too, as after the desktop's
+            // manifestation; the event stands at SEFAZ whatever this says.
+            try {
+                gravaManifestoNotaEntrada(m.ambiente.conexao, chave, codigo);
+            } catch (const std::exception& e) {
+                ctx.err << "FiscoraCons manifesta: " << chave
+                        << ": evento registrado, mas a nota de entrada não foi atualizada: "
+                        << e.what() << '\n';
+                ok = false;
+            }
         } catch (const std::exception& e) {
             ctx.err << "FiscoraCons manifesta: " << chave << ": " << e.what() << '\n';
             ok = false;
