@@ -17,8 +17,8 @@ std::int64_t conta(Conexao& conexao, std::string_view sql, const Parametros& par
 }
 
 // One number the catalogue keeps of a column (Oracle gives it as a decimal).
-std::optional<int> numeroDoCatalogo(Conexao& conexao, std::string_view sql,
-                                    std::string_view tabela, std::string_view coluna) {
+std::optional<int> numeroDoCatalogo(Conexao& conexao, std::string_view sql, std::string_view tabela,
+                                    std::string_view coluna) {
     const Resultado r = emTransacao(conexao, [&] {
         return conexao.consulta(sql,
                                 {{"tabela", maiusculas(tabela)}, {"coluna", maiusculas(coluna)}});

@@ -38,9 +38,9 @@ std::optional<std::string> motivoRecusa(const PedidoIntegracao& p) {
     }
     dados.cnpjCpf = p.cnpj;
     dados.chNFe = p.chave;
-    dados.dhEvento = formataDhEvento(
-        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()),
-        std::chrono::minutes{0});
+    dados.dhEvento =
+        formataDhEvento(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()),
+                        std::chrono::minutes{0});
     dados.xJust = p.justificativa;
     try {
         (void)montaEventoManifestacao(dados);
@@ -101,7 +101,9 @@ ResultadoIntegracao processaFilaIntegracao(ContextoManifestacao& c,
                 responde(pedido, kRecusaLocal, motivo);
                 ++r.respondidos;
                 ++r.recusados;
-                if (acompanhamento != nullptr) acompanhamento->concluiPedido(i, kRecusaLocal, motivo);
+                if (acompanhamento != nullptr) {
+                    acompanhamento->concluiPedido(i, kRecusaLocal, motivo);
+                }
                 continue;
             }
             const ResultadoManifestacao m =

@@ -386,8 +386,12 @@ void esperaNSUsDeQuinzeDigitos(Conexao& c) {
     std::vector<std::int64_t> nsus;
     for (const auto& l : r.linhas) nsus.push_back(inteiroDe(l.at(0)));
     EXPECT_THAT(nsus, ::testing::ElementsAre(17, 2147483647, 3000000000, 999999999999999));
-    EXPECT_EQ(emTransacao(c, [&] { return c.inteiro("SELECT MIN(nr_nsu) - 1 FROM snfetnm "
-                                                    "WHERE nr_nsu > 2147483647"); }),
+    EXPECT_EQ(emTransacao(c,
+                          [&] {
+                              return c.inteiro(
+                                  "SELECT MIN(nr_nsu) - 1 FROM snfetnm "
+                                  "WHERE nr_nsu > 2147483647");
+                          }),
               2999999999);
 }
 

@@ -309,8 +309,8 @@ TEST_P(TabelaManifestoOdbcTest, NsuDeQuinzeDigitosVaiEVoltaIgual) {
             lidos.emplace_back("?");
         }
     }
-    EXPECT_EQ(lidos, (std::vector<std::string>{"17", "2147483648", "3000000000",
-                                               "999999999999999"}));
+    EXPECT_EQ(lidos,
+              (std::vector<std::string>{"17", "2147483648", "3000000000", "999999999999999"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialetos, TabelaManifestoOdbcTest,
