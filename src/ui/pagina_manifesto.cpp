@@ -303,16 +303,6 @@ void PaginaManifesto::consultaSefaz() {
         prompt_.erro("Selecione o destinatário para efetuar a pesquisa");
         return;
     }
-    if (!dm_.sefaz) {
-        prompt_.erro(
-            "Consulta ao SEFAZ não configurada: cadastre uma empresa própria nos "
-            "parâmetros.");
-        return;
-    }
-    if (!dm_.certificados.selecionaCertificado(cnpj) || dm_.certificados.aplicado().vazio()) {
-        prompt_.erro("Nenhum certificado digital configurado para " + cnpj + ".");
-        return;
-    }
     // One query per installation at a time; the manifest task already holds
     // the lock for its whole life and queries under it.
     std::unique_ptr<TravaManifesto> trava;
@@ -327,6 +317,16 @@ void PaginaManifesto::consultaSefaz() {
             prompt_.erro(mensagemTravaOcupada(dm_.pastaPrograma()));
             return;
         }
+    }
+    if (!dm_.sefaz) {
+        prompt_.erro(
+            "Consulta ao SEFAZ não configurada: cadastre uma empresa própria nos "
+            "parâmetros.");
+        return;
+    }
+    if (!dm_.certificados.selecionaCertificado(cnpj) || dm_.certificados.aplicado().vazio()) {
+        prompt_.erro("Nenhum certificado digital configurado para " + cnpj + ".");
+        return;
     }
     std::optional<OpcoesDestinadas> opcoes;
     try {

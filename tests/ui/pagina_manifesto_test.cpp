@@ -14,8 +14,12 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <vector>
 
+#include "app/trava_manifesto.h"
 #include "consulta/definicoes_grade.h"
 #include "janela_teste.h"
 #include "ui/faixa.h"
@@ -168,6 +172,29 @@ TEST_F(PaginaManifestoTeste, ConsultarEventosShowsTheFocusedNotesHistory) {
     EXPECT_EQ(linha[1], QStringLiteral("135260000000001"));
     EXPECT_EQ(linha[4], QStringLiteral("Ciência da operação"));
     EXPECT_EQ(linha[6], QStringLiteral("Evento registrado"));
+}
+
+TEST_F(PaginaManifestoTeste, AQueryWhileAnotherProgramHoldsTheInstallationsLockSaysWhoHoldsIt) {
+    // Another program of the installation (a cycle a timer started) holds
+    // the lock until its standard input closes.
+    const std::string arquivo = (amb.pasta / kArquivoTravaManifesto).string();
+    const std::string comando = "exec 9>>'" + arquivo + "' && flock -n 9 && printf " +
+                                "'FiscoraCons ciclo (processo %s)\\n' $$ > '" + arquivo +
+                                "' && read x";
+    FILE* outro = ::popen(comando.c_str(), "w");
+    ASSERT_NE(outro, nullptr);
+    for (int i = 0; i < 3000 && TravaManifesto::dono(amb.pasta.caminho()).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(TravaManifesto::dono(amb.pasta.caminho()).empty());
+
+    pagina().consultaSefaz();
+
+    ::pclose(outro);
+    ASSERT_EQ(amb.caixas.size(), 1U);
+    EXPECT_TRUE(amb.caixas[0].texto.contains(
+        QString::fromUtf8("já está em execução por FiscoraCons ciclo (processo ")))
+        << amb.caixas[0].texto.toStdString();
 }
 
 TEST_F(PaginaManifestoTeste, OnlyTheManifestTaskShowsPararProcessamento) {
