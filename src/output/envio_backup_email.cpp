@@ -2,7 +2,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -50,6 +52,14 @@ private:
     Prompt& outro_;
 };
 
+struct DescritorAberto {
+    explicit DescritorAberto(int f) : fd(f) {}
+    ~DescritorAberto() { ::close(fd); }
+    int fd;
+    DescritorAberto(const DescritorAberto&) = delete;
+    DescritorAberto& operator=(const DescritorAberto&) = delete;
+};
+
 void confere(archive* a, int r, const char* passo) {
     if (r < ARCHIVE_WARN) {
         const char* texto = archive_error_string(a);
@@ -74,11 +84,22 @@ void compactaBackup(const std::filesystem::path& backup, const std::filesystem::
     std::ifstream origem(backup, std::ios::binary);
     if (!origem) throw std::runtime_error("arquivo de backup não encontrado: " + backup.string());
     const std::filesystem::path provisorio = zip.string() + ".parcial";
+    // The zip holds the whole database, as the backup does: it is no more
+    // open than the backup, from its first byte.
+    struct stat copia {};
+    const mode_t modo = ::stat(backup.c_str(), &copia) == 0
+                            ? (copia.st_mode & (S_IRWXU | S_IRGRP | S_IWGRP)) | S_IRUSR | S_IWUSR
+                            : S_IRUSR | S_IWUSR;
+    const int fd = ::open(provisorio.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) throw std::runtime_error("não foi possível criar " + zip.string());
+    const DescritorAberto descritor(fd);
+    ::fchmod(fd, modo);
     {
         const ArquivoEscrita a(archive_write_new());
         if (!a) throw std::runtime_error("sem memória");
         confere(a.get(), archive_write_set_format_zip(a.get()), "formato");
-        confere(a.get(), archive_write_open_filename(a.get(), provisorio.c_str()), "abrir");
+        confere(a.get(), archive_write_open_fd(a.get(), fd), "abrir");
         const Entrada e(archive_entry_new());
         archive_entry_set_pathname(e.get(), backup.filename().string().c_str());
         archive_entry_set_filetype(e.get(), AE_IFREG);

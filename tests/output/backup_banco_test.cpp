@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "output/envio_backup_email.h"
 #include "output/ferramenta_backup.h"
 #include "output/verifica_backup.h"
 #include "support/banco_teste.h"
@@ -88,6 +89,22 @@ TEST(BackupBanco, TheBackupIsNoMoreOpenThanTheDatabaseFile) {
         ASSERT_EQ(::stat(arquivo.c_str(), &backup), 0);
         EXPECT_EQ(backup.st_mode & 07777, modoBanco) << std::oct << modoBanco;
         EXPECT_EQ(backup.st_gid, bancoStat.st_gid);
+    }
+    ::umask(umaskAntes);
+}
+
+TEST(BackupBanco, TheZipThatMailsABackupIsNoMoreOpenThanTheBackup) {
+    const mode_t umaskAntes = ::umask(022);
+    PastaTemporaria pasta;
+    for (const mode_t modo : {mode_t{0600}, mode_t{0660}}) {
+        const auto backup = pasta.escreve("fiscora_20261214.bkp", "backup");
+        ASSERT_EQ(::chmod(backup.c_str(), modo), 0);
+        const auto zip = pasta / "fiscora_20261214.zip";
+        std::filesystem::remove(zip);
+        compactaBackup(backup, zip);
+        struct stat st {};
+        ASSERT_EQ(::stat(zip.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, modo) << std::oct << modo;
     }
     ::umask(umaskAntes);
 }
