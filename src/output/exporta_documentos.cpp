@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
-#include <set>
 #include <system_error>
 #include <utility>
 
@@ -147,12 +147,20 @@ public:
     }
 
     bool cte(std::int64_t id, const fs::path& alvo) {
-        // A CT-e that carries several of the notes lands in their folder once.
-        if (!ctesEscritos_.emplace(id, alvo).second) return true;
+        // A CT-e that carries several of the notes lands in their folder
+        // once, and is told once.
+        const auto feito = ctesEscritos_.find({id, alvo});
+        if (feito != ctesEscritos_.end()) return feito->second;
+        bool ok = false;
         const auto doc = leDocumento(conexao_, Acervo::CTe, id);
-        if (!doc || !doc->temArquivos) return naoLocalizado(Acervo::CTe, id);
-        const fs::path pasta = pastaDoDocumento(config_, alvo, Acervo::CTe, doc->dados);
-        return principal(Acervo::CTe, *doc, pasta, TipoArquivo::CTe);
+        if (!doc || !doc->temArquivos) {
+            ok = naoLocalizado(Acervo::CTe, id);
+        } else {
+            const fs::path pasta = pastaDoDocumento(config_, alvo, Acervo::CTe, doc->dados);
+            ok = principal(Acervo::CTe, *doc, pasta, TipoArquivo::CTe);
+        }
+        ctesEscritos_.emplace(std::make_pair(id, alvo), ok);
+        return ok;
     }
 
 private:
@@ -219,7 +227,7 @@ private:
     const GeradorPdf& geraPdf_;
     const EscritorArquivo& escreve_;
     ResultadoExportacao& resultado_;
-    std::set<std::pair<std::int64_t, fs::path>> ctesEscritos_;
+    std::map<std::pair<std::int64_t, fs::path>, bool> ctesEscritos_;
 };
 
 }  // namespace
@@ -251,8 +259,9 @@ ResultadoExportacao exportaDocumentos(Conexao& conexao, const ConfigExporta& con
                                       Progress* progresso) {
     std::error_code ec;
     fs::create_directories(pasta, ec);
-    if (!ec && !fs::is_directory(pasta, ec) && !ec)
+    if (!ec && !fs::is_directory(pasta, ec) && !ec) {
         ec = std::make_error_code(std::errc::not_a_directory);
+    }
     if (ec) {
         throw ErroExportacao("Pasta de exportação indisponível: " + pasta.string() + ": " +
                              ec.message());

@@ -171,6 +171,28 @@ TEST_F(ExportaDocumentos, cteDaNotaVaiParaAPastaDaNotaComOsProprioNiveis) {
                                      "NFe_Entrada/CTe/555_v4.00-procCTe.xml"}));
 }
 
+TEST_F(ExportaDocumentos, cteQueLevaDuasNotasDaMesmaPastaSaiUmaVez) {
+    for (const std::int64_t id : {1, 2}) {
+        DocumentoTeste d;
+        d.id = id;
+        d.protocolo = std::to_string(id * 111);
+        teste::gravaDocumento(conexao(), Acervo::Entrada, d);
+    }
+    DocumentoTeste cte;
+    cte.id = 5;
+    cte.protocolo = "555";
+    cte.xml = "<cteProc/>";
+    teste::gravaDocumento(conexao(), Acervo::CTe, cte);
+    teste::ligaCteANota(conexao(), 5, "E", 1);
+    conexao().executa(
+        "INSERT INTO snfetctn (id_ct, sq_nota, tp_nota, id_nota) VALUES (5, 2, 'E', 2)");
+    const auto r = exporta(Acervo::Entrada, {1, 2}, {.nfe = true, .cte = true});
+    EXPECT_EQ(r.exportados, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(arquivosAbaixo(alvo()),
+              (std::set<std::string>{"111_v4.00-procNFe.xml", "222_v4.00-procNFe.xml",
+                                     "555_v4.00-procCTe.xml"}));
+}
+
 TEST_F(ExportaDocumentos, acervoDeCteEscreveSoOsCteQualquerQueSejaAEscolha) {
     DocumentoTeste cte;
     cte.id = 5;
