@@ -209,6 +209,42 @@ TEST_F(FiscoraConsManifesto, TheHourAfterAnAnswerWithNothingMoreHoldsAcrossRuns)
     EXPECT_EQ(teste::contaRegistrosLog(*banco(), "não enviada"), 1);
 }
 
+// Two recipient-side runs started together: the first one's query held at
+// the server while the second one starts.
+struct RunsJuntos {
+    std::vector<std::string> primeiro, segundo;
+    const char* dono;
+};
+
+class FiscoraConsTrava : public FiscoraConsManifesto,
+                         public ::testing::WithParamInterface<RunsJuntos> {};
+
+TEST_P(FiscoraConsTrava, OneQueryPerInstallationAtATimeAndTheOneRefusedSaysWhoHoldsIt) {
+    const RunsJuntos& caso = GetParam();
+    acrescentaNotas(2);
+    servidor.retemDistribuicao();
+    const pid_t primeiro = inicia(caso.primeiro);
+    ASSERT_TRUE(servidor.esperaDistribuicaoRetida());
+    const int enviadas = servidor.consultasDistribuicao(kEmpresaDestinada);
+
+    const Saida segundo = cons(caso.segundo);
+
+    EXPECT_EQ(segundo.status, 1);
+    EXPECT_THAT(segundo.err, HasSubstr(std::string("já está em execução por ") + caso.dono +
+                                       " (processo " + std::to_string(primeiro) + ")"));
+    EXPECT_EQ(servidor.consultasDistribuicao(kEmpresaDestinada), enviadas);
+    servidor.liberaDistribuicao();
+    EXPECT_EQ(espera(primeiro).status, 0);
+    EXPECT_EQ(banco()->inteiro("SELECT COUNT(*) FROM snfetne"), 2);
+    EXPECT_EQ(servidor.consumosIndevidos(kEmpresaDestinada), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DistribuicaoECiclo, FiscoraConsTrava,
+    ::testing::Values(
+        RunsJuntos{{"distribuicao"}, {"ciclo"}, "FiscoraCons distribuicao"},
+        RunsJuntos{{"ciclo"}, {"distribuicao", "--cnpj", kEmpresaDestinada}, "FiscoraCons ciclo"}));
+
 TEST_F(FiscoraConsManifesto, DistribuicaoRefusesACnpjThatIsNotAnOwnCompanyWithoutAskingSefaz) {
     const Saida s = cons({"distribuicao", "--cnpj", "99888777000161"});
     EXPECT_EQ(s.status, 1);
@@ -223,9 +259,8 @@ TEST_F(FiscoraConsManifesto, CancellationsAndCorrectionLettersThatArriveByDistri
     gerador::OpcoesEvento correcao;
     correcao.chaveNFe = notas[1];
     servidor.acrescentaDocumentos(
-        kEmpresaDestinada,
-        {{"procEventoNFe_v1.00.xsd", gerador.geraCancelamento(cancelamento).xml},
-         {"procEventoNFe_v1.00.xsd", gerador.geraCartaCorrecao(correcao).xml}});
+        kEmpresaDestinada, {{"procEventoNFe_v1.00.xsd", gerador.geraCancelamento(cancelamento).xml},
+                            {"procEventoNFe_v1.00.xsd", gerador.geraCartaCorrecao(correcao).xml}});
 
     const Saida s = cons({"distribuicao", "--cnpj", kEmpresaDestinada});
     EXPECT_EQ(s.status, 0) << s.out << s.err;
