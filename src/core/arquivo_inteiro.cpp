@@ -30,7 +30,7 @@ void herdaDono(int fd, const struct stat& antigo) {
 }  // namespace
 
 void gravaArquivoInteiro(const std::filesystem::path& arquivo, std::string_view conteudo,
-                         mode_t permissoes, bool duravel) {
+                         mode_t permissoes, bool duravel, mode_t vedadas) {
     std::string modelo =
         (arquivo.parent_path() / (arquivo.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(modelo.data());  // created 0600
@@ -56,7 +56,7 @@ void gravaArquivoInteiro(const std::filesystem::path& arquivo, std::string_view 
     const bool substitui = ::stat(arquivo.c_str(), &antigo) == 0 && S_ISREG(antigo.st_mode);
     if (substitui) herdaDono(fd, antigo);
     // After the owner: a change of owner clears the set-id bits.
-    const mode_t modo = substitui ? (antigo.st_mode & 07777) : permissoes;
+    const mode_t modo = (substitui ? (antigo.st_mode & 07777) : permissoes) & ~vedadas;
     if (::fchmod(fd, modo) != 0 || (duravel && ::fsync(fd) != 0)) desiste("gravar");
     if (::close(fd) != 0) {
         const auto erro = erroDeArquivo("gravar", arquivo);

@@ -186,8 +186,9 @@ std::string IniDocumento::texto() const {
 
 void IniDocumento::salva(const std::filesystem::path& arquivo) const {
     // A new file is owner-only, as it holds encoded passwords; an existing
-    // one keeps the owner, group and mode its administrator gave it.
-    gravaArquivoInteiro(arquivo, texto(), S_IRUSR | S_IWUSR);
+    // one keeps the owner, group and mode its administrator gave it (a
+    // service user's group may read it), but never stays open to everybody.
+    gravaArquivoInteiro(arquivo, texto(), S_IRUSR | S_IWUSR, true, S_IRWXO);
 }
 
 }  // namespace fiscora

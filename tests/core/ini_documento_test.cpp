@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <iostream>
+#include <utility>
+
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {
@@ -37,22 +40,28 @@ TEST(IniDocumento, RefusesValuesThatWouldBreakTheLine) {
     EXPECT_FALSE(doc.existeSecao("A"));
 }
 
-TEST(IniDocumento, SavesWholeKeepingTheModeTheFileHad) {
-    teste::PastaTemporaria pasta;
-    const auto arquivo = pasta.escreve("kvoDEdA.ini", "[Velho]\nk=v\n");
-    ::chmod(arquivo.c_str(), 0640);
-    auto doc = IniDocumento::carrega(arquivo);
-    doc.grava("Novo", "senha", "hex:00");
-    doc.salva(arquivo);
+TEST(IniDocumento, SavesWholeKeepingTheModeTheFileHadButNeverOpenToEverybody) {
+    // (mode before, mode after): the group's bits are the administrator's
+    // choice; the encoded passwords are never left readable by others.
+    const std::pair<mode_t, mode_t> casos[] = {
+        {0600, 0600}, {0640, 0640}, {0644, 0640}, {0666, 0660}};
+    for (const auto& [antes, depois] : casos) {
+        teste::PastaTemporaria pasta;
+        const auto arquivo = pasta.escreve("kvoDEdA.ini", "[Velho]\nk=v\n");
+        ::chmod(arquivo.c_str(), antes);
+        auto doc = IniDocumento::carrega(arquivo);
+        doc.grava("Novo", "senha", "hex:00");
+        doc.salva(arquivo);
 
-    EXPECT_EQ(pasta.le("kvoDEdA.ini"), "[Velho]\nk=v\n\n[Novo]\nsenha=hex:00\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640U);
-    // Nothing is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.caminho()),
-                            std::filesystem::directory_iterator()),
-              1);
+        EXPECT_EQ(pasta.le("kvoDEdA.ini"), "[Velho]\nk=v\n\n[Novo]\nsenha=hex:00\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, depois) << std::oct << antes;
+        // Nothing is left beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta.caminho()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
 }
 
 TEST(IniDocumento, AFailedSaveLeavesTheOldFileWhole) {
