@@ -138,12 +138,16 @@ const std::vector<Comando>& comandos() {
          "Ctrl+C interrompe depois da mensagem atual. Termina com 1 quando foi\n"
          "interrompido ou algo falhou.",
          comandoEmailReceber},
-        {"email enviar", "--para ENDERECO... (CHAVE... | --arquivo ARQUIVO...)",
+        {"email enviar",
+         "--para ENDERECO... (CHAVE... [--pdf] [--compacta] | --arquivo ARQUIVO...)",
          "envia por e-mail os XML guardados das chaves, ou arquivos",
          "Uma mensagem pelo SMTP da seção Saidas, com os XML guardados das chaves\n"
-         "de acesso (ou os arquivos dados) anexados. --para pode repetir-se; um\n"
-         "endereço pode trazer vários separados por ';' ou ','. Termina com 0 quando\n"
-         "o servidor aceitou a mensagem.",
+         "de acesso (de uma só loja: entrada, saída ou CT-e), com os nomes da seção\n"
+         "Exporta, ou os arquivos dados, anexados. --para pode repetir-se; um\n"
+         "endereço pode trazer vários separados por ';' ou ','.\n"
+         "  --pdf       anexa também o DANFE ou DACTE de cada documento\n"
+         "  --compacta  junta os arquivos num só Fiscora.zip\n"
+         "Termina com 0 quando o servidor aceitou a mensagem.",
          comandoEmailEnviar},
         {"backup", "[--arquivo ARQUIVO] [--verifica] [--ftp] [--email ENDERECO]",
          "copia o banco de dados com a ferramenta do próprio banco (gbak, osql, exp)",

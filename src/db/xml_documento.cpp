@@ -28,4 +28,24 @@ std::optional<XmlDocumento> xmlDoDocumento(Conexao& conexao, const std::string& 
     return std::nullopt;
 }
 
+std::optional<DocumentoDaChave> documentoDaChave(Conexao& conexao, const std::string& chave) {
+    struct Fonte {
+        const char* sql;
+        Acervo acervo;
+    };
+    static constexpr Fonte kFontes[] = {
+        {"SELECT id_nota FROM snfetns WHERE nr_chave = :chave ORDER BY id_nota", Acervo::Saida},
+        {"SELECT id_nota FROM snfetne WHERE nr_chave = :chave ORDER BY id_nota", Acervo::Entrada},
+        {"SELECT id_ct FROM snfetct WHERE nr_chave = :chave ORDER BY id_ct", Acervo::CTe},
+    };
+    for (const Fonte& fonte : kFontes) {
+        const Resultado r = conexao.consulta(fonte.sql, {{"chave", chave}});
+        if (r.linhas.empty()) continue;
+        if (const auto* id = std::get_if<std::int64_t>(&r.linhas.front().front())) {
+            return DocumentoDaChave{fonte.acervo, *id};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace fiscora

@@ -32,6 +32,14 @@ bool importaCCeSaida(AmbienteIntake& ambiente, const std::filesystem::path& arqu
 bool importaCCeEntrada(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
                        std::string& direcao, bool deEmail);
 
+// Whether the file is a registered NF-e cancellation or CC-e already stored,
+// byte for byte, with the note it would go to (the exit note first, as the
+// offer goes): offering it again would change nothing, so it is on file, as
+// a note read a second time is. A mail message harvested twice is then not
+// taken for one that delivered something. Reads only.
+bool eventoJaGuardado(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
+                      bool deEmail);
+
 enum class EventoRecusado { Cancelamento, CartaCorrecao };
 
 // For a file none of the importers took: when it is an NF-e cancellation or

@@ -16,7 +16,7 @@ const char* rotuloTipo(TipoDocumento tipo);
 
 struct ResultadoOferta {
     bool importado = false;  // an importer filed the document
-    bool jaExistia = false;  // the NF-e or CT-e was already on file
+    bool jaExistia = false;  // the NF-e or CT-e was already on file, or the event stored as it is
     // What the file was: the importer's kind when filed; also set for an
     // event that was refused (and logged) because SEFAZ never registered it.
     TipoDocumento tipo = TipoDocumento::Arquivo;

@@ -48,6 +48,10 @@ ResultadoOferta ofereceAosImportadores(AmbienteIntake& ambiente, ConsultaSefaz* 
         importaCTe(ambiente, sefaz, arquivo, direcao, deEmail, resultado.jaExistia)) {
         return tomou(TipoDocumento::CTe);
     }
+    if (!resultado.jaExistia && eventoJaGuardado(ambiente, arquivo, deEmail)) {
+        resultado.jaExistia = true;
+        return resultado;
+    }
     if (!resultado.jaExistia && algumToma(kCancelamentos, ambiente, arquivo, direcao, deEmail)) {
         return tomou(TipoDocumento::Cancelamento);
     }

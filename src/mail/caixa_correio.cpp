@@ -43,8 +43,7 @@ auto protegido(const ServidorCorreio& servidor, F&& f) {
 void CaixaCorreio::conecta() {
     protegido(servidor_, [&] {
         desconecta();
-        vmime_->loja = vmime::dynamicCast<vmime::net::store>(correio::criaServico(servidor_));
-        vmime_->loja->connect();
+        vmime_->loja = vmime::dynamicCast<vmime::net::store>(correio::conecta(servidor_));
         vmime_->pasta = servidor_.protocolo == ProtocoloCorreio::IMAP && !pasta_.empty()
                             ? vmime_->loja->getFolder(caminhoPasta(pasta_))
                             : vmime_->loja->getDefaultFolder();
@@ -60,18 +59,27 @@ std::size_t CaixaCorreio::total() {
     return protegido(servidor_, [&] { return vmime_->pasta->getMessageCount(); });
 }
 
-bool CaixaCorreio::lida(std::size_t numero) {
-    if (servidor_.protocolo != ProtocoloCorreio::IMAP) return false;
+std::vector<SituacaoMensagem> CaixaCorreio::situacoes(std::size_t inicio, std::size_t total) {
+    std::vector<SituacaoMensagem> lista(inicio <= total ? total - inicio + 1 : 0);
+    if (servidor_.protocolo != ProtocoloCorreio::IMAP || lista.empty()) return lista;
     return protegido(servidor_, [&] {
-        auto m = vmime_->pasta->getMessage(numero);
-        vmime_->pasta->fetchMessage(m, vmime::net::fetchAttributes::FLAGS);
-        return (m->getFlags() & vmime::net::message::FLAG_SEEN) != 0;
+        const auto mensagens = vmime_->pasta->getAndFetchMessages(
+            vmime::net::messageSet::byNumber(inicio, total), vmime::net::fetchAttributes::FLAGS);
+        for (const auto& m : mensagens) {
+            const std::size_t n = m->getNumber();
+            if (n < inicio || n > total) continue;
+            const int flags = m->getFlags();
+            lista[n - inicio].lida = (flags & vmime::net::message::FLAG_SEEN) != 0;
+            lista[n - inicio].excluida = (flags & vmime::net::message::FLAG_DELETED) != 0;
+        }
+        return lista;
     });
 }
 
 std::string CaixaCorreio::cabecalho(std::size_t numero) {
     return protegido(servidor_, [&] {
         auto m = vmime_->pasta->getMessage(numero);
+        // FULL_HEADER asks for RFC822.HEADER, which never sets \Seen.
         vmime_->pasta->fetchMessage(m, vmime::net::fetchAttributes::FULL_HEADER);
         return m->getHeader()->generate();
     });
@@ -82,22 +90,33 @@ std::string CaixaCorreio::mensagem(std::size_t numero) {
         auto m = vmime_->pasta->getMessage(numero);
         std::string bytes;
         vmime::utility::outputStreamStringAdapter saida(bytes);
-        // IMAP: not a peek, so that a message read once counts as seen (UnRead).
-        m->extract(saida, nullptr, 0, static_cast<std::size_t>(-1), false);
+        // IMAP: BODY.PEEK[], so that a run that dies before its commit leaves
+        // the message unseen for the next one (UnRead).
+        m->extract(saida, nullptr, 0, static_cast<std::size_t>(-1), true);
         return bytes;
     });
 }
 
-void CaixaCorreio::copia(std::size_t numero, const std::string& destino) {
-    if (servidor_.protocolo != ProtocoloCorreio::IMAP) return;
+void CaixaCorreio::marcaLidas(const std::vector<std::size_t>& numeros) {
+    if (servidor_.protocolo != ProtocoloCorreio::IMAP || numeros.empty()) return;
     protegido(servidor_, [&] {
-        vmime_->pasta->copyMessages(caminhoPasta(destino), vmime::net::messageSet::byNumber(numero));
+        vmime_->pasta->setMessageFlags(vmime::net::messageSet::byNumber(numeros),
+                                       vmime::net::message::FLAG_SEEN,
+                                       vmime::net::message::FLAG_MODE_ADD);
     });
 }
 
-void CaixaCorreio::exclui(std::size_t numero) {
+void CaixaCorreio::copia(const std::vector<std::size_t>& numeros, const std::string& destino) {
+    if (servidor_.protocolo != ProtocoloCorreio::IMAP || numeros.empty()) return;
     protegido(servidor_, [&] {
-        vmime_->pasta->deleteMessages(vmime::net::messageSet::byNumber(numero));
+        vmime_->pasta->copyMessages(caminhoPasta(destino), vmime::net::messageSet::byNumber(numeros));
+    });
+}
+
+void CaixaCorreio::exclui(const std::vector<std::size_t>& numeros) {
+    if (numeros.empty()) return;
+    protegido(servidor_, [&] {
+        vmime_->pasta->deleteMessages(vmime::net::messageSet::byNumber(numeros));
     });
 }
 

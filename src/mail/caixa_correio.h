@@ -8,10 +8,17 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mail/conexao_correio.h"
 
 namespace fiscora {
+
+// What the server says of one message before it is read.
+struct SituacaoMensagem {
+    bool lida = false;      // IMAP \Seen
+    bool excluida = false;  // IMAP \Deleted: marked by a run that ended before its expunge
+};
 
 class CaixaCorreio {
 public:
@@ -25,15 +32,20 @@ public:
     void conecta();
     bool conectada() const;
     std::size_t total();
-    // IMAP: whether the message carries the seen flag (POP3: never).
-    bool lida(std::size_t numero);
+    // The flags of messages `inicio` to `total`, index 0 being `inicio`, in
+    // one request (POP3 has none: every entry is false).
+    std::vector<SituacaoMensagem> situacoes(std::size_t inicio, std::size_t total);
     // The header block, and the whole message, as the server holds them.
+    // Reading never marks a message seen: that waits until what it delivered
+    // is committed (`marcaLidas`).
     std::string cabecalho(std::size_t numero);
     std::string mensagem(std::size_t numero);
+    // IMAP: sets the seen flag (POP3: nothing).
+    void marcaLidas(const std::vector<std::size_t>& numeros);
     // IMAP: a copy into the folder `destino` (a path with "/" between names).
-    void copia(std::size_t numero, const std::string& destino);
-    // Marks the message for removal.
-    void exclui(std::size_t numero);
+    void copia(const std::vector<std::size_t>& numeros, const std::string& destino);
+    // Marks the messages for removal.
+    void exclui(const std::vector<std::size_t>& numeros);
     // IMAP: removes the marked messages now. POP3: nothing (they go at the
     // end of the session).
     void expurga();

@@ -1,5 +1,6 @@
 #include "mail/envio_email.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/troca_texto.h"
@@ -37,6 +38,103 @@ ServidorCorreio servidorSmtp(const ConfigSaidas& s) {
     servidor.autentica = s.Auth;
     servidor.arquivoCA = s.EmailCAFile;
     return servidor;
+}
+
+// A header text in UTF-8, whose words that are not ASCII VMime writes as
+// RFC 2047 encoded words (the message is generated without RFC 6532, see
+// Enviar). Display names are written by nomeCabecalho instead.
+vmime::text textoCabecalho(const std::string& utf8) {
+    return vmime::text(utf8, vmime::charsets::UTF_8);
+}
+
+bool ascii(std::string_view texto) {
+    return std::all_of(texto.begin(), texto.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A display name as RFC 5322 and RFC 2047 want it: ASCII quoted when it
+// holds a special character; otherwise B-encoded UTF-8 words of whole
+// characters, each short enough for a folded line. VMime's own writer
+// splits a name into ASCII and encoded words and drops the space between
+// an encoded word and the next one.
+std::string nomeCabecalho(std::string_view nome) {
+    if (ascii(nome)) {
+        if (nome.find_first_of("()<>[]:;@\\,.\"") == std::string_view::npos) return std::string(nome);
+        std::string q = "\"";
+        for (char c : nome) {
+            if (c == '"' || c == '\\') q += '\\';
+            q += c;
+        }
+        return q + "\"";
+    }
+    constexpr std::size_t kBytesPorPalavra = 42;
+    std::string saida;
+    std::size_t i = 0;
+    while (i < nome.size()) {
+        std::size_t fim = std::min(nome.size(), i + kBytesPorPalavra);
+        while (fim < nome.size() && (static_cast<unsigned char>(nome[fim]) & 0xC0) == 0x80) --fim;
+        std::string b64;
+        vmime::utility::inputStreamStringAdapter entrada{std::string(nome.substr(i, fim - i))};
+        vmime::utility::outputStreamStringAdapter saidaB64(b64);
+        auto codificador = vmime::utility::encoder::encoderFactory::getInstance()->create("base64");
+        codificador->getProperties()["maxlinelength"] = 1000;
+        codificador->encode(entrada, saidaB64);
+        std::erase_if(b64, [](char c) { return c == '\r' || c == '\n'; });
+        if (!saida.empty()) saida += "\r\n ";
+        saida += "=?UTF-8?B?" + b64 + "?=";
+        i = fim;
+    }
+    return saida;
+}
+
+std::string enderecoCabecalho(const std::string& nome, const vmime::mailbox& caixa) {
+    const std::string endereco = caixa.getEmail().toString();
+    if (nome.empty()) return endereco;
+    return nomeCabecalho(nome) + " <" + endereco + ">";
+}
+
+// Puts `valor` in place of the value of the header field `campo` of a
+// generated message.
+void trocaCampo(std::string& mensagem, std::string_view campo, const std::string& valor) {
+    const std::size_t fimCabecalho = mensagem.find("\r\n\r\n");
+    const std::string procura = "\r\n" + std::string(campo) + ": ";
+    std::size_t inicio = mensagem.rfind(std::string(campo) + ": ", 0) == 0 ? 0 : std::string::npos;
+    if (inicio == std::string::npos) {
+        inicio = mensagem.find(procura);
+        if (inicio == std::string::npos || inicio > fimCabecalho) return;
+        inicio += 2;
+    }
+    const std::size_t valorInicio = inicio + campo.size() + 2;
+    std::size_t fim = mensagem.find("\r\n", valorInicio);
+    while (fim != std::string::npos && fim + 2 < mensagem.size() &&
+           (mensagem[fim + 2] == ' ' || mensagem[fim + 2] == '\t')) {
+        fim = mensagem.find("\r\n", fim + 2);
+    }
+    if (fim == std::string::npos) return;
+    mensagem.replace(valorInicio, fim - valorInicio, valor);
+}
+
+// An address as a person typed it ("Silva, João" <a@x>), and its name in
+// UTF-8: the parser takes the name's bytes as ASCII, and they are UTF-8.
+struct Destinatario {
+    vmime::shared_ptr<vmime::mailbox> caixa;
+    std::string nome;
+};
+
+Destinatario destinatarioDe(const std::string& texto) {
+    Destinatario d{vmime::make_shared<vmime::mailbox>(""), {}};
+    d.caixa->parse(texto);
+    const vmime::text& lido = d.caixa->getName();
+    for (std::size_t i = 0; i < lido.getWordCount(); ++i) {
+        const auto palavra = lido.getWordAt(i);
+        const std::string charset =
+            vmime::utility::stringUtils::toLower(palavra->getCharset().getName());
+        if (!d.nome.empty()) d.nome += ' ';
+        d.nome += charset == "us-ascii" ? palavra->getBuffer()
+                                        : palavra->getConvertedText(vmime::charsets::UTF_8);
+    }
+    if (!d.nome.empty()) d.caixa->setName(textoCabecalho(d.nome));
+    return d;
 }
 
 }  // namespace
@@ -83,15 +181,19 @@ bool KvoMail::Enviar(std::string_view destinatarios, std::string_view assunto,
     };
     try {
         vmime::messageBuilder mb;
-        for (const auto& d : divideDestinatarios(destinatarios)) {
-            auto caixa = vmime::make_shared<vmime::mailbox>("");
-            caixa->parse(d);
-            mb.getRecipients().appendAddress(caixa);
+        // The headers of the addresses are written here (see nomeCabecalho).
+        std::string para;
+        vmime::mailboxList destinos;
+        for (const auto& texto : divideDestinatarios(destinatarios)) {
+            const Destinatario d = destinatarioDe(texto);
+            mb.getRecipients().appendAddress(d.caixa);
+            destinos.appendMailbox(d.caixa);
+            if (!para.empty()) para += ",\r\n ";
+            para += enderecoCabecalho(d.nome, *d.caixa);
         }
         const std::string nome = saidas_.SMTPName.empty() ? "Fiscora" : saidas_.SMTPName;
-        mb.setExpeditor(vmime::mailbox(vmime::text(nome, vmime::charsets::UTF_8),
-                                       vmime::emailAddress(saidas_.SMTPUser)));
-        mb.setSubject(vmime::text(std::string(assunto), vmime::charsets::UTF_8));
+        mb.setExpeditor(vmime::mailbox(textoCabecalho(nome), vmime::emailAddress(saidas_.SMTPUser)));
+        mb.setSubject(textoCabecalho(std::string(assunto)));
         mb.getTextPart()->setCharset(vmime::charsets::UTF_8);
         mb.getTextPart()->setText(
             vmime::make_shared<vmime::stringContentHandler>(corpoEmail(saidas_)));
@@ -104,15 +206,25 @@ bool KvoMail::Enviar(std::string_view destinatarios, std::string_view assunto,
         const auto mensagem = mb.construct();
 
         try {
-            transporte = vmime::dynamicCast<vmime::net::transport>(correio::criaServico(servidor));
-            transporte->connect();
+            transporte = vmime::dynamicCast<vmime::net::transport>(correio::conecta(servidor));
         } catch (const std::exception& e) {
             prompt_.erro("Erro na conexão ou autenticação: " + correio::textoFalha(e, servidor),
                          "Atenção");
             desconecta();
             return false;
         }
-        transporte->send(mensagem);
+        // Generated here rather than by the transport, which writes raw UTF-8
+        // headers (RFC 6532) to a server that offers SMTPUTF8: whoever reads
+        // the message next may not know them.
+        vmime::generationContext contexto(vmime::generationContext::getDefaultContext());
+        contexto.setInternationalizedEmailSupport(false);
+        std::string bytes;
+        vmime::utility::outputStreamStringAdapter saida(bytes);
+        mensagem->generate(contexto, saida);
+        trocaCampo(bytes, "From", enderecoCabecalho(nome, mb.getExpeditor()));
+        trocaCampo(bytes, "To", para);
+        vmime::utility::inputStreamStringAdapter entrada(bytes);
+        transporte->send(mb.getExpeditor(), destinos, entrada, bytes.size());
         desconecta();
         return true;
     } catch (const std::exception& e) {

@@ -213,16 +213,17 @@ void percorre(const vmime::bodyPart& parte, std::vector<ParteMensagem>& partes, 
 
     p.texto = tipoPrincipal == "text";
     p.anexo = disposicao == "attachment" || !p.texto;
-    if (p.texto) {
-        const std::string charset = parametro(h, vmime::fields::CONTENT_TYPE, "charset");
-        p.conteudo = charset.empty() ? textoUtf8(bytes) : converte(bytes, vmime::charset(charset));
-    } else {
-        p.conteudo = std::move(bytes);
-    }
+    if (p.texto) p.charset = parametro(h, vmime::fields::CONTENT_TYPE, "charset");
+    p.conteudo = std::move(bytes);
     partes.push_back(std::move(p));
 }
 
 }  // namespace
+
+std::string textoExibido(const ParteMensagem& parte) {
+    if (parte.charset.empty()) return textoUtf8(parte.conteudo);
+    return converte(parte.conteudo, vmime::charset(parte.charset));
+}
 
 std::string textoUtf8(const std::string& bytes) {
     if (utf8Valido(bytes)) return bytes;

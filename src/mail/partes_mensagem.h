@@ -3,7 +3,10 @@
 // server sent: the header fields as text (RFC 2047 words decoded, raw
 // ISO-8859-1 read as such) and the leaf parts in order, nested multiparts
 // and forwarded messages walked through, bodies decoded from base64 and
-// quoted-printable, names decoded from RFC 2047 and RFC 2231.
+// quoted-printable, names decoded from RFC 2047 and RFC 2231. A part's bytes
+// stay as its transfer encoding decodes them: a fiscal XML is a legal record
+// and is filed byte for byte under its own declaration; only a text shown
+// to a person is converted to UTF-8 (`textoExibido`).
 
 #include <optional>
 #include <string>
@@ -21,8 +24,12 @@ struct ParteMensagem {
     std::string tipo;   // "text/plain", "application/zip", ... lower case
     bool anexo = false;  // the sender attached it, rather than writing it as text
     bool texto = false;  // a text/* part
-    std::string conteudo;  // the decoded bytes; for a text part, the text in UTF-8
+    std::string charset;   // the Content-Type's charset, for a text part; may be empty
+    std::string conteudo;  // the bytes as the transfer encoding decodes them
 };
+
+// A text part's body in UTF-8, for a person to read (the journal, DS_MSG).
+std::string textoExibido(const ParteMensagem& parte);
 
 struct CabecalhoMensagem {
     std::string remetente;      // "Name <address>", or the address alone

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -63,7 +64,11 @@ struct RecebimentoEmail::Atual {
     CabecalhoMensagem cabecalho;
     NomesAnexos nomes;
     std::vector<std::string> arquivos;  // bare names in DirTemp, in order
+    // What it saved that nobody needs once its rows are committed: attachments
+    // that are no fiscal XML, and XML whose document was already on file.
+    std::vector<std::string> descartaveis;
     bool jaExistia = false;             // the most recent offer found its document on file
+    bool jaArquivado = false;           // some offer found its document on file
     bool importou = false;
 };
 
@@ -147,7 +152,9 @@ void RecebimentoEmail::processaConta(const CaixaEntrada& conta, std::size_t inic
     CaixaCorreio caixa(servidorDaCaixa(conta, ambiente_.config.Saidas.EmailCAFile), conta.ReadFrom);
     // Messages are filed in groups, as the folder run files files: a commit
     // per message would set the pace of the harvest.
-    LoteArquivos lote(ambiente_.conexao);
+    LoteArquivos lote(ambiente_.conexao, lote_);
+    acoes_ = {};
+    situacoes_.clear();
     std::size_t numero = 0;
     try {
         caixa.conecta();
@@ -158,6 +165,8 @@ void RecebimentoEmail::processaConta(const CaixaEntrada& conta, std::size_t inic
         }
         journal_.adiciona("Conexão estabelecida...");
         const std::size_t total = caixa.total();
+        situacoes_ = caixa.situacoes(inicio, total);
+        inicioSituacoes_ = inicio;
         andamento_.contador = fmt::format("{}/{}", inicio, total);
         andamento_.total = total;
         andamento_.posicao = std::min(inicio, total);
@@ -176,13 +185,13 @@ void RecebimentoEmail::processaConta(const CaixaEntrada& conta, std::size_t inic
                 atualiza();
                 if (parar_) break;
                 processaMensagem(caixa, conta, numero, lote);
-                if (lote.cheio()) fechaLote(lote);
+                if (lote.cheio()) fechaLote(lote, caixa);
             }
         }
-        fechaLote(lote);
+        fechaLote(lote, caixa);
     } catch (const std::exception& e) {
         // What was filed before the failure is kept.
-        fechaLote(lote);
+        fechaLote(lote, caixa);
         // The current message's header, for the person who has to find it.
         andamento_.mensagem = fmt::format(
             "Mesagem Nº {}\nDe       : \nPara     : \nAssunto  : \nData     : ", numero);
@@ -196,7 +205,7 @@ void RecebimentoEmail::processaConta(const CaixaEntrada& conta, std::size_t inic
     encerraConta(caixa, conta);
 }
 
-void RecebimentoEmail::fechaLote(LoteArquivos& lote) {
+void RecebimentoEmail::fechaLote(LoteArquivos& lote, CaixaCorreio& caixa) {
     try {
         lote.fecha();
     } catch (const ErroLote& erro) {
@@ -208,6 +217,41 @@ void RecebimentoEmail::fechaLote(LoteArquivos& lote) {
                               CorJornal::Vermelho);
             ++resumo_.falhas;
         }
+    }
+    aplicaAcoes(caixa);
+}
+
+void RecebimentoEmail::aplicaAcoes(CaixaCorreio& caixa) {
+    AcoesServidor acoes = std::move(acoes_);
+    acoes_ = {};
+    const std::string& senha = caixa.servidor().senha;
+    auto falha = [&](const std::exception& e) {
+        journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
+        ++resumo_.falhas;
+    };
+    for (const auto& [pasta, numeros] : acoes.copias) {
+        try {
+            caixa.copia(numeros, pasta);
+        } catch (const std::exception& e) {
+            falha(e);
+            // Neither seen nor removed: the next run finds its documents on
+            // file and moves it then.
+            auto naoCopiada = [&numeros](std::size_t n) {
+                return std::find(numeros.begin(), numeros.end(), n) != numeros.end();
+            };
+            std::erase_if(acoes.exclusoes, naoCopiada);
+            std::erase_if(acoes.lidas, naoCopiada);
+        }
+    }
+    try {
+        caixa.marcaLidas(acoes.lidas);
+    } catch (const std::exception& e) {
+        falha(e);
+    }
+    try {
+        caixa.exclui(acoes.exclusoes);
+    } catch (const std::exception& e) {
+        falha(e);
     }
 }
 
@@ -260,7 +304,12 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
     const std::filesystem::path temporaria = ambiente_.config.Processamento.DirTemp;
     try {
         if (!caixa.conectada()) caixa.conecta();
-        if (conta.IMAP && conta.UnRead && caixa.lida(numero)) return;
+        const std::size_t indice = numero - inicioSituacoes_;
+        const SituacaoMensagem situacao =
+            indice < situacoes_.size() ? situacoes_[indice] : SituacaoMensagem{};
+        // A run that ended before its expunge already dealt with it.
+        if (situacao.excluida) return;
+        if (conta.IMAP && conta.UnRead && situacao.lida) return;
 
         std::string bytes;
         try {
@@ -351,12 +400,15 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
                 }
                 resumo_.arquivos.registra(r);
                 atual.jaExistia = r.jaExistia;
+                atual.jaArquivado = atual.jaArquivado || r.jaExistia;
                 atual.importou = r.importado;
                 linhaMensagem(atual, nome);
                 atual.importou = antes || r.importado;
                 if (r.importado) {
                     std::error_code ec;
                     std::filesystem::remove(temporaria / nome, ec);
+                } else if (r.jaExistia) {
+                    atual.descartaveis.push_back(nome);
                 }
             }
             todosOferecidos = true;
@@ -385,23 +437,25 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
             }
         }
         unidade.confirma();
+        // Documents already on file were delivered by an earlier read of this
+        // message (a run that ended before it could move it, say).
+        const bool entregou = atual.importou || atual.jaArquivado;
         // Removed once only, even when two keys ask for it: a second copy
         // into MoveTo would duplicate the message there. Only once the
         // message's rows are committed: a run that dies before that finds
         // the message again.
-        if ((todosOferecidos && !atual.arquivos.empty() && conta.DelArqEx) ||
-            (conta.DelMsg && atual.importou) || conta.DelTodasMsg) {
-            const bool entregou = atual.importou;
-            lote.aposConfirmar(std::to_string(numero), [this, &caixa, &conta, numero, entregou] {
-                try {
-                    removeNoServidor(caixa, conta, numero, entregou);
-                } catch (const std::exception& e) {
-                    journal_.adiciona("Erro   : >> " + semSenha(e.what(), conta.POP3Password),
-                                      CorJornal::Vermelho);
-                    ++resumo_.falhas;
-                }
-            });
-        }
+        const bool remove = (todosOferecidos && !atual.arquivos.empty() && conta.DelArqEx) ||
+                            (conta.DelMsg && entregou) || conta.DelTodasMsg;
+        lote.aposConfirmar(std::to_string(numero), [this, &conta, numero, entregou, remove,
+                                                    temporaria,
+                                                    descartaveis = std::move(atual.descartaveis)] {
+            for (const auto& nome : descartaveis) {
+                std::error_code ec;
+                std::filesystem::remove(temporaria / nome, ec);
+            }
+            if (conta.IMAP) acoes_.lidas.push_back(numero);
+            if (remove) pedeRemocao(conta, numero, entregou);
+        });
     } catch (const std::exception& e) {
         ambiente_.mensagem = nullptr;
         journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
@@ -409,16 +463,16 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
     }
 }
 
-void RecebimentoEmail::removeNoServidor(CaixaCorreio& caixa, const CaixaEntrada& conta,
-                                        std::size_t numero, bool entregou) {
+void RecebimentoEmail::pedeRemocao(const CaixaEntrada& conta, std::size_t numero,
+                                   bool entregou) {
     if (conta.IMAP) {
         if (!entregou && !conta.MoveToN.empty()) {
-            caixa.copia(numero, conta.MoveToN);
+            acoes_.copias[conta.MoveToN].push_back(numero);
         } else if (!conta.MoveTo.empty()) {
-            caixa.copia(numero, conta.MoveTo);
+            acoes_.copias[conta.MoveTo].push_back(numero);
         }
     }
-    caixa.exclui(numero);
+    acoes_.exclusoes.push_back(numero);
 }
 
 void RecebimentoEmail::salvaParte(const ParteMensagem& parte, Atual& atual) {
@@ -426,7 +480,7 @@ void RecebimentoEmail::salvaParte(const ParteMensagem& parte, Atual& atual) {
     const bool xmlSemNome = parte.texto && !temNome && !parte.anexo && (parte.tipo == "text/xml") &&
                             parte.conteudo.find(kPrefixoFiscal) != std::string::npos;
     if (!temNome && !parte.anexo && !xmlSemNome) {
-        if (parte.tipo == "text/plain") andamento_.mensagem = parte.conteudo;
+        if (parte.tipo == "text/plain") andamento_.mensagem = textoExibido(parte);
         return;
     }
     const std::filesystem::path temporaria = ambiente_.config.Processamento.DirTemp;
@@ -450,10 +504,15 @@ void RecebimentoEmail::salvaParte(const ParteMensagem& parte, Atual& atual) {
     }
     if (!salvo) return;
     const std::string extensao = maiusculas(std::filesystem::path(nome).extension().string());
+    if (extensao == ".XML") {
+        atual.arquivos.push_back(nome);
+        return;
+    }
+    // An archive that could not be unpacked goes too: its XML never reached
+    // anybody, and the message is still on the server.
+    atual.descartaveis.push_back(nome);
     if (extensao == ".ZIP" || extensao == ".RAR" || extensao == ".7Z") {
         descompactaAnexo(caminho, atual);
-    } else if (extensao == ".XML") {
-        atual.arquivos.push_back(nome);
     }
 }
 
@@ -478,6 +537,7 @@ void RecebimentoEmail::descompactaAnexo(const std::filesystem::path& arquivo, At
             std::filesystem::copy_file(extraido, temporaria / nome,
                                        std::filesystem::copy_options::overwrite_existing, ec);
             if (!ec && extensao == ".XML") atual.arquivos.push_back(nome);
+            if (!ec && extensao == ".PDF") atual.descartaveis.push_back(nome);
         }
         std::filesystem::remove(extraido, ec);
     }

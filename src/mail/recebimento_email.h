@@ -7,16 +7,20 @@
 // end shows the journal and `AndamentoEmail`, answers through Prompt and
 // sets the stop flag; the automatic cycle calls `recebeEmails` as well.
 //
-// A message leaves the server only after the rows of what it delivered are
-// committed (or when the mailbox's keys remove every message that was
-// read); removals are marks until the expunge at the end of the mailbox
-// (IMAP) or the end of the session (POP3), so a run killed midway leaves
-// every message on the server and the next run finds its documents on file.
+// A message is marked seen, moved or removed only after the rows of what it
+// delivered are committed (reading it never sets IMAP's \Seen); removals are
+// marks until the expunge at the end of the mailbox (IMAP) or the end of the
+// session (POP3). So a run killed midway leaves every message whose rows
+// were not committed unseen on the server, and the next run finds the
+// documents of the others on file and removes those messages then, as it
+// would have: a message whose documents are all on file counts as having
+// delivered them, and one already marked deleted is left to the expunge.
 
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +95,8 @@ public:
     const AndamentoEmail& andamento() const { return andamento_; }
     const ResumoEmail& resumo() const { return resumo_; }
     void defineLimites(const LimitesDescompactacao& limites) { limites_ = limites; }
+    // How many messages (or how long) between commits.
+    void defineLote(const LimitesLote& lote) { lote_ = lote; }
 
 private:
     struct Atual;  // the message being read
@@ -98,13 +104,20 @@ private:
     // server waits until they are committed.
     void processaMensagem(CaixaCorreio& caixa, const CaixaEntrada& conta, std::size_t numero,
                           LoteArquivos& lote);
-    // Commits the messages of `lote` and then removes from the server those
-    // that asked for it; when the commit fails they all stay there.
-    void fechaLote(LoteArquivos& lote);
+    // Commits the messages of `lote` and then marks, moves and removes on the
+    // server those that asked for it; when the commit fails they all stay
+    // there as they were.
+    void fechaLote(LoteArquivos& lote, CaixaCorreio& caixa);
+    // What the committed messages asked of the server, one request per kind.
+    struct AcoesServidor {
+        std::vector<std::size_t> lidas;
+        std::map<std::string, std::vector<std::size_t>> copias;  // by folder
+        std::vector<std::size_t> exclusoes;
+    };
+    void aplicaAcoes(CaixaCorreio& caixa);
     void salvaParte(const ParteMensagem& parte, Atual& atual);
     void descompactaAnexo(const std::filesystem::path& arquivo, Atual& atual);
-    void removeNoServidor(CaixaCorreio& caixa, const CaixaEntrada& conta, std::size_t numero,
-                          bool entregou);
+    void pedeRemocao(const CaixaEntrada& conta, std::size_t numero, bool entregou);
     void linhaMensagem(const Atual& atual, std::string_view texto);
     void registraFalha(const Atual& atual, const std::string& texto);
     void encerraConta(CaixaCorreio& caixa, const CaixaEntrada& conta);
@@ -116,6 +129,10 @@ private:
     std::atomic<bool>& parar_;
     EventosEmail eventos_;
     LimitesDescompactacao limites_;
+    LimitesLote lote_;
+    std::vector<SituacaoMensagem> situacoes_;  // of the mailbox being read, from its first message
+    std::size_t inicioSituacoes_ = 1;
+    AcoesServidor acoes_;
     AndamentoEmail andamento_;
     ResumoEmail resumo_;
 };

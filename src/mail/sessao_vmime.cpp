@@ -2,8 +2,14 @@
 
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -104,6 +110,81 @@ private:
     std::chrono::seconds limite_;
 };
 
+// VMime's SASL authenticator tries every mechanism the server offers, one
+// after another, each refusal paid with the server's failure delay; the
+// suggested one is enough.
+class AutenticadorUnico final : public vmime::security::sasl::defaultSASLAuthenticator {
+public:
+    const std::vector<vmime::shared_ptr<vmime::security::sasl::SASLMechanism>>
+    getAcceptableMechanisms(
+        const std::vector<vmime::shared_ptr<vmime::security::sasl::SASLMechanism>>& disponiveis,
+        vmime::shared_ptr<vmime::security::sasl::SASLMechanism> sugerido) const override {
+        if (sugerido) return {sugerido};
+        if (disponiveis.empty()) return {};
+        return {disponiveis.front()};
+    }
+};
+
+int portaPadrao(ProtocoloCorreio protocolo, bool implicita) {
+    switch (protocolo) {
+        case ProtocoloCorreio::POP3: return implicita ? 995 : 110;
+        case ProtocoloCorreio::IMAP: return implicita ? 993 : 143;
+        case ProtocoloCorreio::SMTP: return implicita ? 465 : 25;
+    }
+    return 0;
+}
+
+// Why a TCP connection to the server cannot be made, in the system's words;
+// empty when it can. Only asked after VMime failed to connect.
+std::string motivoSemConexao(const ServidorCorreio& servidor) {
+    const int porta = servidor.porta > 0
+                          ? servidor.porta
+                          : portaPadrao(servidor.protocolo,
+                                        servidor.seguranca == SegurancaCorreio::Implicita);
+    addrinfo dicas{};
+    dicas.ai_socktype = SOCK_STREAM;
+    addrinfo* enderecos = nullptr;
+    if (const int r = ::getaddrinfo(servidor.host.c_str(), std::to_string(porta).c_str(), &dicas,
+                                    &enderecos);
+        r != 0) {
+        return ::gai_strerror(r);
+    }
+    std::string motivo;
+    for (addrinfo* a = enderecos; a != nullptr; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0) continue;
+        int erro = 0;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            erro = errno;
+            if (erro == EINPROGRESS) {
+                pollfd p{fd, POLLOUT, 0};
+                const auto espera = std::chrono::milliseconds(servidor.limite).count();
+                if (::poll(&p, 1, static_cast<int>(espera)) == 1) {
+                    socklen_t tamanho = sizeof erro;
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &erro, &tamanho);
+                } else {
+                    erro = ETIMEDOUT;
+                }
+            }
+        }
+        ::close(fd);
+        if (erro == 0) {
+            motivo.clear();
+            break;
+        }
+        motivo = std::strerror(erro);
+    }
+    ::freeaddrinfo(enderecos);
+    return motivo;
+}
+
+// Throws the system's reason when no TCP connection can be made.
+void semConexao(const ServidorCorreio& servidor) {
+    if (const std::string motivo = motivoSemConexao(servidor); !motivo.empty()) {
+        throw ErroCorreio("Falha na conexão com " + servidor.host + ": " + motivo);
+    }
+}
+
 const char* esquema(ProtocoloCorreio protocolo, bool implicita) {
     switch (protocolo) {
         case ProtocoloCorreio::POP3: return implicita ? "pop3s" : "pop3";
@@ -125,10 +206,11 @@ vmime::shared_ptr<vmime::net::service> criaServico(const ServidorCorreio& servid
     const bool implicita = servidor.seguranca == SegurancaCorreio::Implicita;
     const vmime::utility::url url(esquema(servidor.protocolo, implicita), servidor.host);
     vmime::shared_ptr<vmime::net::service> servico;
+    const auto autenticador = vmime::make_shared<AutenticadorUnico>();
     if (servidor.protocolo == ProtocoloCorreio::SMTP) {
-        servico = sessao->getTransport(url);
+        servico = sessao->getTransport(url, autenticador);
     } else {
-        servico = sessao->getStore(url);
+        servico = sessao->getStore(url, autenticador);
     }
     servico->setProperty("server.address", servidor.host);
     int porta = servidor.porta;
@@ -141,14 +223,30 @@ vmime::shared_ptr<vmime::net::service> criaServico(const ServidorCorreio& servid
     servico->setProperty("auth.password", servidor.senha);
     if (servidor.protocolo == ProtocoloCorreio::SMTP) {
         servico->setProperty("options.need-authentication", servidor.autentica);
-        // A login the server refused through its SASL mechanisms is not
-        // tried again another way: the answer is reported as it came.
-        servico->setProperty("options.sasl.fallback", false);
     }
+    // One SASL mechanism (AutenticadorUnico) and no fallback to the
+    // protocol's own login: a login refused is not tried again another way,
+    // and the answer is reported as it came.
+    servico->setProperty("options.sasl", true);
+    servico->setProperty("options.sasl.fallback", false);
     if (servidor.protocolo == ProtocoloCorreio::POP3) servico->setProperty("options.apop", false);
     servico->setCertificateVerifier(vmime::make_shared<VerificadorServidor>(servidor.arquivoCA));
     servico->setTimeoutHandlerFactory(vmime::make_shared<FabricaLimite>(servidor.limite));
     return servico;
+}
+
+vmime::shared_ptr<vmime::net::service> conecta(const ServidorCorreio& servidor) {
+    auto servico = criaServico(servidor);
+    try {
+        servico->connect();
+        return servico;
+    } catch (const vmime::exceptions::socket_exception&) {
+        semConexao(servidor);
+        throw;
+    } catch (const vmime::exceptions::operation_timed_out&) {
+        semConexao(servidor);
+        throw;
+    }
 }
 
 std::string textoFalha(const std::exception& e, const ServidorCorreio& servidor) {

@@ -10,8 +10,17 @@
 namespace fiscora::correio {
 
 // A service of the server's protocol (a store for POP3 and IMAP, a transport
-// for SMTP), configured but not connected.
+// for SMTP), configured but not connected. It logs in once and never tries
+// another way after a refusal: a wrong password costs one attempt (and one
+// of the server's failure delays), not three: with one SASL mechanism, the
+// strongest both sides know.
 vmime::shared_ptr<vmime::net::service> criaServico(const ServidorCorreio& servidor);
+
+// A service of the server's protocol, connected and logged in. A connection
+// that fails before the server answered is told by the system's reason
+// ("Connection refused", "No route to host"), which VMime reports as a
+// time-out. Throws what VMime threw, or ErroCorreio.
+vmime::shared_ptr<vmime::net::service> conecta(const ServidorCorreio& servidor);
 
 // The text of a VMime failure for people: the library's words, the server's
 // answer when there is one, never the password.

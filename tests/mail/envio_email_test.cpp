@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 
 #include "gerador_documentos.h"
 #include "intake/oferta_importadores.h"
-#include "mail/anexos_envio.h"
+#include "db/xml_documento.h"
 #include "mail/lista_enderecos.h"
 #include "mail/recebimento_email.h"
 #include "mail/servidores_correio_teste.h"
+#include "output/exporta_pacote.h"
 #include "support/intake_teste.h"
 #include "support/journal_gravado.h"
 #include "support/pasta_temporaria.h"
@@ -112,6 +114,47 @@ TEST_F(EnvioEmailTest, SenhaErradaEServidorNaoConfiavelSaoAvisadosSemASenha) {
     EXPECT_EQ(s.quantas(destino), 0);
 }
 
+// What a standard parser reads in a received message's headers: Python's
+// email package with the modern policy, one "Name: value" per line.
+std::string cabecalhosLidosPeloPython(const teste::PastaTemporaria& pasta,
+                                      const std::string& mensagem) {
+    const auto arquivo = pasta.escreve("recebida.eml", mensagem);
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import sys,email,email.policy;"
+        "m=email.message_from_binary_file(open(sys.argv[1],'rb'),policy=email.policy.default);"
+        "[print(k+': '+str(m[k])) for k in ('Subject','From','To')]\" " +
+        arquivo.string();
+    std::string saida;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char bloco[1024];
+        for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, p)) > 0;) saida.append(bloco, n);
+        ::pclose(p);
+    }
+    return saida;
+}
+
+TEST_F(EnvioEmailTest, CabecalhosComAcentosSaoPalavrasRfc2047QueUmLeitorPadraoDevolveInteiras) {
+    const auto& s = servidoresCorreio();
+    saidas.TLS = true;
+    saidas.SMTPPort = s.smtp;
+    saidas.SMTPName = "Depto. Fiscal — São Paulo";
+    ASSERT_TRUE(enviaEmail(saidas, prompt, "\"Silva, João\" <" + destino + "@local.teste>",
+                           kAssuntoNFe, {pasta.escreve("nota.xml", "<nfeProc/>")}));
+    ASSERT_EQ(s.quantas(destino), 1);
+    const std::string recebida = s.mensagens(destino).back();
+    // Every header byte is ASCII: the words that are not are encoded.
+    const std::string cabecalhos = recebida.substr(0, recebida.find("\r\n\r\n"));
+    for (const char c : cabecalhos) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << cabecalhos;
+    const std::string lidos = cabecalhosLidosPeloPython(pasta, recebida);
+    // The sender's address is the login, completed by the library with the host name.
+    EXPECT_EQ(lidos.substr(0, lidos.find(" <" + remetente)),
+              "Subject: Nota Fiscal Eletrônica (NF-e)\nFrom: \"Depto. Fiscal — São Paulo\"")
+        << lidos << cabecalhos;
+    EXPECT_NE(lidos.find(">\nTo: \"Silva, João\" <" + destino + "@local.teste>\n"),
+              std::string::npos)
+        << lidos << cabecalhos;
+}
+
 // The round trip: one installation mails three of its notes; a second one
 // harvests that mailbox and files them.
 class IdaEVoltaTest : public teste::IntakeTeste {};
@@ -139,7 +182,11 @@ TEST_F(IdaEVoltaTest, TresNotasEnviadasPorUmaInstalacaoSaoArquivadasPelaOutra) {
     saidas.SMTPUser = caixa;
     saidas.SMTPPassword = s.senhaDe(caixa);
     saidas.EmailCAFile = s.arquivoCA;
-    const auto anexos = escreveAnexosDasChaves(conexao(), chaves, pasta / "tmp" / "email");
+    std::vector<std::int64_t> ids;
+    for (const auto& chave : chaves) ids.push_back(documentoDaChave(conexao(), chave)->id);
+    TiposExportacao tipos;
+    tipos.nfe = true;
+    const auto anexos = exportaParaEmail(conexao(), config, Acervo::Saida, ids, tipos, false, {});
     ASSERT_EQ(anexos.arquivos.size(), 3u);
     ASSERT_TRUE(enviaEmail(saidas, prompt, caixa + "@local.teste", kAssuntoNFe, anexos.arquivos));
 

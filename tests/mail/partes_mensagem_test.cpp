@@ -52,7 +52,9 @@ TEST(LeMensagem, PartesAninhadasComNomesCodificadosECorposDecodificados) {
         "--ext--\r\n";
     const auto lida = leMensagem(m);
     ASSERT_EQ(lida.partes.size(), 6u);
-    EXPECT_EQ(lida.partes[0].conteudo, "Olá, segue.");
+    // The bytes as sent; the text for a person in UTF-8.
+    EXPECT_EQ(lida.partes[0].conteudo, "Ol\xE1, segue.");
+    EXPECT_EQ(textoExibido(lida.partes[0]), "Olá, segue.");
     EXPECT_EQ(lida.partes[1].tipo, "text/html");
     EXPECT_EQ(lida.partes[2].nomeArquivo, "nota nº1.xml");
     EXPECT_EQ(lida.partes[2].conteudo, xml);

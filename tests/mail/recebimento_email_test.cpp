@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "gerador_documentos.h"
 #include "mail/mensagem_teste.h"
 #include "mail/servidores_correio_teste.h"
 #include "support/intake_teste.h"
 #include "support/journal_gravado.h"
+#include "support/portas_loopback.h"
 
 namespace fiscora {
 namespace {
@@ -27,6 +31,38 @@ bool contem(const std::vector<std::string>& linhas, std::string_view trecho) {
         if (l.find(trecho) != std::string::npos) return true;
     }
     return false;
+}
+
+// UTF-8 text as ISO-8859-1 bytes (the test's texts hold Latin-1 letters only).
+std::string latin1(const std::string& utf8) {
+    std::string saida;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0xC0 && i + 1 < utf8.size()) {
+            saida += static_cast<char>(((c & 0x1F) << 6) | (utf8[++i] & 0x3F));
+        } else {
+            saida += static_cast<char>(c);
+        }
+    }
+    return saida;
+}
+
+// Dovecot writes its log through a process of its own: the line about a
+// session that just ended arrives a moment later. The line that tells how
+// the user's failed login went, or "" when none came.
+std::string falhaDeLoginNoLog(const std::string& usuario) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < limite) {
+        std::ifstream log(servidoresCorreio().pasta / "dovecot.log");
+        for (std::string linha; std::getline(log, linha);) {
+            if (linha.find("user=<" + usuario + ">") != std::string::npos &&
+                linha.find("auth failed") != std::string::npos) {
+                return linha;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
 }
 
 class RecebimentoEmailTest : public teste::IntakeTeste {
@@ -51,6 +87,23 @@ protected:
         const bool ok = r.recebeEmails(conta);
         resumo = r.resumo();
         return ok;
+    }
+
+    gerador::DocumentoGerado cartaPara(const std::string& chave, int sequencia,
+                                       const std::string& correcao) {
+        gerador::OpcoesEvento o;
+        o.chaveNFe = chave;
+        o.sequencia = sequencia;
+        o.correcao = correcao;
+        return gerador.geraCartaCorrecao(o);
+    }
+
+    std::string guardado(const char* coluna, const std::string& chave) {
+        const auto r = conexao().consulta(std::string("SELECT f.") + coluna +
+                                              " FROM snfetne n JOIN snfetnef f ON f.id_nota = "
+                                              "n.id_nota WHERE n.nr_chave = :c",
+                                          {{"c", chave}});
+        return r.linhas.empty() ? std::string() : bytesDe(r.linhas[0][0]);
     }
 
     std::int64_t notasEntrada() { return conexao().inteiro("SELECT COUNT(*) FROM snfetne"); }
@@ -101,7 +154,7 @@ TEST_F(RecebimentoEmailTest, NotaAnexadaEArquivadaEAMensagemSaiDoServidorDepois)
     EXPECT_FALSE(gerouLog);
 }
 
-TEST_F(RecebimentoEmailTest, ZipComDuasNotasEUmPdfSoOsXmlSaoOferecidos) {
+TEST_F(RecebimentoEmailTest, ZipComDuasNotasEUmPdfSoOsXmlSaoOferecidosENadaFicaNaPastaTemporaria) {
     const auto& s = servidoresCorreio();
     const std::string usuario = s.novoUsuario();
     const std::string a = notaPara(), b = notaPara();
@@ -125,11 +178,119 @@ TEST_F(RecebimentoEmailTest, ZipComDuasNotasEUmPdfSoOsXmlSaoOferecidos) {
     const auto tmp = pasta / "tmp";
     EXPECT_FALSE(std::filesystem::exists(tmp / "a.xml"));
     EXPECT_FALSE(std::filesystem::exists(tmp / "b.xml"));
-    EXPECT_TRUE(std::filesystem::exists(tmp / "danfe.pdf"));
+    // The PDF is nobody's business once the notes are committed.
+    EXPECT_FALSE(std::filesystem::exists(tmp / "danfe.pdf"));
     EXPECT_FALSE(std::filesystem::exists(tmp / "notas.zip"));
     EXPECT_TRUE(contem(journal.textos(), "DESCOMPACTADO - notas.zip"));
     EXPECT_EQ(s.quantas(usuario), 1);  // no removal key set
     (void)zip;
+}
+
+// The stored XML is a legal record: whatever its part's content type and
+// charset say, it is kept as the transfer encoding decodes it.
+TEST_F(RecebimentoEmailTest, AnexoTextoEGuardadoComOsBytesQueATransferenciaDecodifica) {
+    const auto& s = servidoresCorreio();
+    const std::string usuario = s.novoUsuario();
+    s.entrega(usuario, mensagem("NF-e", {anexo("nota.xml", notaPara())}));
+    config.Entradas = {s.caixa(usuario, true, true, false)};
+    ASSERT_TRUE(recebe());
+    ASSERT_EQ(notasEntrada(), 1);
+    const std::string texto = "Correção: endereço na Rua São João, não na Praça";
+    const std::string utf8 = cartaPara(chaves.back(), 1, texto).xml;
+    std::string iso = latin1(cartaPara(chaves.back(), 2, texto).xml);
+    iso.replace(iso.find("UTF-8"), 5, "ISO-8859-1");
+    struct Caso {
+        const char* nome;
+        std::string bytes;
+    };
+    for (const Caso& c : {Caso{"ISO-8859-1 declarado e rotulado", iso},
+                          Caso{"UTF-8 rotulado ISO-8859-1", utf8}}) {
+        SCOPED_TRACE(c.nome);
+        s.entrega(usuario,
+                  mensagem("CC-e", {anexo("cce.xml", c.bytes, "text/xml; charset=iso-8859-1")}));
+        EXPECT_TRUE(recebe());
+        EXPECT_EQ(resumo.arquivos.importados, 1);
+        EXPECT_EQ(guardado("df_xmlcce", chaves.back()), c.bytes);
+    }
+}
+
+// A mailbox nobody empties is read again at every harvest: what it
+// delivered before is on file, events included, and no new row is kept.
+TEST_F(RecebimentoEmailTest, MensagemLidaDeNovoNaoArquivaOEventoDeNovoNemGanhaOutraLinha) {
+    const auto& s = servidoresCorreio();
+    const std::string usuario = s.novoUsuario();
+    const std::string nota = notaPara();
+    gerador::OpcoesEvento o;
+    o.chaveNFe = chaves.back();
+    s.entrega(usuario, mensagem("NF-e e cancelamento",
+                                {anexo("nota.xml", nota),
+                                 anexo("canc.xml", gerador.geraCancelamento(o).xml)}));
+    config.Entradas = {s.caixa(usuario, false, true, false)};
+    ASSERT_TRUE(recebe());
+    ASSERT_EQ(resumo.arquivos.importados, 2);
+    ASSERT_EQ(mensagensGuardadas(), 1);
+
+    journal.linhas.clear();
+    EXPECT_TRUE(recebe());
+    EXPECT_EQ(resumo.arquivos.importados, 0);
+    EXPECT_TRUE(contem(journal.textos(), "JA EXISTENTE  - canc.xml"));
+    EXPECT_EQ(mensagensGuardadas(), 1);
+    EXPECT_FALSE(std::filesystem::exists(pasta / "tmp" / "canc.xml"));
+    EXPECT_FALSE(std::filesystem::exists(pasta / "tmp" / "nota.xml"));
+}
+
+// A message whose notes were committed but which could not be moved (the
+// folder was missing, or the run was killed before) is moved by the next
+// run, which finds its notes on file; it is copied there once.
+TEST_F(RecebimentoEmailTest, MensagemCujasNotasJaEstaoArquivadasEMovidaPelaVoltaSeguinte) {
+    const auto& s = servidoresCorreio();
+    const std::string usuario = s.novoUsuario();
+    for (int i = 0; i < 2; ++i) {
+        s.entrega(usuario, mensagem("NF-e " + std::to_string(i), {anexo("nota.xml", notaPara())}));
+    }
+    CaixaEntrada caixa = s.caixa(usuario, true, true, false);
+    caixa.DelMsg = true;
+    caixa.UnRead = true;
+    caixa.MoveTo = "Arquivo";
+    config.Entradas = {caixa};
+    EXPECT_TRUE(recebe());
+    EXPECT_EQ(notasEntrada(), 2);
+    EXPECT_GT(resumo.falhas, 0);  // no such folder: not copied, so not removed
+    EXPECT_EQ(s.quantas(usuario), 2);
+
+    s.entrega(usuario, "", "Arquivo");  // creates the folder
+    const int antes = s.quantas(usuario, "Arquivo");
+    EXPECT_TRUE(recebe());
+    EXPECT_EQ(resumo.falhas, 0);
+    EXPECT_EQ(notasEntrada(), 2);
+    EXPECT_EQ(mensagensGuardadas(), 2);
+    EXPECT_EQ(s.quantas(usuario), 0);
+    EXPECT_EQ(s.quantas(usuario, "Arquivo"), antes + 2);
+    EXPECT_FALSE(std::filesystem::exists(pasta / "tmp" / "nota.xml"));
+}
+
+TEST_F(RecebimentoEmailTest, PortaRecusadaESenhaErradaDizemOMotivoNaPrimeiraTentativa) {
+    const auto& s = servidoresCorreio();
+    const std::string usuario = s.novoUsuario();
+    CaixaEntrada recusada = s.caixa(usuario, true, false, false);
+    recusada.POP3Port = teste::portaLivre();
+    config.Entradas = {recusada};
+    EXPECT_TRUE(recebe());
+    EXPECT_EQ(resumo.falhas, 1);
+    EXPECT_TRUE(contem(journal.textos(), "Connection refused"));
+
+    // One login refused is one attempt: the server's failure delay is paid once.
+    for (const bool imap : {false, true}) {
+        SCOPED_TRACE(imap ? "IMAP" : "POP3");
+        const std::string outro = s.novoUsuario();
+        CaixaEntrada errada = s.caixa(outro, imap, true, false);
+        errada.POP3Password = "errada";
+        config.Entradas = {errada};
+        EXPECT_TRUE(recebe());
+        EXPECT_EQ(resumo.falhas, 1);
+        const std::string linha = falhaDeLoginNoLog(outro);
+        EXPECT_NE(linha.find("auth failed, 1 attempts"), std::string::npos) << linha;
+    }
 }
 
 TEST_F(RecebimentoEmailTest, MensagemSemXmlNaoGuardaLinhaESaiComDelTodasMsgParaMoveToN) {

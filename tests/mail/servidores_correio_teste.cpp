@@ -27,6 +27,13 @@ extern char** environ;
 namespace fiscora::teste {
 namespace {
 
+// Enough for every test of one program and the benchmark.
+constexpr int kUsuarios = 200;
+
+std::string nomeUsuario(int n) {
+    return "u" + std::to_string(::getpid()) + "x" + std::to_string(n);
+}
+
 pid_t inicia(const std::vector<std::string>& argumentos) {
     std::vector<char*> argv;
     for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
@@ -110,7 +117,14 @@ ServidoresCorreio inicia() {
         if (std::string(sub) != "run") daAoDono(s.pasta / sub);
     }
     {
+        // Every user the tests will take, written before Dovecot starts: it
+        // reads the file again at most once a second, so a user added later
+        // could be refused for a while.
         std::ofstream senhas(s.pasta / "passwd");
+        for (int i = 1; i <= kUsuarios; ++i) {
+            const std::string nome = nomeUsuario(i);
+            senhas << nome << ":{PLAIN}" << ServidoresCorreio::senhaDe(nome) << "\n";
+        }
     }
     std::filesystem::permissions(s.pasta / "passwd", std::filesystem::perms(0644));
     const std::string usuarioInterno = d.trocar ? "nobody" : std::string(::getenv("USER") ? ::getenv("USER") : "");
@@ -175,8 +189,9 @@ ServidoresCorreio inicia() {
 std::string ServidoresCorreio::novoUsuario() const {
     static std::atomic<int> proximo{0};
     std::lock_guard trava(travaUsuarios());
-    const std::string nome = "u" + std::to_string(::getpid()) + "x" + std::to_string(++proximo);
-    std::ofstream(pasta / "passwd", std::ios::app) << nome << ":{PLAIN}" << senhaDe(nome) << "\n";
+    const int n = ++proximo;
+    if (n > kUsuarios) throw std::runtime_error("usuários de teste esgotados");
+    const std::string nome = nomeUsuario(n);
     criaMaildir(pasta / "mail" / nome);
     return nome;
 }

@@ -120,7 +120,8 @@ TEST_F(EnviaEmailJanela, TheTickedAddressGetsTheNotesXmlAndTheBookKeepsIt) {
     const auto& s = teste::servidoresCorreio();
     ASSERT_EQ(s.quantas(destino), 1);
     const std::string mensagem = s.mensagens(destino).front();
-    EXPECT_NE(mensagem.find("Nota Fiscal Eletr"), std::string::npos);
+    // The subject goes out as RFC 2047 words: its ASCII start reads as it is.
+    EXPECT_NE(mensagem.find("Subject: Nota Fiscal "), std::string::npos);
     EXPECT_NE(mensagem.find(".xml"), std::string::npos);
     EXPECT_EQ(carregaEnderecos(livro()), (std::vector<std::string>{endereco}));
     EXPECT_FALSE(fs::exists(amb.pasta / "tmp" / "email"));

@@ -1,12 +1,17 @@
+#include <cctype>
+#include <optional>
 #include <ostream>
 
+#include "app/pdf_exportacao.h"
 #include "comando.h"
 #include "core/journal_console.h"
 #include "core/prompt_console.h"
+#include "db/xml_documento.h"
 #include "intake/arquivos_pasta.h"
 #include "intake_cons.h"
-#include "mail/anexos_envio.h"
 #include "mail/envio_email.h"
+#include "output/exporta_pacote.h"
+#include "report/ambiente_grafico.h"
 #include "mail/recebimento_email.h"
 #include "parada.h"
 
@@ -49,16 +54,55 @@ int comandoEmailReceber(Contexto& ctx, const std::vector<std::string>& args) {
     return completo && r.falhas == 0 && r.arquivos.falhas == 0 ? kSucesso : kFalha;
 }
 
+namespace {
+
+// What the keys name: the documents of one store, as the desktop mails the
+// selection of one grid. Nothing when a key names no document, or they
+// name documents of more than one store (said on `erros`).
+std::optional<std::pair<Acervo, std::vector<std::int64_t>>> documentosDasChaves(
+    Conexao& conexao, const std::vector<std::string>& chaves, std::ostream& erros) {
+    std::optional<Acervo> acervo;
+    std::vector<std::int64_t> ids;
+    bool falhou = false;
+    for (const auto& chave : chaves) {
+        // A key is digits and letters only; anything else is never looked up.
+        bool valida = !chave.empty() && chave.size() <= 44;
+        for (char c : chave) valida = valida && std::isalnum(static_cast<unsigned char>(c));
+        const auto documento = valida ? documentoDaChave(conexao, chave) : std::nullopt;
+        if (!documento) {
+            erros << "FiscoraCons email enviar: nenhum XML guardado para a chave " << chave
+                  << ".\n";
+            falhou = true;
+        } else if (acervo && *acervo != documento->acervo) {
+            erros << "FiscoraCons email enviar: as chaves devem ser de uma só loja (notas de "
+                     "entrada, de saída ou CT-e).\n";
+            return std::nullopt;
+        } else {
+            acervo = documento->acervo;
+            ids.push_back(documento->id);
+        }
+    }
+    if (falhou || !acervo) return std::nullopt;
+    return std::make_pair(*acervo, std::move(ids));
+}
+
+}  // namespace
+
 int comandoEmailEnviar(Contexto& ctx, const std::vector<std::string>& args) {
     std::string para;
     std::vector<std::string> chaves;
     std::vector<std::filesystem::path> arquivos;
+    bool pdf = false, compacta = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--para" && i + 1 < args.size()) {
             if (!para.empty()) para += ";";
             para += args[++i];
         } else if (args[i] == "--arquivo" && i + 1 < args.size()) {
             arquivos.push_back(std::filesystem::absolute(args[++i]));
+        } else if (args[i] == "--pdf") {
+            pdf = true;
+        } else if (args[i] == "--compacta") {
+            compacta = true;
         } else if (args[i].rfind("--", 0) == 0) {
             throw ErroUso{"argumento inesperado: " + args[i]};
         } else {
@@ -69,6 +113,9 @@ int comandoEmailEnviar(Contexto& ctx, const std::vector<std::string>& args) {
     if (chaves.empty() == arquivos.empty()) {
         throw ErroUso{"informe chaves de acesso ou --arquivo ARQUIVO (um dos dois)."};
     }
+    if (!arquivos.empty() && (pdf || compacta)) {
+        throw ErroUso{"--pdf e --compacta valem para as chaves de acesso."};
+    }
     for (const auto& a : arquivos) {
         if (!std::filesystem::is_regular_file(a)) {
             ctx.err << "FiscoraCons email enviar: arquivo não encontrado: " << a.string() << '\n';
@@ -78,27 +125,37 @@ int comandoEmailEnviar(Contexto& ctx, const std::vector<std::string>& args) {
     BancoAberto banco = abreBanco(ctx);
     PromptConsole prompt(ctx.err, ctx.out);
     const Configuracao& config = banco.dm->config;
-    const std::filesystem::path pastaEmail =
-        std::filesystem::path(config.Processamento.DirTemp) / "email";
+    const std::filesystem::path pasta = pastaEmail(config);
     std::string_view assunto = kAssuntoNFe;
     bool enviado = false;
+    bool exportou = true;
     try {
         if (!chaves.empty()) {
-            removePasta(pastaEmail, false);
-            const AnexosEnvio anexos = escreveAnexosDasChaves(*banco.dm->conexao, chaves, pastaEmail);
-            for (const auto& chave : anexos.ausentes) {
-                ctx.err << "FiscoraCons email enviar: nenhum XML guardado para a chave " << chave
-                        << ".\n";
+            const auto documentos = documentosDasChaves(*banco.dm->conexao, chaves, ctx.err);
+            if (!documentos) return kFalha;
+            const auto& [acervo, ids] = *documentos;
+            // The files the desktop's "Enviar por Email" attaches: named as the
+            // export names them, the DANFE or DACTE beside each with --pdf,
+            // all in one "Fiscora.zip" with --compacta.
+            TiposExportacao tipos;
+            (acervo == Acervo::CTe ? tipos.cte : tipos.nfe) = true;
+            tipos.pdf = pdf;
+            std::optional<relatorio::AmbienteGrafico> ambiente;
+            GeradorPdf geraPdf;
+            if (pdf) {
+                ambiente.emplace();
+                geraPdf = geradorPdfRelatorio(config, (ctx.pasta / "").string());
             }
-            if (!anexos.ausentes.empty()) {
-                removePasta(pastaEmail, false);
-                return kFalha;
-            }
-            if (anexos.todosCTe) assunto = kAssuntoCTe;
-            arquivos.clear();
-            listaArquivos(pastaEmail, "*.*", arquivos);
+            const AnexosEmail anexos = exportaParaEmail(*banco.dm->conexao, config, acervo, ids,
+                                                        tipos, compacta, geraPdf);
+            for (const auto& falha : anexos.exportacao.falhas) ctx.err << falha << '\n';
+            exportou = anexos.exportacao.falhas.empty();
+            if (acervo == Acervo::CTe) assunto = kAssuntoCTe;
+            arquivos = anexos.arquivos;
         }
-        if (arquivos.empty()) {
+        if (!exportou) {
+            // Nothing is sent short of a file.
+        } else if (arquivos.empty()) {
             prompt.erro("Nenhum arquivo para enviar!", "Atenção");
         } else {
             enviado = enviaEmail(config.Saidas, prompt, para, assunto, arquivos);
@@ -107,7 +164,7 @@ int comandoEmailEnviar(Contexto& ctx, const std::vector<std::string>& args) {
         prompt.erro(std::string("Erro no envio do email.\r\n") + e.what());
     }
     // Whatever happened, the mail folder does not outlive the command.
-    removePasta(pastaEmail, false);
+    removePasta(pasta, false);
     if (enviado) ctx.out << "Email enviado com sucesso !\n";
     return enviado ? kSucesso : kFalha;
 }
