@@ -338,6 +338,13 @@ CertificadoPkcs12 abrePkcs12(std::string_view bytes, std::string_view senha,
 CertificadoPkcs12 abrePkcs12(const fs::path& arquivo, std::string_view senha) {
     std::error_code erro;
     const auto estado = fs::status(arquivo, erro);
+    // A folder the user may not enter is not a missing file: a service
+    // user without access to the certificates must be told so.
+    if (erro && erro != std::errc::no_such_file_or_directory) {
+        throw ErroCertificado(Motivo::ArquivoAusente,
+                              "O arquivo de certificado não pôde ser lido: " + arquivo.string() +
+                                  ": " + erro.message());
+    }
     if (erro || !fs::exists(estado)) {
         throw ErroCertificado(Motivo::ArquivoAusente,
                               "Arquivo de certificado não encontrado: " + arquivo.string());
@@ -354,8 +361,10 @@ CertificadoPkcs12 abrePkcs12(const fs::path& arquivo, std::string_view senha) {
     }
     std::ifstream entrada(arquivo, std::ios::binary);
     if (!entrada) {
+        const std::error_code motivo(errno, std::generic_category());
         throw ErroCertificado(Motivo::ArquivoAusente,
-                              "O arquivo de certificado não pôde ser lido: " + arquivo.string());
+                              "O arquivo de certificado não pôde ser lido: " + arquivo.string() +
+                                  ": " + motivo.message());
     }
     const std::string bytes{std::istreambuf_iterator<char>(entrada),
                             std::istreambuf_iterator<char>()};
