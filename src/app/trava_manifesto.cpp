@@ -38,7 +38,13 @@ fs::path normalizado(const fs::path& caminho) {
 std::unique_ptr<TravaManifesto> TravaManifesto::adquire(const fs::path& pasta,
                                                         std::string_view dono) {
     const auto caminho = pasta / kArquivoTravaManifesto;
-    const int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Open to the installation's group (as far as the umask allows): the
+    // service user's cycle and the people at the desktop share this lock.
+    // Whoever may only read the file still takes the lock; it just cannot
+    // sign it.
+    int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    bool assina = fd >= 0;
+    if (fd < 0 && errno == EACCES) fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw std::system_error(errno, std::generic_category(),
                                 "Não foi possível abrir " + caminho.string());
@@ -54,7 +60,7 @@ std::unique_ptr<TravaManifesto> TravaManifesto::adquire(const fs::path& pasta,
     // not make the lock any less held.
     std::string texto = dono.empty() ? std::string("outro programa") : std::string(dono);
     texto += " (processo " + std::to_string(::getpid()) + ")\n";
-    if (::ftruncate(fd, 0) == 0) {
+    if (assina && ::ftruncate(fd, 0) == 0) {
         const ssize_t escrito = ::pwrite(fd, texto.data(), texto.size(), 0);
         (void)escrito;
     }
