@@ -53,19 +53,22 @@ void PromptConsole::informacao(std::string_view texto, std::string_view /*titulo
 // The question and the reply taken are both written so that a log of the run
 // shows which way each decision went.
 bool PromptConsole::confirma(std::string_view texto, bool semPessoa) {
-    informacoes_ << linhas(texto) << "\n[resposta automática: " << (semPessoa ? "Sim" : "Não") << "]\n";
+    informacoes_ << linhas(texto) << "\n[resposta automática: " << (semPessoa ? "Sim" : "Não")
+                 << "]\n";
     return semPessoa;
 }
 
 Prompt::Resposta PromptConsole::escolhe(std::string_view texto, Resposta semPessoa) {
-    informacoes_ << linhas(texto) << "\n[resposta automática: " << nomeDaResposta(semPessoa) << "]\n";
+    informacoes_ << linhas(texto) << "\n[resposta automática: " << nomeDaResposta(semPessoa)
+                 << "]\n";
     return semPessoa;
 }
 
 std::optional<std::string> PromptConsole::pedeTexto(std::string_view titulo,
                                                     std::string_view rotulo,
                                                     std::string_view /*inicial*/) {
-    informacoes_ << linhas(titulo) << ": " << linhas(rotulo) << "\n[resposta automática: cancelado]\n";
+    informacoes_ << linhas(titulo) << ": " << linhas(rotulo)
+                 << "\n[resposta automática: cancelado]\n";
     return std::nullopt;
 }
 

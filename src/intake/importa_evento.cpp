@@ -222,14 +222,14 @@ bool eventoJaGuardado(AmbienteIntake& ambiente, const std::filesystem::path& arq
         leEventoNFe(caminhoDoArquivo(ambiente, arquivo, deEmail));
     if (!lido || !registrado(lido->evento)) return false;
     const bool cancela = doTipo(lido->evento, kCancelamentoSaida);
-    for (const ImportadorEvento* importador :
-         {cancela ? &kCancelamentoSaida : &kCCeSaida, cancela ? &kCancelamentoEntrada : &kCCeEntrada}) {
+    for (const ImportadorEvento* importador : {cancela ? &kCancelamentoSaida : &kCCeSaida,
+                                               cancela ? &kCancelamentoEntrada : &kCCeEntrada}) {
         const auto idNota = notaDaChave(ambiente.conexao, *importador, lido->evento.chNFe);
         if (!idNota) continue;
-        const Resultado r = ambiente.conexao.consulta(
-            sql({"SELECT ", importador->colunaArquivo, " FROM ", importador->tabelaArquivo,
-                 " WHERE id_nota = :id_nota"}),
-            {{"id_nota", *idNota}});
+        const Resultado r =
+            ambiente.conexao.consulta(sql({"SELECT ", importador->colunaArquivo, " FROM ",
+                                           importador->tabelaArquivo, " WHERE id_nota = :id_nota"}),
+                                      {{"id_nota", *idNota}});
         return !r.linhas.empty() && bytesDe(r.linhas.front().front()) == lido->bytes;
     }
     return false;

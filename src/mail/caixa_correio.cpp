@@ -16,7 +16,8 @@ vmime::net::folder::path caminhoPasta(const std::string& texto) {
     std::size_t inicio = 0;
     while (inicio <= texto.size()) {
         const auto fim = std::min(texto.find('/', inicio), texto.size());
-        if (fim > inicio) caminho /= vmime::net::folder::path::component(texto.substr(inicio, fim - inicio));
+        if (fim > inicio)
+            caminho /= vmime::net::folder::path::component(texto.substr(inicio, fim - inicio));
         inicio = fim + 1;
     }
     return caminho;
@@ -27,7 +28,9 @@ vmime::net::folder::path caminhoPasta(const std::string& texto) {
 CaixaCorreio::CaixaCorreio(ServidorCorreio servidor, std::string pasta)
     : servidor_(std::move(servidor)), pasta_(std::move(pasta)), vmime_(std::make_unique<Vmime>()) {}
 
-CaixaCorreio::~CaixaCorreio() { desconecta(); }
+CaixaCorreio::~CaixaCorreio() {
+    desconecta();
+}
 
 template <typename F>
 auto protegido(const ServidorCorreio& servidor, F&& f) {
@@ -109,15 +112,15 @@ void CaixaCorreio::marcaLidas(const std::vector<std::size_t>& numeros) {
 void CaixaCorreio::copia(const std::vector<std::size_t>& numeros, const std::string& destino) {
     if (servidor_.protocolo != ProtocoloCorreio::IMAP || numeros.empty()) return;
     protegido(servidor_, [&] {
-        vmime_->pasta->copyMessages(caminhoPasta(destino), vmime::net::messageSet::byNumber(numeros));
+        vmime_->pasta->copyMessages(caminhoPasta(destino),
+                                    vmime::net::messageSet::byNumber(numeros));
     });
 }
 
 void CaixaCorreio::exclui(const std::vector<std::size_t>& numeros) {
     if (numeros.empty()) return;
-    protegido(servidor_, [&] {
-        vmime_->pasta->deleteMessages(vmime::net::messageSet::byNumber(numeros));
-    });
+    protegido(servidor_,
+              [&] { vmime_->pasta->deleteMessages(vmime::net::messageSet::byNumber(numeros)); });
 }
 
 void CaixaCorreio::expurga() {

@@ -59,7 +59,8 @@ bool ascii(std::string_view texto) {
 // an encoded word and the next one.
 std::string nomeCabecalho(std::string_view nome) {
     if (ascii(nome)) {
-        if (nome.find_first_of("()<>[]:;@\\,.\"") == std::string_view::npos) return std::string(nome);
+        if (nome.find_first_of("()<>[]:;@\\,.\"") == std::string_view::npos)
+            return std::string(nome);
         std::string q = "\"";
         for (char c : nome) {
             if (c == '"' || c == '\\') q += '\\';
@@ -192,7 +193,8 @@ bool KvoMail::Enviar(std::string_view destinatarios, std::string_view assunto,
             para += enderecoCabecalho(d.nome, *d.caixa);
         }
         const std::string nome = saidas_.SMTPName.empty() ? "Fiscora" : saidas_.SMTPName;
-        mb.setExpeditor(vmime::mailbox(textoCabecalho(nome), vmime::emailAddress(saidas_.SMTPUser)));
+        mb.setExpeditor(
+            vmime::mailbox(textoCabecalho(nome), vmime::emailAddress(saidas_.SMTPUser)));
         mb.setSubject(textoCabecalho(std::string(assunto)));
         mb.getTextPart()->setCharset(vmime::charsets::UTF_8);
         mb.getTextPart()->setText(

@@ -1,7 +1,6 @@
 #include "mail/partes_mensagem.h"
 
 #include <ctime>
-
 #include <vmime/vmime.hpp>
 
 namespace fiscora {

@@ -21,9 +21,9 @@ struct ParteMensagem {
     std::string nomeArquivo;
     // What the Content-Type's "name" parameter holds, quotes removed.
     std::string nomeTipo;
-    std::string tipo;   // "text/plain", "application/zip", ... lower case
-    bool anexo = false;  // the sender attached it, rather than writing it as text
-    bool texto = false;  // a text/* part
+    std::string tipo;      // "text/plain", "application/zip", ... lower case
+    bool anexo = false;    // the sender attached it, rather than writing it as text
+    bool texto = false;    // a text/* part
     std::string charset;   // the Content-Type's charset, for a text part; may be empty
     std::string conteudo;  // the bytes as the transfer encoding decodes them
 };

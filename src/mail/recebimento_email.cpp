@@ -67,8 +67,8 @@ struct RecebimentoEmail::Atual {
     // What it saved that nobody needs once its rows are committed: attachments
     // that are no fiscal XML, and XML whose document was already on file.
     std::vector<std::string> descartaveis;
-    bool jaExistia = false;             // the most recent offer found its document on file
-    bool jaArquivado = false;           // some offer found its document on file
+    bool jaExistia = false;    // the most recent offer found its document on file
+    bool jaArquivado = false;  // some offer found its document on file
     bool importou = false;
 };
 
@@ -446,16 +446,16 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
         // the message again.
         const bool remove = (todosOferecidos && !atual.arquivos.empty() && conta.DelArqEx) ||
                             (conta.DelMsg && entregou) || conta.DelTodasMsg;
-        lote.aposConfirmar(std::to_string(numero), [this, &conta, numero, entregou, remove,
-                                                    temporaria,
-                                                    descartaveis = std::move(atual.descartaveis)] {
-            for (const auto& nome : descartaveis) {
-                std::error_code ec;
-                std::filesystem::remove(temporaria / nome, ec);
-            }
-            if (conta.IMAP) acoes_.lidas.push_back(numero);
-            if (remove) pedeRemocao(conta, numero, entregou);
-        });
+        lote.aposConfirmar(std::to_string(numero),
+                           [this, &conta, numero, entregou, remove, temporaria,
+                            descartaveis = std::move(atual.descartaveis)] {
+                               for (const auto& nome : descartaveis) {
+                                   std::error_code ec;
+                                   std::filesystem::remove(temporaria / nome, ec);
+                               }
+                               if (conta.IMAP) acoes_.lidas.push_back(numero);
+                               if (remove) pedeRemocao(conta, numero, entregou);
+                           });
     } catch (const std::exception& e) {
         ambiente_.mensagem = nullptr;
         journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
@@ -463,8 +463,7 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
     }
 }
 
-void RecebimentoEmail::pedeRemocao(const CaixaEntrada& conta, std::size_t numero,
-                                   bool entregou) {
+void RecebimentoEmail::pedeRemocao(const CaixaEntrada& conta, std::size_t numero, bool entregou) {
     if (conta.IMAP) {
         if (!entregou && !conta.MoveToN.empty()) {
             acoes_.copias[conta.MoveToN].push_back(numero);

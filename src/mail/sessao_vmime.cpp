@@ -60,18 +60,19 @@ public:
         dados[0].type = GNUTLS_DT_DNS_HOSTNAME;
         dados[0].data = reinterpret_cast<unsigned char*>(const_cast<char*>(host.c_str()));
         dados[1].type = GNUTLS_DT_KEY_PURPOSE_OID;
-        dados[1].data = reinterpret_cast<unsigned char*>(const_cast<char*>(GNUTLS_KP_TLS_WWW_SERVER));
+        dados[1].data =
+            reinterpret_cast<unsigned char*>(const_cast<char*>(GNUTLS_KP_TLS_WWW_SERVER));
         unsigned situacao = 0;
-        const int r = gnutls_x509_trust_list_verify_crt2(
-            lista, certificados.data(), static_cast<unsigned>(certificados.size()), dados, 2, 0,
-            &situacao, nullptr);
+        const int r = gnutls_x509_trust_list_verify_crt2(lista, certificados.data(),
+                                                         static_cast<unsigned>(certificados.size()),
+                                                         dados, 2, 0, &situacao, nullptr);
         libera();
         if (r < 0) recusa(gnutls_strerror(r));
         if (situacao != 0) {
             gnutls_datum_t texto{};
             std::string motivo = "certificado do servidor recusado";
-            if (gnutls_certificate_verification_status_print(situacao, GNUTLS_CRT_X509, &texto, 0) ==
-                0) {
+            if (gnutls_certificate_verification_status_print(situacao, GNUTLS_CRT_X509, &texto,
+                                                             0) == 0) {
                 motivo += ": " + std::string(reinterpret_cast<char*>(texto.data), texto.size);
                 gnutls_free(texto.data);
             }
@@ -127,9 +128,12 @@ public:
 
 int portaPadrao(ProtocoloCorreio protocolo, bool implicita) {
     switch (protocolo) {
-        case ProtocoloCorreio::POP3: return implicita ? 995 : 110;
-        case ProtocoloCorreio::IMAP: return implicita ? 993 : 143;
-        case ProtocoloCorreio::SMTP: return implicita ? 465 : 25;
+        case ProtocoloCorreio::POP3:
+            return implicita ? 995 : 110;
+        case ProtocoloCorreio::IMAP:
+            return implicita ? 993 : 143;
+        case ProtocoloCorreio::SMTP:
+            return implicita ? 465 : 25;
     }
     return 0;
 }
@@ -137,15 +141,15 @@ int portaPadrao(ProtocoloCorreio protocolo, bool implicita) {
 // Why a TCP connection to the server cannot be made, in the system's words;
 // empty when it can. Only asked after VMime failed to connect.
 std::string motivoSemConexao(const ServidorCorreio& servidor) {
-    const int porta = servidor.porta > 0
-                          ? servidor.porta
-                          : portaPadrao(servidor.protocolo,
-                                        servidor.seguranca == SegurancaCorreio::Implicita);
+    const int porta =
+        servidor.porta > 0
+            ? servidor.porta
+            : portaPadrao(servidor.protocolo, servidor.seguranca == SegurancaCorreio::Implicita);
     addrinfo dicas{};
     dicas.ai_socktype = SOCK_STREAM;
     addrinfo* enderecos = nullptr;
-    if (const int r = ::getaddrinfo(servidor.host.c_str(), std::to_string(porta).c_str(), &dicas,
-                                    &enderecos);
+    if (const int r =
+            ::getaddrinfo(servidor.host.c_str(), std::to_string(porta).c_str(), &dicas, &enderecos);
         r != 0) {
         return ::gai_strerror(r);
     }
@@ -187,9 +191,12 @@ void semConexao(const ServidorCorreio& servidor) {
 
 const char* esquema(ProtocoloCorreio protocolo, bool implicita) {
     switch (protocolo) {
-        case ProtocoloCorreio::POP3: return implicita ? "pop3s" : "pop3";
-        case ProtocoloCorreio::IMAP: return implicita ? "imaps" : "imap";
-        case ProtocoloCorreio::SMTP: return implicita ? "smtps" : "smtp";
+        case ProtocoloCorreio::POP3:
+            return implicita ? "pop3s" : "pop3";
+        case ProtocoloCorreio::IMAP:
+            return implicita ? "imaps" : "imap";
+        case ProtocoloCorreio::SMTP:
+            return implicita ? "smtps" : "smtp";
     }
     return "imap";
 }
@@ -264,7 +271,8 @@ std::string textoFalha(const std::exception& e, const ServidorCorreio& servidor)
     }
     if (const auto* v = dynamic_cast<const vmime::exception*>(&e); v && v->other()) {
         const std::string interno = v->other()->what();
-        if (!interno.empty() && texto.find(interno) == std::string::npos) texto += " (" + interno + ")";
+        if (!interno.empty() && texto.find(interno) == std::string::npos)
+            texto += " (" + interno + ")";
     }
     std::string linha;
     for (char c : texto) linha += (c == '\r' || c == '\n') ? ' ' : c;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "db/xml_documento.h"
 #include "gerador_documentos.h"
 #include "intake/oferta_importadores.h"
-#include "db/xml_documento.h"
 #include "mail/lista_enderecos.h"
 #include "mail/recebimento_email.h"
 #include "mail/servidores_correio_teste.h"
@@ -127,7 +127,8 @@ std::string cabecalhosLidosPeloPython(const teste::PastaTemporaria& pasta,
     std::string saida;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
         char bloco[1024];
-        for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, p)) > 0;) saida.append(bloco, n);
+        for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, p)) > 0;)
+            saida.append(bloco, n);
         ::pclose(p);
     }
     return saida;

@@ -43,17 +43,16 @@ protected:
                     const std::string& entradas = "") {
         const auto& s = servidoresCorreio();
         const std::string segredo = segredoParaIni(Codifica(senha, kChavePadrao));
-        pasta.escreve(
-            "kvoDEdA.ini",
-            "[DB]\nDatabase=" + (pasta / "fiscora.fdb").string() +
-                "\n[Empresas]\nCNPJ0=" + std::string(kEmpresa) +
-                "\nRazao0=Empresa\n"
-                "[Entradas]\nPOP3Host0=127.0.0.1\nPOP3Port0=" +
-                std::to_string(s.imaps) + "\nPOP3User0=" + caixa + "\nPOP3Password0=" + segredo +
-                "\nIMAP0=1\nSSL0=1\nDelMsg0=1\n" + entradas +
-                "[Saidas]\nSMTPHost=127.0.0.1\nSMTPPort=" +
-                std::to_string(s.smtp) + "\nSMTPUser=" + caixa + "\nSMTPPassword=" + segredo +
-                "\nTLS=1\nAuth=1\nEmailCAFile=" + s.arquivoCA + "\n" + processamento);
+        pasta.escreve("kvoDEdA.ini",
+                      "[DB]\nDatabase=" + (pasta / "fiscora.fdb").string() +
+                          "\n[Empresas]\nCNPJ0=" + std::string(kEmpresa) +
+                          "\nRazao0=Empresa\n"
+                          "[Entradas]\nPOP3Host0=127.0.0.1\nPOP3Port0=" +
+                          std::to_string(s.imaps) + "\nPOP3User0=" + caixa + "\nPOP3Password0=" +
+                          segredo + "\nIMAP0=1\nSSL0=1\nDelMsg0=1\n" + entradas +
+                          "[Saidas]\nSMTPHost=127.0.0.1\nSMTPPort=" + std::to_string(s.smtp) +
+                          "\nSMTPUser=" + caixa + "\nSMTPPassword=" + segredo +
+                          "\nTLS=1\nAuth=1\nEmailCAFile=" + s.arquivoCA + "\n" + processamento);
     }
 
     using Saida = teste::SaidaCons;
@@ -152,8 +151,8 @@ TEST_F(FiscoraConsEmail, EnviarComPdfECompactaMandaUmZipComOXmlEODanfe) {
     ASSERT_EQ(cons({"import", (pasta / "nota.xml").string()}).status, 0);
 
     const std::string destino = s.novoUsuario();
-    const auto envia = cons({"email", "enviar", "--para", destino + "@local.teste", "--pdf",
-                             "--compacta", nota.chave});
+    const auto envia = cons(
+        {"email", "enviar", "--para", destino + "@local.teste", "--pdf", "--compacta", nota.chave});
     EXPECT_EQ(envia.status, 0) << envia;
     ASSERT_EQ(s.quantas(destino), 1);
     saidas.escreve("recebida.eml", s.mensagens(destino)[0]);

@@ -203,8 +203,8 @@ TEST_F(RecebimentoEmailTest, AnexoTextoEGuardadoComOsBytesQueATransferenciaDecod
         const char* nome;
         std::string bytes;
     };
-    for (const Caso& c : {Caso{"ISO-8859-1 declarado e rotulado", iso},
-                          Caso{"UTF-8 rotulado ISO-8859-1", utf8}}) {
+    for (const Caso& c :
+         {Caso{"ISO-8859-1 declarado e rotulado", iso}, Caso{"UTF-8 rotulado ISO-8859-1", utf8}}) {
         SCOPED_TRACE(c.nome);
         s.entrega(usuario,
                   mensagem("CC-e", {anexo("cce.xml", c.bytes, "text/xml; charset=iso-8859-1")}));

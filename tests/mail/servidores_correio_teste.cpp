@@ -127,7 +127,8 @@ ServidoresCorreio inicia() {
         }
     }
     std::filesystem::permissions(s.pasta / "passwd", std::filesystem::perms(0644));
-    const std::string usuarioInterno = d.trocar ? "nobody" : std::string(::getenv("USER") ? ::getenv("USER") : "");
+    const std::string usuarioInterno =
+        d.trocar ? "nobody" : std::string(::getenv("USER") ? ::getenv("USER") : "");
     std::ofstream conf(s.pasta / "dovecot.conf");
     const auto P = [&s](const char* nome) { return (s.pasta / nome).string(); };
     conf << "protocols = imap pop3\n"
@@ -165,12 +166,12 @@ ServidoresCorreio inicia() {
     conf.close();
 
     processos().pids.push_back(inicia({"dovecot", "-F", "-c", P("dovecot.conf")}));
-    processos().pids.push_back(inicia(
-        {"/usr/bin/python3", std::string(FISCORA_DADOS_CORREIO) + "/smtp_teste.py",
-         pki.servidor.certPem.string(), pki.servidor.chavePem.string(), P("passwd"), P("mail"),
-         std::to_string(s.smtp), std::to_string(s.smtps),
-         std::to_string(d.trocar ? static_cast<long>(d.uid) : -1L),
-         std::to_string(d.trocar ? static_cast<long>(d.gid) : -1L)}));
+    processos().pids.push_back(
+        inicia({"/usr/bin/python3", std::string(FISCORA_DADOS_CORREIO) + "/smtp_teste.py",
+                pki.servidor.certPem.string(), pki.servidor.chavePem.string(), P("passwd"),
+                P("mail"), std::to_string(s.smtp), std::to_string(s.smtps),
+                std::to_string(d.trocar ? static_cast<long>(d.uid) : -1L),
+                std::to_string(d.trocar ? static_cast<long>(d.gid) : -1L)}));
 
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int porta : {s.imap, s.imaps, s.pop3, s.pop3s, s.smtp, s.smtps}) {
@@ -233,7 +234,8 @@ std::vector<std::string> ServidoresCorreio::mensagens(const std::string& usuario
     std::vector<std::string> conteudos;
     for (const auto& a : arquivos) {
         std::ifstream in(a, std::ios::binary);
-        conteudos.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        conteudos.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
     }
     return conteudos;
 }

@@ -10,10 +10,10 @@
 #include "intake/arquivos_pasta.h"
 #include "intake_cons.h"
 #include "mail/envio_email.h"
-#include "output/exporta_pacote.h"
-#include "report/ambiente_grafico.h"
 #include "mail/recebimento_email.h"
+#include "output/exporta_pacote.h"
 #include "parada.h"
+#include "report/ambiente_grafico.h"
 
 namespace fiscora::cons {
 
@@ -146,8 +146,8 @@ int comandoEmailEnviar(Contexto& ctx, const std::vector<std::string>& args) {
                 ambiente.emplace();
                 geraPdf = geradorPdfRelatorio(config, (ctx.pasta / "").string());
             }
-            const AnexosEmail anexos = exportaParaEmail(*banco.dm->conexao, config, acervo, ids,
-                                                        tipos, compacta, geraPdf);
+            const AnexosEmail anexos =
+                exportaParaEmail(*banco.dm->conexao, config, acervo, ids, tipos, compacta, geraPdf);
             for (const auto& falha : anexos.exportacao.falhas) ctx.err << falha << '\n';
             exportou = anexos.exportacao.falhas.empty();
             if (acervo == Acervo::CTe) assunto = kAssuntoCTe;
