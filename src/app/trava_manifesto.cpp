@@ -11,6 +11,8 @@
 #include <set>
 #include <system_error>
 
+#include "core/prompt.h"
+
 namespace fiscora {
 namespace {
 
@@ -100,6 +102,26 @@ std::string mensagemTravaOcupada(const fs::path& pasta) {
     return "A consulta de notas destinadas desta instalação já está em execução" +
            (quem.empty() ? std::string(" em outro processo") : " por " + quem) +
            "; tente novamente quando terminar.";
+}
+
+std::optional<std::unique_ptr<TravaManifesto>> travaParaComando(const fs::path& pastaPrograma,
+                                                                std::string_view dono,
+                                                                Prompt& prompt) {
+    if (TravaManifesto::detidaPorEsteProcesso(pastaPrograma)) {
+        return std::unique_ptr<TravaManifesto>{};
+    }
+    std::unique_ptr<TravaManifesto> trava;
+    try {
+        trava = TravaManifesto::adquire(pastaPrograma, dono);
+    } catch (const std::exception& e) {
+        prompt.erro(e.what());
+        return std::nullopt;
+    }
+    if (!trava) {
+        prompt.erro(mensagemTravaOcupada(pastaPrograma));
+        return std::nullopt;
+    }
+    return trava;
 }
 
 }  // namespace fiscora

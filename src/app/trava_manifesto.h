@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,14 @@ private:
 // The sentence every refused front end shows, naming the holder when it
 // said who it is.
 std::string mensagemTravaOcupada(const std::filesystem::path& pastaPrograma);
+
+class Prompt;
+
+// A desktop command that queries or files the downloads: the lock to hold
+// while it runs (nullptr when this process holds it already, as the manifest
+// task does), or nothing when another program has it or the file cannot be
+// opened; the person was told why then.
+std::optional<std::unique_ptr<TravaManifesto>> travaParaComando(
+    const std::filesystem::path& pastaPrograma, std::string_view dono, Prompt& prompt);
 
 }  // namespace fiscora

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/recuperacao_xml.h"
+#include "app/trava_manifesto.h"
 #include "faixa.h"
 #include "intake/arquivos_pasta.h"
 #include "kvoDEdA_m.h"
@@ -52,7 +53,10 @@ void TfrmDEdA_m::recuperaXml() {
     if (resposta != QMessageBox::No || processamento_ == nullptr) return;
 
     // The run of "Processar pasta" on the downloads folder: the options
-    // dialog first, its choice for this run only.
+    // dialog first, its choice for this run only. The distribution files
+    // that folder too, so the run holds the installation's lock.
+    const auto trava = travaParaComando(dm_.pastaPrograma(), "FiscoraT (Recuperar XML)", prompt_);
+    if (!trava) return;
     faixa_->selecionaAba(QStringLiteral("Processamento"));
     QString destino = qtexto(pasta.string());
     if (!destino.endsWith(QLatin1Char('/'))) destino += QLatin1Char('/');

@@ -305,19 +305,8 @@ void PaginaManifesto::consultaSefaz() {
     }
     // One query per installation at a time; the manifest task already holds
     // the lock for its whole life and queries under it.
-    std::unique_ptr<TravaManifesto> trava;
-    if (!TravaManifesto::detidaPorEsteProcesso(dm_.pastaPrograma())) {
-        try {
-            trava = TravaManifesto::adquire(dm_.pastaPrograma(), "FiscoraT (Manifesto)");
-        } catch (const std::exception& e) {
-            prompt_.erro(e.what());
-            return;
-        }
-        if (!trava) {
-            prompt_.erro(mensagemTravaOcupada(dm_.pastaPrograma()));
-            return;
-        }
-    }
+    const auto trava = travaParaComando(dm_.pastaPrograma(), "FiscoraT (Manifesto)", prompt_);
+    if (!trava) return;
     if (!dm_.sefaz) {
         prompt_.erro(
             "Consulta ao SEFAZ não configurada: cadastre uma empresa própria nos "

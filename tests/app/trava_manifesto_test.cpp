@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "support/pasta_temporaria.h"
+#include "support/prompt_gravado.h"
 
 namespace fiscora {
 namespace {
@@ -31,6 +36,40 @@ TEST(TravaManifesto, TheLockFileIsOpenToTheGroupAsTheUmaskAllows) {
     struct stat st {};
     ASSERT_EQ(::stat((pasta.caminho() / kArquivoTravaManifesto).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0660U);
+}
+
+TEST(TravaManifesto, ADesktopCommandRunsUnderTheLockOrIsToldWhoHoldsIt) {
+    teste::PastaTemporaria pasta;
+    teste::PromptGravado prompt;
+    {
+        // Free: the command gets its own lock for as long as it runs.
+        auto trava = travaParaComando(pasta.caminho(), "FiscoraT (Recuperar XML)", prompt);
+        ASSERT_TRUE(trava.has_value());
+        EXPECT_NE(*trava, nullptr);
+        // The manifest task holds it for its life: its commands run under it.
+        auto dentro = travaParaComando(pasta.caminho(), "FiscoraT (Manifesto)", prompt);
+        ASSERT_TRUE(dentro.has_value());
+        EXPECT_EQ(*dentro, nullptr);
+    }
+    EXPECT_TRUE(prompt.erros.empty());
+
+    // A cycle that a timer started holds it until its standard input closes.
+    const std::string arquivo = (pasta.caminho() / kArquivoTravaManifesto).string();
+    const std::string comando = "exec 9>>'" + arquivo + "' && flock -n 9 && printf " +
+                                "'FiscoraCons ciclo (processo %s)\\n' $$ > '" + arquivo +
+                                "' && read x";
+    FILE* outro = ::popen(comando.c_str(), "w");
+    ASSERT_NE(outro, nullptr);
+    // The file still names this process's last lock until the cycle signs it.
+    for (int i = 0;
+         i < 3000 && !TravaManifesto::dono(pasta.caminho()).starts_with("FiscoraCons ciclo"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto recusada = travaParaComando(pasta.caminho(), "FiscoraT (Recuperar XML)", prompt);
+    ::pclose(outro);
+    EXPECT_FALSE(recusada.has_value());
+    ASSERT_EQ(prompt.erros.size(), 1U);
+    EXPECT_NE(prompt.erros[0].find("FiscoraCons ciclo (processo "), std::string::npos);
 }
 
 }  // namespace
