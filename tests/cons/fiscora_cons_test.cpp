@@ -28,6 +28,7 @@
 #include "output/empacota.h"
 #include "support/executa_cons.h"
 #include "support/pasta_temporaria.h"
+#include "support/servidor_firebird_teste.h"
 
 namespace fiscora {
 namespace {
@@ -329,17 +330,15 @@ TEST_F(FiscoraCons, LogListAndPurge) {
 // Two programs of two workstations upgrade one server database at the same
 // moment; both must succeed and the schema must end complete.
 TEST_F(FiscoraCons, TwoUpgradesOfOneServerDatabaseAtOnce) {
-    const char* servidor = std::getenv("FISCORA_FB_SERVER");
-    const char* senha = std::getenv("FISCORA_FB_PASSWORD");
-    if (servidor == nullptr || senha == nullptr)
-        GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
+    const auto servidor = teste::servidorFirebird();
+    if (!servidor) GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
+    const std::string& senha = servidor->senha;
     const std::string arquivo = (pasta / "compartilhado.fdb").string();
     Conexao::criaBancoFirebird(arquivo, "SYSDBA", senha);
 
     PastaTemporaria outra;
     const std::vector<std::pair<const PastaTemporaria*, std::string>> estacoes = {
-        {&pasta, std::string(servidor) + ":" + arquivo},
-        {&outra, std::string(servidor) + "/3050:" + arquivo}};
+        {&pasta, servidor->host + ":" + arquivo}, {&outra, servidor->host + "/3050:" + arquivo}};
     for (const auto& [estacao, database] : estacoes) {
         teste::preparaInstalacao(*estacao, "[DB]\nDatabase=" + database + "\nUser=SYSDBA\n");
         ASSERT_EQ(consEm(*estacao, {"settings", "set", "DB", "Password", senha}, "senha").status,
@@ -355,7 +354,7 @@ TEST_F(FiscoraCons, TwoUpgradesOfOneServerDatabaseAtOnce) {
     EXPECT_EQ(b.status, 0) << b.out << b.err;
 
     auto conexao =
-        Conexao::abre(ConfiguraConexao(0, std::string(servidor) + ":" + arquivo, "SYSDBA", senha));
+        Conexao::abre(ConfiguraConexao(0, servidor->host + ":" + arquivo, "SYSDBA", senha));
     for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(ExisteTabela(*conexao, t.nome)) << t.nome;
     for (const auto& campo : camposAdicionados()) {
         EXPECT_TRUE(ExisteColuna(*conexao, campo.tabela, campo.coluna)) << campo.coluna;
@@ -548,10 +547,9 @@ TEST_F(FiscoraCons, ProcessFilesEventsBeforeTheirNotesInOneRunBeforeMovingAnythi
 // documents in opposite name order. Each document must be filed once, and
 // every one of them must be filed.
 TEST_F(FiscoraCons, TwoWorkstationsFileEveryDocumentOnceWhateverTheirOrder) {
-    const char* servidor = std::getenv("FISCORA_FB_SERVER");
-    const char* senha = std::getenv("FISCORA_FB_PASSWORD");
-    if (servidor == nullptr || senha == nullptr)
-        GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
+    const auto servidor = teste::servidorFirebird();
+    if (!servidor) GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
+    const std::string& senha = servidor->senha;
     const std::string empresa = "11222333000181";
     constexpr int kNotas = 120;
     constexpr int kConhecimentos = 10;
@@ -576,7 +574,7 @@ TEST_F(FiscoraCons, TwoWorkstationsFileEveryDocumentOnceWhateverTheirOrder) {
         PastaTemporaria estacaoB;
         const std::string arquivo = (estacaoA / "compartilhado.fdb").string();
         Conexao::criaBancoFirebird(arquivo, "SYSDBA", senha);
-        const std::string database = std::string(servidor) + ":" + arquivo;
+        const std::string database = servidor->host + ":" + arquivo;
         for (const PastaTemporaria* estacao : {&estacaoA, &estacaoB}) {
             teste::preparaInstalacao(*estacao, "[DB]\nDatabase=" + database + "\nUser=SYSDBA\n");
             ASSERT_EQ(consEm(*estacao, {"settings", "set", "DB", "Password", senha}, "s").status,
@@ -684,8 +682,9 @@ TEST_F(FiscoraCons, DanfeOfStoredNotesIsDrawnFromTheirXmlOrHandedOutAsStored) {
             {{"pdf", Binario{"%PDF-guardado"}}, {"chave", guardada.chave}});
     }
     const auto destino = pasta / "pdfs";
-    const Saida s = cons({"danfe", desenhada.chave, guardada.chave, "44444444444444444444444444444444444444444444",
-                          "--pasta", destino.string()});
+    const Saida s =
+        cons({"danfe", desenhada.chave, guardada.chave,
+              "44444444444444444444444444444444444444444444", "--pasta", destino.string()});
     EXPECT_EQ(s.status, 1);  // the third key is not on file
     EXPECT_THAT(s.err, HasSubstr("nota não encontrada"));
     EXPECT_EQ(pasta.le("pdfs/" + desenhada.chave + ".pdf").substr(0, 5), "%PDF-");
@@ -707,7 +706,8 @@ TEST_F(FiscoraCons, DacteDrawsAnyCTeFileWithoutADatabaseAndRefusesOtherFiles) {
     EXPECT_THAT(errado.err, HasSubstr("não é um CT-e"));
     EXPECT_FALSE(std::filesystem::exists(pasta / "nota.pdf"));
 
-    EXPECT_EQ(cons({"dacte", "--xml", cte.string(), "--pasta", (pasta / "pdfs").string()}).status, 2);
+    EXPECT_EQ(cons({"dacte", "--xml", cte.string(), "--pasta", (pasta / "pdfs").string()}).status,
+              2);
 }
 
 TEST_F(FiscoraCons, DacteOfStoredCTeIsDrawnFromTheirXmlOrHandedOutAsStored) {
@@ -759,8 +759,8 @@ TEST_F(FiscoraCons, ExportaGravaOsDocumentosDoPeriodoNumaPastaOuNumPacoteEMarcaO
                                                  std::chrono::day{15}};
     const auto primeira = gerador.geraNFe(opcoes);
     const auto segunda = gerador.geraNFe(opcoes);
-    opcoes.emissao = std::chrono::year_month_day{std::chrono::year{2024}, std::chrono::May,
-                                                 std::chrono::day{2}};
+    opcoes.emissao =
+        std::chrono::year_month_day{std::chrono::year{2024}, std::chrono::May, std::chrono::day{2}};
     const auto foraDoPeriodo = gerador.geraNFe(opcoes);
     for (const auto& nfe : {primeira, segunda, foraDoPeriodo})
         pasta.escreve("entrada/" + nfe.chave + "-procNFe.xml", nfe.xml);

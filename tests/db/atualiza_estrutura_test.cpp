@@ -16,6 +16,7 @@
 #include "db/existencia.h"
 #include "support/banco_teste.h"
 #include "support/prompt_gravado.h"
+#include "support/servidor_firebird_teste.h"
 
 namespace fiscora {
 namespace {
@@ -418,16 +419,11 @@ TEST_F(AtualizaEstruturaTest, AnOlderNSUColumnIsWidenedKeepingItsRowsAndThenHold
 
 // The same widening through a Firebird server (host:path).
 TEST(AlargamentoNSUServidorFirebird, AnOlderNSUColumnOnAServerIsWidenedKeepingItsRows) {
-    const char* servidor = std::getenv("FISCORA_FB_SERVER");
-    if (servidor == nullptr) GTEST_SKIP() << "FISCORA_FB_SERVER não definida";
-    const char* senhaAmbiente = std::getenv("FISCORA_FB_PASSWORD");
-    const std::string senha = senhaAmbiente ? senhaAmbiente : "";
-    const std::string host =
-        std::string(servidor).empty() || std::string(servidor) == "1" ? "localhost" : servidor;
+    const auto servidor = teste::servidorFirebird();
+    if (!servidor) GTEST_SKIP() << "FISCORA_FB_SERVER não definida";
+    const std::string& senha = servidor->senha;
     teste::PastaTemporaria pasta;
-    // The server process writes the file under its own user.
-    std::filesystem::permissions(pasta.caminho(), std::filesystem::perms::all);
-    const std::string banco = host + ":" + (pasta / "servidor.fdb").string();
+    const std::string banco = servidor->banco(pasta, "servidor.fdb");
     Conexao::criaBancoFirebird(banco, "SYSDBA", senha);
     auto c = Conexao::abre(ConfiguraConexao(0, banco, "SYSDBA", senha));
     c->executa(kManifestoNSUInteiro);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "support/banco_teste.h"
+#include "support/servidor_firebird_teste.h"
 
 namespace fiscora {
 namespace {
@@ -377,22 +378,17 @@ TEST_F(ComandosTest, FecharComTransacaoAbertaNaoGravaNada) {
 // ---- a Firebird server (host:path) ----
 
 TEST(ConexaoServidorFirebird, AbreBancoPeloServidor) {
-    const char* servidor = std::getenv("FISCORA_FB_SERVER");
-    if (servidor == nullptr) GTEST_SKIP() << "FISCORA_FB_SERVER não definida";
-    const char* senhaAmbiente = std::getenv("FISCORA_FB_PASSWORD");
-    const std::string senha = senhaAmbiente ? senhaAmbiente : "";
-    const std::string host =
-        std::string(servidor).empty() || std::string(servidor) == "1" ? "localhost" : servidor;
+    const auto servidor = teste::servidorFirebird();
+    if (!servidor) GTEST_SKIP() << "FISCORA_FB_SERVER não definida";
+    const std::string& senha = servidor->senha;
 
     PastaTemporaria pasta;
-    // The server process writes the file under its own user.
-    ::chmod(pasta.caminho().c_str(), 0777);
-    const std::string caminho = (pasta / "servidor.fdb").string();
+    const std::string banco = servidor->banco(pasta, "servidor.fdb");
 
-    const auto faltando = ConfiguraConexao(0, host + ":" + caminho, "SYSDBA", senha);
+    const auto faltando = ConfiguraConexao(0, banco, "SYSDBA", senha);
     EXPECT_THROW(Conexao::abre(faltando), ErroBanco);
 
-    Conexao::criaBancoFirebird(host + ":" + caminho, "SYSDBA", senha);
+    Conexao::criaBancoFirebird(banco, "SYSDBA", senha);
     auto conexao = Conexao::abre(faltando);
     conexao->executa("CREATE TABLE t (k INTEGER, s VARCHAR(10), n NUMERIC(18,4))");
     conexao->executa("INSERT INTO t VALUES (1, :s, :n)",

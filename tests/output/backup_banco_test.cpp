@@ -16,6 +16,7 @@
 #include "support/banco_teste.h"
 #include "support/journal_gravado.h"
 #include "support/prompt_gravado.h"
+#include "support/servidor_firebird_teste.h"
 
 namespace fiscora {
 namespace {
@@ -170,14 +171,11 @@ TEST(VerificaBackup, ARowCountThatDiffersFromTheSourceFailsTheCheck) {
 }
 
 TEST(BackupBanco, AVerifiedBackupThroughTheServerOnLoopback) {
-    const char* servidor = std::getenv("FISCORA_FB_SERVER");
-    const char* senha = std::getenv("FISCORA_FB_PASSWORD");
-    if (servidor == nullptr || senha == nullptr)
-        GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
+    const auto servidor = teste::servidorFirebird();
+    if (!servidor) GTEST_SKIP() << "no Firebird server (FISCORA_FB_SERVER)";
+    const std::string& senha = servidor->senha;
     PastaTemporaria pasta;
-    // The server process writes the database under its own user.
-    ::chmod(pasta.caminho().c_str(), 0777);
-    const std::string database = std::string(servidor) + ":" + (pasta / "servidor.fdb").string();
+    const std::string database = servidor->banco(pasta, "servidor.fdb");
     Conexao::criaBancoFirebird(database, "SYSDBA", senha);
     const auto p = ConfiguraConexao(0, database, "SYSDBA", senha);
     {
