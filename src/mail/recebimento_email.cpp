@@ -312,12 +312,17 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
         if (conta.IMAP && conta.UnRead && situacao.lida) return;
 
         std::string bytes;
-        try {
-            atual.cabecalho = leCabecalho(caixa.cabecalho(numero));
-        } catch (const std::exception& e) {
-            linhaMensagem(atual, "Erro ao ler mensagem");
-            registraFalha(atual, "Erro ao ler msg. >> " + semSenha(e.what(), senha));
-            return;
+        // The header alone is asked for only when the date window needs it
+        // before the body, or for the log of a body that could not be read:
+        // a request less per message.
+        if (conta.UsaDiasEmail) {
+            try {
+                atual.cabecalho = leCabecalho(caixa.cabecalho(numero));
+            } catch (const std::exception& e) {
+                linhaMensagem(atual, "Erro ao ler mensagem");
+                registraFalha(atual, "Erro ao ler msg. >> " + semSenha(e.what(), senha));
+                return;
+            }
         }
         if (conta.UsaDiasEmail && atual.cabecalho.data) {
             const auto limite = std::chrono::sys_days(hoje()) - std::chrono::days(conta.DiasEmail);
@@ -339,6 +344,13 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
             bytes.clear();
             bytes.shrink_to_fit();
         } catch (const std::exception& e) {
+            if (!conta.UsaDiasEmail) {
+                try {
+                    atual.cabecalho = leCabecalho(caixa.cabecalho(numero));
+                } catch (
+                    const std::exception&) {  // NOLINT(bugprone-empty-catch): logged without it
+                }
+            }
             linhaMensagem(atual, "Erro ao ler mensagem");
             registraFalha(atual, "Erro ao ler msg. >> " + semSenha(e.what(), senha));
             return;
