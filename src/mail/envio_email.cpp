@@ -40,11 +40,21 @@ ServidorCorreio servidorSmtp(const ConfigSaidas& s) {
     return servidor;
 }
 
+// A header's text never breaks its line: a name or subject with a line
+// break in it (a pasted address, a settings value) would add header fields
+// of its own.
+std::string linhaUnica(std::string texto) {
+    std::replace_if(
+        texto.begin(), texto.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; }, ' ');
+    return texto;
+}
+
 // A header text in UTF-8, whose words that are not ASCII VMime writes as
 // RFC 2047 encoded words (the message is generated without RFC 6532, see
 // Enviar). Display names are written by nomeCabecalho instead.
 vmime::text textoCabecalho(const std::string& utf8) {
-    return vmime::text(utf8, vmime::charsets::UTF_8);
+    return vmime::text(linhaUnica(utf8), vmime::charsets::UTF_8);
 }
 
 bool ascii(std::string_view texto) {
@@ -57,7 +67,9 @@ bool ascii(std::string_view texto) {
 // characters, each short enough for a folded line. VMime's own writer
 // splits a name into ASCII and encoded words and drops the space between
 // an encoded word and the next one.
-std::string nomeCabecalho(std::string_view nome) {
+std::string nomeCabecalho(std::string_view nomeDado) {
+    const std::string limpo = linhaUnica(std::string(nomeDado));
+    const std::string_view nome = limpo;
     if (ascii(nome)) {
         if (nome.find_first_of("()<>[]:;@\\,.\"") == std::string_view::npos)
             return std::string(nome);

@@ -156,6 +156,22 @@ TEST_F(EnvioEmailTest, CabecalhosComAcentosSaoPalavrasRfc2047QueUmLeitorPadraoDe
         << lidos << cabecalhos;
 }
 
+TEST_F(EnvioEmailTest, UmaQuebraDeLinhaNoNomeNaoAcrescentaCamposAoCabecalho) {
+    const auto& s = servidoresCorreio();
+    saidas.TLS = true;
+    saidas.SMTPPort = s.smtp;
+    for (const std::string nome : {"Fiscal\r\nBcc: intruso@local.teste", "Fiscal São\nBcc: x@y"}) {
+        saidas.SMTPName = nome;
+        const int antes = s.quantas(destino);
+        ASSERT_TRUE(enviaEmail(saidas, prompt, destino + "@local.teste", kAssuntoNFe,
+                               {pasta.escreve("nota.xml", "<nfeProc/>")}));
+        ASSERT_EQ(s.quantas(destino), antes + 1);
+        const std::string recebida = s.mensagens(destino).back();
+        const std::string cabecalhos = recebida.substr(0, recebida.find("\r\n\r\n"));
+        EXPECT_EQ(cabecalhos.find("\nBcc:"), std::string::npos) << cabecalhos;
+    }
+}
+
 // The round trip: one installation mails three of its notes; a second one
 // harvests that mailbox and files them.
 class IdaEVoltaTest : public teste::IntakeTeste {};
