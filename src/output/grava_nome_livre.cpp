@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -78,6 +79,20 @@ bool ocupaSeLivre(const fs::path& provisorio, const fs::path& alvo) {
     return true;
 }
 
+// Whether `alvo` is a plain file (not a link) holding exactly `bytes`: the
+// same document exported again, which a second copy would only duplicate.
+bool mesmoConteudo(const fs::path& alvo, std::string_view bytes) {
+    std::error_code ec;
+    const auto estado = fs::symlink_status(alvo, ec);
+    if (ec || !fs::is_regular_file(estado) || fs::file_size(alvo, ec) != bytes.size() || ec) {
+        return false;
+    }
+    std::ifstream entrada(alvo, std::ios::binary);
+    std::string lido(bytes.size(), '\0');
+    return entrada.read(lido.data(), static_cast<std::streamsize>(lido.size())) &&
+           std::string_view(lido) == bytes;
+}
+
 constexpr unsigned kMaxNumerados = 100000;
 
 }  // namespace
@@ -105,6 +120,10 @@ fs::path gravaComNomeLivre(const fs::path& destino, std::string_view bytes) {
             const fs::path alvo =
                 n == 0 ? destino : destino.parent_path() / nomeNumerado(destino.filename(), n);
             if (ocupaSeLivre(provisorio, alvo)) return alvo;
+            if (mesmoConteudo(alvo, bytes)) {
+                ::unlink(provisorio.c_str());
+                return alvo;
+            }
         }
     } catch (...) {
         ::unlink(provisorio.c_str());

@@ -233,6 +233,11 @@ TEST_F(ExportaDocumentos, naPastaONomeRepetidoGanhaNumeroENenhumArquivoQueJaEsta
     EXPECT_EQ(conteudo(alvo() / "1234-FORNECEDORLTDA (1).xml"), "<nota1/>");
     EXPECT_EQ(conteudo(alvo() / "1234-FORNECEDORLTDA (2).xml"), "<nota2/>");
     EXPECT_EQ(arquivosAbaixo(alvo()).size(), 3u);  // and no temporary file left behind
+
+    // The same documents exported again are found where they were: no copies.
+    const auto outra = exporta(Acervo::Entrada, {1, 2}, {.nfe = true});
+    EXPECT_EQ(outra.arquivos, r.arquivos);
+    EXPECT_EQ(arquivosAbaixo(alvo()).size(), 3u);
 }
 
 // sysfs creates no file for anybody, root included (EACCES, or EROFS where
