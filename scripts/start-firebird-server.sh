@@ -35,7 +35,9 @@ fi
 printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "$senha" |
     isql-fb -q -user SYSDBA "$seguranca" >/dev/null
 
-/usr/sbin/fbguard -daemon -forever -pidfile "$pidfile"
+# A session of its own: stopping the shell or job that started it (a
+# developer's terminal, a tool's job) must not take the server down with it.
+setsid /usr/sbin/fbguard -daemon -forever -pidfile "$pidfile" </dev/null
 
 for _ in $(seq 1 50); do
     if escutando; then
