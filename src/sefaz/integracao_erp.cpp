@@ -14,17 +14,12 @@ namespace {
 
 constexpr std::size_t kTamanhoMotivo = 255;
 
-constexpr TipoManifestacao kTipos[] = {TipoManifestacao::Confirmacao, TipoManifestacao::Ciencia,
-                                       TipoManifestacao::Desconhecimento,
-                                       TipoManifestacao::NaoRealizada};
-
 // Why the request cannot become an event, in the words of the event's own
 // checks; nothing when it can. Only the request's fields are judged: what
 // depends on the installation (certificate, addresses) fails at the send
 // and leaves the request pending.
 std::optional<std::string> motivoRecusa(const PedidoIntegracao& p) {
-    const std::string_view tpEvento = tipoEventoDoCodigo(p.evento);
-    if (tpEvento.empty()) {
+    if (tipoEventoDoCodigo(p.evento).empty()) {
         return "Código de evento " + std::to_string(p.evento) +
                " desconhecido (1 confirmação, 2 desconhecimento, 3 operação não realizada, "
                "4 ciência).";
@@ -33,9 +28,7 @@ std::optional<std::string> motivoRecusa(const PedidoIntegracao& p) {
         return "Chave de acesso inválida: \"" + p.chave.substr(0, 60) + "\".";
     }
     DadosManifestacao dados;
-    for (const TipoManifestacao tipo : kTipos) {
-        if (codigoManifestacao(tipo) == tpEvento) dados.tipo = tipo;
-    }
+    dados.tipo = tipoDoCodigo(p.evento);
     dados.cnpjCpf = p.cnpj;
     dados.chNFe = p.chave;
     dados.dhEvento =

@@ -16,22 +16,6 @@ namespace {
 
 using std::chrono::sys_seconds;
 
-TipoManifestacao tipoDoCodigo(int codigo) {
-    switch (codigo) {
-        case kConfirmacao:
-            return TipoManifestacao::Confirmacao;
-        case kDesconhecimento:
-            return TipoManifestacao::Desconhecimento;
-        case kNaoRealizada:
-            return TipoManifestacao::NaoRealizada;
-        case kCiencia:
-            return TipoManifestacao::Ciencia;
-        default:
-            throw std::invalid_argument("código de manifestação inválido: " +
-                                        std::to_string(codigo));
-    }
-}
-
 // The machine's offset from UTC at `instante`, for dhEvento.
 std::chrono::minutes deslocamentoLocal(sys_seconds instante) {
     const std::time_t t = std::chrono::system_clock::to_time_t(instante);
@@ -90,6 +74,22 @@ void historico(ContextoManifestacao& c, std::int64_t id, int codigo,
 }
 
 }  // namespace
+
+TipoManifestacao tipoDoCodigo(int codigo) {
+    switch (codigo) {
+        case kConfirmacao:
+            return TipoManifestacao::Confirmacao;
+        case kDesconhecimento:
+            return TipoManifestacao::Desconhecimento;
+        case kNaoRealizada:
+            return TipoManifestacao::NaoRealizada;
+        case kCiencia:
+            return TipoManifestacao::Ciencia;
+        default:
+            throw std::invalid_argument("código de manifestação inválido: " +
+                                        std::to_string(codigo));
+    }
+}
 
 bool manifestacaoRegistrada(std::string_view cStat) {
     return cStat == "135" || cStat == "136" || cStat == "573";

@@ -16,6 +16,7 @@
 #include "db/valor.h"
 #include "intake/ambiente_intake.h"
 #include "sefaz/consulta_destinadas.h"
+#include "sefaz/evento_manifestacao.h"
 #include "sefaz/sessao_sefaz.h"
 
 namespace fiscora {
@@ -55,6 +56,10 @@ struct ResultadoManifestacao {
 // Whether SEFAZ took the manifestation as registered: 135, 136, and 573
 // (a duplicate: registered before).
 bool manifestacaoRegistrada(std::string_view cStat);
+
+// The event of a manifestation code (1 confirmação, 2 desconhecimento, 3
+// operação não realizada, 4 ciência). Throws std::invalid_argument.
+TipoManifestacao tipoDoCodigo(int codigo);
 
 // Builds, signs (the certificate of `cnpjAutor`) and sends one event with
 // cOrgao 91, the national environment that receives manifestations; an
