@@ -40,6 +40,17 @@ class ExportaDocumentos : public teste::ComBancoTeste {
 protected:
     ExportaDocumentos() { banco.criaEsquema(); }
 
+    // Entry notes 1 and 2 of one issuer and number in two series ("<nota1/>",
+    // "<nota2/>"), which NMXML=5 names alike.
+    void gravaNotasQueColidem() {
+        for (const std::int64_t id : {1, 2}) {
+            DocumentoTeste d;
+            d.id = id;
+            d.xml = "<nota" + std::to_string(id) + "/>";
+            teste::gravaDocumento(conexao(), Acervo::Entrada, d);
+        }
+    }
+
     ResultadoExportacao exporta(Acervo acervo, const std::vector<std::int64_t>& ids,
                                 const TiposExportacao& tipos, const GeradorPdf& pdf = {}) {
         return exportaDocumentos(conexao(), config.Exporta, acervo, ids, alvo(), tipos, pdf);
@@ -218,12 +229,7 @@ TEST_F(ExportaDocumentos, ligacaoSimbolicaNoLugarDoArquivoNaoESeguidaNemSubstitu
 
 TEST_F(ExportaDocumentos, naPastaONomeRepetidoGanhaNumeroENenhumArquivoQueJaEstavaESubstituido) {
     config.Exporta.NMXML = 5;  // number and party: two series of one issuer collide
-    for (const std::int64_t id : {1, 2}) {
-        DocumentoTeste d;
-        d.id = id;
-        d.xml = "<nota" + std::to_string(id) + "/>";
-        teste::gravaDocumento(conexao(), Acervo::Entrada, d);
-    }
+    gravaNotasQueColidem();
     pasta.escreve("exportados/1234-FORNECEDORLTDA.xml", "<do usuario/>");
     const auto r = exporta(Acervo::Entrada, {1, 2}, {.nfe = true});
     EXPECT_EQ(r.exportados, (std::vector<std::int64_t>{1, 2}));
@@ -351,12 +357,7 @@ TEST_F(ExportaDocumentos, pacoteZipE7zListamOsArquivosComSuasPastasENaoDeixamPre
 
 TEST_F(ExportaDocumentos, nomesRepetidosNoPacoteGanhamNumeroEmVezDeSumir) {
     config.Exporta.NMXML = 5;  // number and party: two series of one issuer collide
-    for (const std::int64_t id : {1, 2}) {
-        DocumentoTeste d;
-        d.id = id;
-        d.xml = "<nota" + std::to_string(id) + "/>";
-        teste::gravaDocumento(conexao(), Acervo::Entrada, d);
-    }
+    gravaNotasQueColidem();
     const fs::path arquivo = pasta / "repetidos.zip";
     exportaEmPacote(conexao(), config, Acervo::Entrada, {1, 2}, arquivo, {.nfe = true}, {});
     EXPECT_EQ(entradasDoPacote(arquivo),
