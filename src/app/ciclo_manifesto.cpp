@@ -6,8 +6,8 @@
 #include "intake/arquivos_pasta.h"
 #include "intake/oferta_importadores.h"
 #include "intake/pasta_processamento.h"
-#include "sefaz/seguimento_manifesto.h"
-#include "sefaz/verifica_cancelamentos.h"
+#include "manifesto/seguimento_manifesto.h"
+#include "manifesto/verifica_cancelamentos.h"
 
 namespace fiscora {
 namespace {

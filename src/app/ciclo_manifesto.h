@@ -18,9 +18,9 @@
 #include "intake/ambiente_intake.h"
 #include "intake/consulta_protocolo.h"
 #include "intake/contagem_oferta.h"
-#include "sefaz/consulta_destinadas.h"
-#include "sefaz/integracao_erp.h"
-#include "sefaz/manifestacao_destinatario.h"
+#include "manifesto/consulta_destinadas.h"
+#include "manifesto/integracao_erp.h"
+#include "manifesto/manifestacao_destinatario.h"
 #include "sefaz/tabela_certificados.h"
 
 namespace fiscora {

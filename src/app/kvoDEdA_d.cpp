@@ -4,7 +4,7 @@
 
 #include "core/chave_segredo.h"
 #include "core/codificador_segredo.h"
-#include "sefaz/consulta_sefaz_cliente.h"
+#include "manifesto/consulta_sefaz_cliente.h"
 
 namespace fiscora {
 

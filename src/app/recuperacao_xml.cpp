@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "fiscal/chave_acesso.h"
-#include "fiscal/leitor_pagina_portal.h"
+#include "portal/leitor_pagina_portal.h"
 
 namespace fiscora {
 

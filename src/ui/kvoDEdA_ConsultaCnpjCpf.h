@@ -13,7 +13,7 @@
 
 #include "core/configuracao.h"
 #include "core/prompt.h"
-#include "sefaz/consulta_cadastro.h"
+#include "portal/consulta_cadastro.h"
 
 class QLabel;
 class QLineEdit;

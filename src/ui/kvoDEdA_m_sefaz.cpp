@@ -16,10 +16,10 @@
 #include "kvoNfeM_e.h"
 #include "pagina_manifesto.h"
 #include "prompt_janela.h"
-#include "sefaz/consulta_documentos.h"
-#include "sefaz/manifestacao_destinatario.h"
+#include "manifesto/consulta_documentos.h"
+#include "manifesto/manifestacao_destinatario.h"
 #include "sefaz/sessao_sefaz.h"
-#include "sefaz/visoes_documento.h"
+#include "manifesto/visoes_documento.h"
 #include "selecao_grade.h"
 
 namespace fiscora {

@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "sefaz/integracao_erp.h"
+#include "manifesto/integracao_erp.h"
 
 class QProgressBar;
 class QPushButton;

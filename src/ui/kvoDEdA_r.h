@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "sefaz/visoes_documento.h"
+#include "manifesto/visoes_documento.h"
 
 namespace fiscora {
 

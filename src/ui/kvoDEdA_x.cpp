@@ -16,7 +16,7 @@
 
 #include "app/recuperacao_xml.h"
 #include "core/prompt.h"
-#include "sefaz/portal_nfe.h"
+#include "portal/portal_nfe.h"
 #include "texto_qt.h"
 
 namespace fiscora {

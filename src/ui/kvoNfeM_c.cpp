@@ -9,7 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "sefaz/nsu_empresa.h"
+#include "manifesto/nsu_empresa.h"
 #include "texto_qt.h"
 
 namespace fiscora {

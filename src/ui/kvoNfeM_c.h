@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string>
 
-#include "sefaz/consulta_destinadas.h"
+#include "manifesto/consulta_destinadas.h"
 
 class QLineEdit;
 class QRadioButton;

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <atomic>
 
-#include "sefaz/manifestacao_destinatario.h"
+#include "manifesto/manifestacao_destinatario.h"
 
 class QLabel;
 class QProgressBar;

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "sefaz/nsu_empresa.h"
+#include "manifesto/nsu_empresa.h"
 #include "texto_qt.h"
 
 namespace fiscora {

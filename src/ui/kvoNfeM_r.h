@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <atomic>
 
-#include "sefaz/consulta_destinadas.h"
+#include "manifesto/consulta_destinadas.h"
 
 class QLabel;
 class QLineEdit;

@@ -6,7 +6,7 @@
 #include <QTableWidget>
 #include <vector>
 
-#include "sefaz/visoes_documento.h"
+#include "manifesto/visoes_documento.h"
 
 namespace fiscora {
 

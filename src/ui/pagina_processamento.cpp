@@ -20,7 +20,7 @@
 #include "journal_janela.h"
 #include "kvoDEdA_a.h"
 #include "prompt_janela.h"
-#include "sefaz/verifica_cancelamentos.h"
+#include "manifesto/verifica_cancelamentos.h"
 #include "texto_qt.h"
 
 namespace fiscora {

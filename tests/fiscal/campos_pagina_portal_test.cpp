@@ -1,10 +1,10 @@
-#include "fiscal/campos_pagina_portal.h"
+#include "portal/campos_pagina_portal.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "fiscal/leitor_pagina_portal.h"
+#include "portal/leitor_pagina_portal.h"
 
 namespace fiscora {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "amostras.h"
 #include "core/posse_c.h"
-#include "fiscal/leitor_pagina_portal.h"
+#include "portal/leitor_pagina_portal.h"
 #include "paginas_portal.h"
 #include "support/pasta_temporaria.h"
 

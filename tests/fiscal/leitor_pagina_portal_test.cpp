@@ -1,4 +1,4 @@
-#include "fiscal/leitor_pagina_portal.h"
+#include "portal/leitor_pagina_portal.h"
 
 #include <gtest/gtest.h>
 

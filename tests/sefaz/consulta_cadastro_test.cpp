@@ -4,7 +4,7 @@
 // number with wrong check digits never leaves, and pages that no longer
 // have the form or the labels say that plainly instead of giving nothing.
 
-#include "sefaz/consulta_cadastro.h"
+#include "portal/consulta_cadastro.h"
 
 #include <gtest/gtest.h>
 

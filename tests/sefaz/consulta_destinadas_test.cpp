@@ -2,7 +2,7 @@
 // company: the manifest rows, the download folder, the NSU store with its
 // one-hour rule, and what a failure leaves behind.
 
-#include "sefaz/consulta_destinadas.h"
+#include "manifesto/consulta_destinadas.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include "destinadas_teste.h"
 #include "intake/arquivos_pasta.h"
-#include "sefaz/nsu_empresa.h"
+#include "manifesto/nsu_empresa.h"
 #include "support/registros_log_teste.h"
 
 namespace fiscora {

@@ -1,7 +1,7 @@
 // "Consultar" and the cancellation re-check against our SEFAZ test server,
 // over a database filled by the importers.
 
-#include "sefaz/consulta_documentos.h"
+#include "manifesto/consulta_documentos.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include "intake/importa_cte.h"
 #include "intake/importa_evento.h"
 #include "intake/importa_nfe.h"
-#include "sefaz/consulta_sefaz_cliente.h"
-#include "sefaz/verifica_cancelamentos.h"
-#include "sefaz/visoes_documento.h"
+#include "manifesto/consulta_sefaz_cliente.h"
+#include "manifesto/verifica_cancelamentos.h"
+#include "manifesto/visoes_documento.h"
 #include "support/intake_teste.h"
 
 namespace fiscora {

@@ -15,7 +15,7 @@
 #include "core/codificador_segredo.h"
 #include "core/segredo_no_ini.h"
 #include "gerador_documentos.h"
-#include "sefaz/consulta_destinadas.h"
+#include "manifesto/consulta_destinadas.h"
 #include "sefaz/sessao_sefaz.h"
 #include "support/intake_teste.h"
 

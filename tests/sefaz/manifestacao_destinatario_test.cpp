@@ -3,7 +3,7 @@
 // verified), what each answer does to the manifest row and its history, and
 // the ERP hand-off queue.
 
-#include "sefaz/manifestacao_destinatario.h"
+#include "manifesto/manifestacao_destinatario.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "destinadas_teste.h"
 #include "intake/importa_nfe.h"
 #include "intake/notas_destinadas.h"
-#include "sefaz/integracao_erp.h"
+#include "manifesto/integracao_erp.h"
 
 namespace fiscora {
 namespace {

@@ -1,7 +1,7 @@
 // The NSU store of each company: what is read back, the settings' fallback,
 // the file never left half-written, and the NSU never moving back.
 
-#include "sefaz/nsu_empresa.h"
+#include "manifesto/nsu_empresa.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

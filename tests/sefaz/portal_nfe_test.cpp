@@ -2,7 +2,7 @@
 // captcha, the form sent as the page's button sends it, the pages that come
 // back, and the page text the recovery reads.
 
-#include "sefaz/portal_nfe.h"
+#include "portal/portal_nfe.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 
 #include "core/configuracao.h"
 #include "servidor_https_teste.h"
-#include "sefaz/consulta_cadastro.h"
+#include "portal/consulta_cadastro.h"
 
 namespace httplib {
 class SSLServer;

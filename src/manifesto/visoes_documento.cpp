@@ -1,4 +1,4 @@
-#include "sefaz/visoes_documento.h"
+#include "manifesto/visoes_documento.h"
 
 #include <exception>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "sefaz/seguimento_manifesto.h"
+#include "manifesto/seguimento_manifesto.h"
 
 #include "core/datas.h"
 #include "intake/notas_destinadas.h"

@@ -1,4 +1,4 @@
-#include "sefaz/pagina_html.h"
+#include "portal/pagina_html.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>

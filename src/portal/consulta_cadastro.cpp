@@ -1,4 +1,4 @@
-#include "sefaz/consulta_cadastro.h"
+#include "portal/consulta_cadastro.h"
 
 #include <algorithm>
 #include <regex>
@@ -6,7 +6,7 @@
 #include "core/datas.h"
 #include "fiscal/chave_acesso.h"
 #include "sefaz/cliente_soap.h"
-#include "sefaz/pagina_html.h"
+#include "portal/pagina_html.h"
 
 namespace fiscora {
 

@@ -1,4 +1,4 @@
-#include "sefaz/sessao_web.h"
+#include "portal/sessao_web.h"
 
 #include <curl/curl.h>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/configuracao.h"
-#include "sefaz/sessao_web.h"
+#include "portal/sessao_web.h"
 
 namespace fiscora {
 

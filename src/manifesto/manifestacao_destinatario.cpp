@@ -1,4 +1,4 @@
-#include "sefaz/manifestacao_destinatario.h"
+#include "manifesto/manifestacao_destinatario.h"
 
 #include <ctime>
 #include <stdexcept>

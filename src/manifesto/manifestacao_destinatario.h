@@ -15,7 +15,7 @@
 
 #include "db/valor.h"
 #include "intake/ambiente_intake.h"
-#include "sefaz/consulta_destinadas.h"
+#include "manifesto/consulta_destinadas.h"
 #include "sefaz/evento_manifestacao.h"
 #include "sefaz/sessao_sefaz.h"
 

@@ -8,10 +8,10 @@
 #include "core/arquivo_inteiro.h"
 #include "core/digitos.h"
 #include "fiscal/analise_xml.h"
-#include "fiscal/campos_pagina_portal.h"
+#include "portal/campos_pagina_portal.h"
 #include "fiscal/chave_acesso.h"
 #include "fiscal/escritor_nfe.h"
-#include "fiscal/itens_pagina_portal.h"
+#include "portal/itens_pagina_portal.h"
 
 namespace fiscora {
 namespace {

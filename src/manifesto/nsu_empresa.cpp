@@ -1,4 +1,4 @@
-#include "sefaz/nsu_empresa.h"
+#include "manifesto/nsu_empresa.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "sefaz/verifica_cancelamentos.h"
+#include "manifesto/verifica_cancelamentos.h"
 
 #include <exception>
 #include <string>

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/digitos.h"
-#include "fiscal/leitor_pagina_portal.h"
+#include "portal/leitor_pagina_portal.h"
 
 namespace fiscora {
 namespace {

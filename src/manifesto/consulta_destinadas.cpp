@@ -1,4 +1,4 @@
-#include "sefaz/consulta_destinadas.h"
+#include "manifesto/consulta_destinadas.h"
 
 #include <fmt/format.h>
 
@@ -16,7 +16,7 @@
 #include "fiscal/nfe.h"
 #include "intake/manifesto_nota.h"
 #include "intake/notas_destinadas.h"
-#include "sefaz/nsu_empresa.h"
+#include "manifesto/nsu_empresa.h"
 #include "sefaz/servico_distribuicao.h"
 
 namespace fiscora {

@@ -1,4 +1,4 @@
-#include "sefaz/consulta_documentos.h"
+#include "manifesto/consulta_documentos.h"
 
 #include <exception>
 #include <string>

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sefaz/manifestacao_destinatario.h"
+#include "manifesto/manifestacao_destinatario.h"
 
 namespace fiscora {
 

@@ -1,4 +1,4 @@
-#include "sefaz/portal_nfe.h"
+#include "portal/portal_nfe.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/troca_texto.h"
-#include "sefaz/pagina_html.h"
+#include "portal/pagina_html.h"
 
 namespace fiscora {
 namespace {

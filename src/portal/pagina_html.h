@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sefaz/sessao_web.h"
+#include "portal/sessao_web.h"
 
 namespace fiscora {
 

@@ -1,4 +1,4 @@
-#include "sefaz/integracao_erp.h"
+#include "manifesto/integracao_erp.h"
 
 #include <charconv>
 

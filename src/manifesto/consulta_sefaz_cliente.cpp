@@ -1,4 +1,4 @@
-#include "sefaz/consulta_sefaz_cliente.h"
+#include "manifesto/consulta_sefaz_cliente.h"
 
 #include <stdexcept>
 #include <utility>

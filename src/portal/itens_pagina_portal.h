@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fiscal/campos_pagina_portal.h"
+#include "portal/campos_pagina_portal.h"
 #include "fiscal/nfe.h"
 
 namespace fiscora {
