@@ -4,7 +4,7 @@
 #include "app/trava_manifesto.h"
 #include "comando.h"
 #include "manifesto_cons.h"
-#include "sefaz/nsu_empresa.h"
+#include "manifesto/nsu_empresa.h"
 
 namespace fiscora::cons {
 namespace {

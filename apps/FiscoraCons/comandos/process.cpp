@@ -5,7 +5,7 @@
 #include "intake/pasta_processamento.h"
 #include "intake_cons.h"
 #include "parada.h"
-#include "sefaz/verifica_cancelamentos.h"
+#include "manifesto/verifica_cancelamentos.h"
 
 namespace fiscora::cons {
 
