@@ -13,7 +13,8 @@ cd "$(dirname "$0")/.."
 destino=$(realpath -m "${1:-install}")
 
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Only what runs here: the programs and the document generator, no tests.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFISCORA_TESTES=OFF >/dev/null
 cmake --build build
 cmake --install build --prefix "$destino" >/dev/null
 

@@ -24,7 +24,8 @@ etapa() {
     shift 3
     local inicio=$SECONDS
     echo "== $nome: configure and build in $pasta"
-    cmake -S . -B "$pasta" -G Ninja "$@" >/dev/null
+    # FISCORA_TESTES=ON: scripts/run-main.sh configures "build" without them.
+    cmake -S . -B "$pasta" -G Ninja -DFISCORA_TESTES=ON "$@" >/dev/null
     cmake --build "$pasta"
     echo "== $nome: tests"
     # shellcheck disable=SC2086
