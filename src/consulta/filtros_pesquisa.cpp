@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/texto.h"
+
 namespace fiscora {
 namespace {
 
@@ -33,11 +35,6 @@ bool temDigito(const std::string& t) {
         if (std::isdigit(static_cast<unsigned char>(c)) != 0) return true;
     }
     return false;
-}
-
-std::string maiusculas(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 }  // namespace

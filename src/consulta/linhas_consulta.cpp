@@ -1,22 +1,17 @@
 #include "linhas_consulta.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <type_traits>
 
+#include "core/texto.h"
+
 namespace fiscora {
 namespace {
 
 const Valor kNulo = Nulo{};
-
-std::string maiusculas(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 }  // namespace
 

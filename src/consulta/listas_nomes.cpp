@@ -1,19 +1,13 @@
 #include "listas_nomes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_set>
 
 #include "consulta_grade.h"
+#include "core/texto.h"
 
 namespace fiscora {
 namespace {
-
-std::string maiusculas(std::string_view texto) {
-    std::string s(texto);
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The first `limite` rows of `consulta` in its key's order, the first
 // column of each, each text once.

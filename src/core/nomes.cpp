@@ -24,12 +24,4 @@ bool comecaComNome(std::string_view nome, std::string_view inicio) {
     return nome.size() >= inicio.size() && mesmoNome(nome.substr(0, inicio.size()), inicio);
 }
 
-std::string maiusculas(std::string_view nome) {
-    std::string r(nome);
-    for (char& c : r) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return r;
-}
-
 }  // namespace fiscora

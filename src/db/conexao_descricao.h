@@ -80,6 +80,4 @@ void fechaCursorOdbc(soci::statement& st) noexcept;
 // Whether the driver keeps prepared statements across commit and rollback.
 bool preparadosSobrevivemOdbc(soci::session& sessao);
 
-std::string maiusculas(std::string nome);
-
 }  // namespace fiscora::banco

@@ -6,6 +6,7 @@
 
 #include "db/conexao.h"
 #include "db/conexao_descricao.h"
+#include "core/texto.h"
 
 namespace fiscora::banco {
 namespace {
@@ -28,13 +29,6 @@ int bitsFirebird(int tipo) {
 }
 
 }  // namespace
-
-std::string maiusculas(std::string nome) {
-    for (char& c : nome) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return nome;
-}
 
 std::size_t quantosParametrosFirebird(soci::statement& st) {
     return static_cast<std::size_t>(backendFirebird(st).sqlda2p_->sqld);

@@ -8,6 +8,7 @@
 
 #include "db/conexao.h"
 #include "db/conexao_descricao.h"
+#include "core/texto.h"
 
 namespace fiscora::banco {
 namespace {

@@ -1,6 +1,6 @@
 #include "db/dialeto.h"
 
-#include <cctype>
+#include "core/texto.h"
 
 namespace fiscora {
 namespace {
@@ -35,13 +35,6 @@ constexpr Dialeto kOracle{
     " ROWS ONLY",      "",
     " NULLS FIRST",    " NULLS LAST",
 };
-
-// Upper case for ASCII: the engines' UPPER does the same on their side.
-std::string maiusculas(std::string_view t) {
-    std::string s(t);
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #include "mail/nome_anexo.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "core/texto.h"
 #include "intake/descompacta.h"
 
 namespace fiscora {
@@ -23,11 +23,6 @@ std::size_t tamanhoUtf8(unsigned char c) {
     if ((c >> 4) == 0xE) return 3;
     if ((c >> 3) == 0x1E) return 4;
     return 1;
-}
-
-std::string maiusculas(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // Cuts at a character boundary, keeping the extension when it is short.

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/datas.h"
+#include "core/texto.h"
 #include "db/mensagem_recebida.h"
 #include "db/registro_eventos.h"
 #include "intake/arquivos_pasta.h"
@@ -27,11 +28,6 @@ DataHora agora() {
     localtime_r(&t, &local);
     return DataHora{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                     local.tm_hour,        local.tm_min,     local.tm_sec};
-}
-
-std::string maiusculas(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string dataTexto(const std::optional<DataHora>& d, bool segundos) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/texto.h"
 #include "db/conexao.h"
 #include "db/motor_embutido.h"
 #include "output/comando_backup.h"
@@ -17,14 +18,6 @@
 
 namespace fiscora {
 namespace {
-
-std::string maiusculas(std::string_view texto) {
-    std::string r(texto);
-    for (char& c : r) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return r;
-}
 
 // Oracle's parameter file holds the password: created with mode 0600 in a
 // folder of its own, removed with the object.

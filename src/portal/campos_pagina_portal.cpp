@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/digitos.h"
+#include "core/texto.h"
 #include "portal/leitor_pagina_portal.h"
 
 namespace fiscora {
@@ -14,24 +15,6 @@ namespace {
 
 bool continuacaoUtf8(char c) {
     return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
-}
-
-// Upper case that keeps every byte in place: ASCII letters, and the
-// two-byte Latin-1 letters of UTF-8 (à ... þ, which are C3 A0 ... C3 BE, to
-// C3 80 ... C3 9E; ÷ is no letter). Whatever else stays as it is.
-std::string maiusculas(std::string_view texto) {
-    std::string r(texto);
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        const auto c = static_cast<unsigned char>(r[i]);
-        if (c >= 'a' && c <= 'z') {
-            r[i] = static_cast<char>(c - ('a' - 'A'));
-        } else if (c == 0xC3 && i + 1 < r.size()) {
-            const auto d = static_cast<unsigned char>(r[i + 1]);
-            if (d >= 0xA0 && d <= 0xBE && d != 0xB7) r[i + 1] = static_cast<char>(d - 0x20);
-            ++i;
-        }
-    }
-    return r;
 }
 
 // The byte where the `n`th character (0 is the first) begins; the size
@@ -118,10 +101,10 @@ std::string celulasDaPagina(std::string_view texto) {
 }
 
 TrechoPagina::TrechoPagina(std::string texto)
-    : texto_(std::move(texto)), maiusculas_(maiusculas(texto_)) {}
+    : texto_(std::move(texto)), maiusculas_(maiusculasAcentuadas(texto_)) {}
 
 std::size_t TrechoPagina::posicao(std::string_view rotulo, std::size_t desde) const {
-    const std::string procurado = maiusculas(aparaPagina(rotulo));
+    const std::string procurado = maiusculasAcentuadas(aparaPagina(rotulo));
     if (procurado.empty() || desde > maiusculas_.size()) return npos;
     return maiusculas_.find(procurado, desde);
 }
