@@ -29,8 +29,8 @@
 #include "intake/pasta_processamento.h"
 #include "bancada.h"
 #include "memoria.h"
-#include "pki_teste.h"
-#include "servidor_sefaz_teste.h"
+#include "support/servidores/pki_teste.h"
+#include "support/servidores/servidor_sefaz_teste.h"
 
 namespace fs = std::filesystem;
 using namespace fiscora;

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "sefaz/pki_teste.h"
+#include "support/servidores/pki_teste.h"
 #include "support/pasta_temporaria.h"
 #include "support/portas_loopback.h"
 

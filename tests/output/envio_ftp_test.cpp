@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "output/servidor_ftp_teste.h"
-#include "sefaz/pki_teste.h"
+#include "support/servidores/pki_teste.h"
 #include "support/journal_gravado.h"
 #include "support/pasta_temporaria.h"
 #include "support/prompt_gravado.h"

@@ -11,11 +11,11 @@
 
 #include "core/configura_acbr.h"
 #include "fiscal/amostras.h"
-#include "pki_teste.h"
+#include "support/servidores/pki_teste.h"
 #include "sefaz/certificado_pkcs12.h"
 #include "sefaz/cliente_soap.h"
 #include "sefaz/enderecos_sefaz.h"
-#include "servidor_sefaz_teste.h"
+#include "support/servidores/servidor_sefaz_teste.h"
 
 namespace fiscora::teste {
 

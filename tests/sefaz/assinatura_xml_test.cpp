@@ -20,7 +20,7 @@
 #include "fiscal/xml_seguro.h"
 #include "sefaz/certificado_pkcs12.h"
 #include "sefaz/erro_soap.h"
-#include "sefaz/pki_teste.h"
+#include "support/servidores/pki_teste.h"
 #include "sefaz/validador_schema.h"
 #include "support/executa_programa.h"
 #include "support/pasta_temporaria.h"

@@ -15,7 +15,7 @@
 
 #include "core/datas.h"
 #include "core/posse_c.h"
-#include "sefaz/pki_teste.h"
+#include "support/servidores/pki_teste.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "servidor_cadastro_teste.h"
+#include "support/servidores/servidor_cadastro_teste.h"
 
 namespace fiscora {
 namespace {

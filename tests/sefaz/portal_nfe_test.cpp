@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "pki_teste.h"
-#include "servidor_portal_teste.h"
+#include "support/servidores/pki_teste.h"
+#include "support/servidores/servidor_portal_teste.h"
 
 namespace fiscora {
 namespace {

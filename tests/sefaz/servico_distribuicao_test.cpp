@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ambiente_sefaz_teste.h"
-#include "doc_zip_teste.h"
+#include "support/servidores/doc_zip_teste.h"
 #include "sefaz/doc_zip.h"
 #include "sefaz/erro_soap.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ambiente_sefaz_teste.h"
-#include "proxy_connect_teste.h"
+#include "support/servidores/proxy_connect_teste.h"
 #include "sefaz/erro_soap.h"
 #include "sefaz/servico_consulta_protocolo.h"
 

@@ -13,7 +13,7 @@
 #include "core/chave_segredo.h"
 #include "core/codificador_segredo.h"
 #include "core/segredo_no_ini.h"
-#include "sefaz/pki_teste.h"
+#include "support/servidores/pki_teste.h"
 #include "support/pasta_temporaria.h"
 
 namespace fiscora {

@@ -15,7 +15,7 @@
 #include <QTest>
 
 #include "janela_teste.h"
-#include "sefaz/servidor_cadastro_teste.h"
+#include "support/servidores/servidor_cadastro_teste.h"
 #include "support/prompt_gravado.h"
 #include "ui/grade.h"
 #include "ui/kvoDEdA_ConsultaCnpjCpf.h"

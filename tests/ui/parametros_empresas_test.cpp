@@ -26,7 +26,7 @@
 #include "core/datas.h"
 #include "core/ini_documento.h"
 #include "sefaz/certificado_pkcs12.h"
-#include "sefaz/pki_teste.h"
+#include "support/servidores/pki_teste.h"
 #include "sefaz/tabela_certificados.h"
 #include "support/pasta_temporaria.h"
 #include "ui/kvoDEdA_p.h"

@@ -18,8 +18,8 @@
 #include "db/conexao.h"
 #include "fiscal/chave_acesso.h"
 #include "janela_teste.h"
-#include "sefaz/pki_teste.h"
-#include "sefaz/servidor_portal_teste.h"
+#include "support/servidores/pki_teste.h"
+#include "support/servidores/servidor_portal_teste.h"
 #include "ui/kvoDEdA_x.h"
 
 namespace fiscora {

@@ -196,7 +196,7 @@ private:
     std::vector<PedidoRecebido> pedidos_;
 };
 
-// The bytes of a file of tests/sefaz/dados.
+// The bytes of a file of tests/support/servidores/dados.
 std::string dadoTeste(const std::string& nome);
 
 }  // namespace fiscora::teste

@@ -289,7 +289,7 @@ std::string retDistDFeInt(std::string_view cStat, std::string_view xMotivo, std:
 }  // namespace
 
 std::string dadoTeste(const std::string& nome) {
-    std::ifstream in(fs::path(FISCORA_TEST_DATA) / nome, std::ios::binary);
+    std::ifstream in(fs::path(FISCORA_RESPOSTAS_SEFAZ) / nome, std::ios::binary);
     if (!in) throw std::runtime_error("dado de teste ausente: " + nome);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
