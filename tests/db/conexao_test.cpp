@@ -131,7 +131,7 @@ TEST(AbreConexao, BancoEmbutidoInexistenteEErroENaoECriado) {
 
 // ---- values ----
 
-class ValoresTest : public ComBancoTeste {
+class ValoresFirebirdTest : public ComBancoTeste {
 protected:
     void SetUp() override {
         banco.executa(
@@ -148,51 +148,16 @@ protected:
     }
 };
 
-TEST_F(ValoresTest, CadaTipoDeValorVaiEVoltaIgual) {
-    const std::string binario("\0\x01\xFF<xml/>\0", 10);
-    const DataHora quando{2024, 2, 29, 23, 59, 58};
-    conexao().executa(
-        "INSERT INTO t (k, i, s, n, m, d, b, f, tx) VALUES (1, :i, :s, :n, :m, :d, :b, :f, :tx)",
-        {{"i", std::int64_t{9007199254740993}},
-         {"s", std::string("Ação São João – ü")},
-         {"n", Decimal{"12345678.9012"}},
-         {"m", Decimal{"-0.05"}},
-         {"d", quando},
-         {"b", Binario{binario}},
-         {"f", std::string("S")},
-         {"tx", std::string("texto longo")}});
-    conexao().executa(
-        "INSERT INTO t (k, i, s, n, m, d, b, f, tx) "
-        "VALUES (2, :i, :s, :n, :m, :d, :b, :f, :tx)",
-        {{"i", Nulo{}},
-         {"s", Nulo{}},
-         {"n", Nulo{}},
-         {"m", Nulo{}},
-         {"d", Nulo{}},
-         {"b", Nulo{}},
-         {"f", Nulo{}},
-         {"tx", Nulo{}}});
-
-    const std::vector<Valor> esperado = {
-        std::int64_t{9007199254740993},
-        std::string("Ação São João – ü"),
-        Decimal{"12345678.9012"},
-        Decimal{"-0.05"},
-        quando,
-        Binario{binario},
-        std::string("S"),  // CHAR padding is not part of the value
-        std::string("texto longo"),
-    };
-    EXPECT_EQ(linha(1), esperado);
-    EXPECT_EQ(linha(2), std::vector<Valor>(8, Nulo{}));
+// The values every engine keeps alike are in conexao_motores_test.cpp.
+TEST_F(ValoresFirebirdTest, TextoLongoVaiEVoltaIgualENuloFicaNulo) {
+    conexao().executa("INSERT INTO t (k, tx) VALUES (1, :tx)",
+                      {{"tx", std::string("texto longo")}});
+    conexao().executa("INSERT INTO t (k, tx) VALUES (2, :tx)", {{"tx", Nulo{}}});
+    EXPECT_EQ(linha(1)[7], Valor(std::string("texto longo")));
+    EXPECT_EQ(linha(2)[7], Valor(Nulo{}));
 }
 
-TEST_F(ValoresTest, BinarioVazioNaoENulo) {
-    conexao().executa("INSERT INTO t (k, b) VALUES (1, :b)", {{"b", Binario{}}});
-    EXPECT_EQ(linha(1)[5], Valor(Binario{}));
-}
-
-TEST_F(ValoresTest, DecimaisSaoArredondadosAEscalaDaColunaENuncaTransbordam) {
+TEST_F(ValoresFirebirdTest, DecimaisSaoArredondadosAEscalaDaColunaENuncaTransbordam) {
     conexao().executa("INSERT INTO t (k, n, m) VALUES (1, :n, :m)",
                       {{"n", Decimal{"1.23455"}}, {"m", Decimal{"-2.005"}}});
     conexao().executa("INSERT INTO t (k, n, m) VALUES (2, :n, :m)",
@@ -211,7 +176,7 @@ TEST_F(ValoresTest, DecimaisSaoArredondadosAEscalaDaColunaENuncaTransbordam) {
     EXPECT_EQ(conexao().inteiro("SELECT COUNT(*) FROM t"), 2);
 }
 
-TEST_F(ValoresTest, HoraSemDataLeNaDataPadrao) {
+TEST_F(ValoresFirebirdTest, HoraSemDataLeNaDataPadrao) {
     conexao().executa("INSERT INTO t (k, h) VALUES (1, :h)",
                       {{"h", DataHora{2020, 5, 6, 7, 8, 9}}});
     const auto r = conexao().consulta("SELECT h FROM t");
@@ -266,95 +231,7 @@ TEST_F(ComandosTest, ErroDoMotorViraErroBancoComOTextoDoMotor) {
     EXPECT_EQ(conexao().inteiro("SELECT COUNT(*) FROM t"), 1);
 }
 
-// ---- transactions ----
-
-TEST_F(ComandosTest, DesfazerApagaOQueATransacaoFez) {
-    conexao().inicia();
-    EXPECT_TRUE(conexao().emTransacao());
-    conexao().executa("INSERT INTO t (k) VALUES (1)");
-    EXPECT_EQ(conexao().inteiro("SELECT COUNT(*) FROM t"), 1);
-    conexao().desfaz();
-    EXPECT_FALSE(conexao().emTransacao());
-    EXPECT_EQ(conexao().inteiro("SELECT COUNT(*) FROM t"), 0);
-}
-
-TEST_F(ComandosTest, EmTransacaoConfirmaOuDesfazTudo) {
-    emTransacao(conexao(), [&] {
-        conexao().executa("INSERT INTO t (k) VALUES (1)");
-        conexao().executa("INSERT INTO t (k) VALUES (2)");
-    });
-    EXPECT_THROW(emTransacao(conexao(),
-                             [&] {
-                                 conexao().executa("INSERT INTO t (k) VALUES (3)");
-                                 conexao().executa("INSERT INTO t (k) VALUES (1)");  // duplicate
-                             }),
-                 ErroBanco);
-    EXPECT_FALSE(conexao().emTransacao());
-
-    auto outra = banco.abre();
-    EXPECT_EQ(outra->inteiro("SELECT COUNT(*) FROM t"), 2);
-    EXPECT_EQ(outra->inteiro("SELECT COUNT(*) FROM t WHERE k = 3"), 0);
-}
-
-TEST_F(ComandosTest, UnidadeDentroDeOutraDesfazSoOQueElaFez) {
-    conexao().inicia();
-    conexao().executa("INSERT INTO t (k) VALUES (1)");
-    EXPECT_THROW(emTransacao(conexao(),
-                             [&] {
-                                 conexao().executa("INSERT INTO t (k) VALUES (2)");
-                                 conexao().executa("INSERT INTO t (k) VALUES (1)");  // duplicate
-                             }),
-                 ErroBanco);
-    // The outer transaction lives on, with its own row and without the inner one's.
-    ASSERT_TRUE(conexao().emTransacao());
-    for (int rodada = 0; rodada < 3; ++rodada) {  // the same savepoint name, used again
-        emTransacao(conexao(), [&] {
-            conexao().executa("INSERT INTO t (k) VALUES (:k)", {{"k", std::int64_t{10 + rodada}}});
-            emTransacao(conexao(), [&] {
-                conexao().executa("INSERT INTO t (k) VALUES (:k)",
-                                  {{"k", std::int64_t{20 + rodada}}});
-            });
-        });
-    }
-    {
-        UnidadeTrabalho abandonada(conexao());
-        conexao().executa("INSERT INTO t (k) VALUES (99)");
-    }
-    conexao().confirma();
-    auto outra = banco.abre();
-    EXPECT_EQ(outra->consulta("SELECT k FROM t ORDER BY k").linhas,
-              (std::vector<std::vector<Valor>>{{std::int64_t{1}},
-                                               {std::int64_t{10}},
-                                               {std::int64_t{11}},
-                                               {std::int64_t{12}},
-                                               {std::int64_t{20}},
-                                               {std::int64_t{21}},
-                                               {std::int64_t{22}}}));
-}
-
-TEST_F(ComandosTest, UnidadeCujaTransacaoOutroConfirmouNaoDesfazNadaDepois) {
-    // The event log commits whatever is open; the unit's savepoint is gone
-    // with it and undoing the unit afterwards must neither fail nor reach
-    // into a transaction that began later.
-    conexao().inicia();
-    {
-        UnidadeTrabalho unidade(conexao());
-        conexao().executa("INSERT INTO t (k) VALUES (1)");
-        conexao().confirma();
-        conexao().inicia();
-        conexao().executa("INSERT INTO t (k) VALUES (2)");
-        unidade.desfaz();
-    }
-    EXPECT_TRUE(conexao().emTransacao());
-    conexao().confirma();
-    EXPECT_EQ(conexao().inteiro("SELECT COUNT(*) FROM t"), 2);
-}
-
-TEST_F(ComandosTest, ComandoForaDeTransacaoFicaGravadoNaHora) {
-    conexao().executa("INSERT INTO t (k) VALUES (1)");
-    auto outra = banco.abre();
-    EXPECT_EQ(outra->inteiro("SELECT COUNT(*) FROM t"), 1);
-}
+// ---- transactions: what Firebird alone is asked (the rest in conexao_motores_test.cpp) ----
 
 TEST_F(ComandosTest, TransacaoLeOQueOutraConexaoConfirmou) {
     // Read committed: a snapshot transaction would not see the other row.
@@ -364,15 +241,6 @@ TEST_F(ComandosTest, TransacaoLeOQueOutraConexaoConfirmou) {
     outra->executa("INSERT INTO t (k) VALUES (1)");
     EXPECT_EQ(conexao().inteiro("SELECT COUNT(*) FROM t"), 1);
     conexao().confirma();
-}
-
-TEST_F(ComandosTest, FecharComTransacaoAbertaNaoGravaNada) {
-    {
-        auto propria = banco.abre();
-        propria->inicia();
-        propria->executa("INSERT INTO t (k) VALUES (1)");
-    }
-    EXPECT_EQ(conexao().inteiro("SELECT COUNT(*) FROM t"), 0);
 }
 
 // ---- a Firebird server (host:path) ----

@@ -2,8 +2,7 @@
 // A fresh SQLite database file reached through unixODBC's SQLite3 driver,
 // removed with the object: an ODBC engine that runs here without a server,
 // on which the connection's ODBC path (the SQL Server and Oracle rules for
-// transactions and binding) runs for real. `ComBancoOdbcTeste` skips its
-// tests with a message when the driver is not installed.
+// transactions and binding) runs for real (see banco_do_motor_teste.h).
 
 #include <gtest/gtest.h>
 #include <sql.h>
@@ -75,23 +74,6 @@ private:
     PastaTemporaria pasta_;  // declared before the connection: removed after it closed
     std::string caminho_;
     std::unique_ptr<Conexao> conexao_;
-};
-
-// Every test of a suite gets its own database, spoken to in the dialect the
-// suite's parameter names.
-class ComBancoOdbcTeste : public ::testing::TestWithParam<TipoBanco> {
-protected:
-    void SetUp() override {
-        if (!BancoOdbcTeste::driverInstalado()) {
-            GTEST_SKIP() << "driver ODBC " << BancoOdbcTeste::driver
-                         << " ausente (pacote libsqliteodbc)";
-        }
-        banco = std::make_unique<BancoOdbcTeste>(GetParam());
-    }
-
-    Conexao& conexao() { return banco->conexao(); }
-
-    std::unique_ptr<BancoOdbcTeste> banco;
 };
 
 }  // namespace fiscora::teste

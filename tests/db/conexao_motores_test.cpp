@@ -1,9 +1,11 @@
-// The connection's ODBC path (what SQL Server and Oracle share: auto-commit
-// switched off for a unit of work, commit and rollback, binding, binary
-// values as LOBs) against a real ODBC driver and engine, SQLite's.
+// What the connection does alike on every engine: units of work (commit,
+// rollback, nesting, auto-commit between them, what another connection
+// sees) and values that go in and come back the same, binary ones of
+// hundreds of KB included. Run against embedded Firebird and against SQLite
+// through ODBC in the SQL Server and the Oracle dialect.
 // SQL Server's savepoint words (SAVE TRANSACTION) are its own and SQLite does
-// not speak them; nested units run in the Oracle dialect, whose words are the
-// standard ones.
+// not speak them; nested units run on Firebird and in the Oracle dialect,
+// whose words are the standard ones.
 
 #include <gtest/gtest.h>
 
@@ -15,16 +17,17 @@
 #include "db/conexao.h"
 #include "db/ddl.h"
 #include "db/esquema.h"
-#include "support/banco_odbc_teste.h"
+#include "support/banco_do_motor_teste.h"
 
 namespace fiscora {
 namespace {
 
-using teste::ComBancoOdbcTeste;
+using teste::ComBancoDoMotor;
+using teste::Motor;
+using teste::nomeMotor;
 
-std::string nomeDialeto(const ::testing::TestParamInfo<TipoBanco>& info) {
-    return info.param == TipoBanco::SqlServer ? "SqlServer" : "Oracle";
-}
+const auto kTodosOsMotores =
+    ::testing::Values(Motor::Firebird, Motor::OdbcSqlServer, Motor::OdbcOracle);
 
 // Bytes of every value, zeros and runs included, in an order no
 // compression or text conversion would leave alone.
@@ -44,18 +47,18 @@ std::size_t contagem(Conexao& conexao, const std::string& tabela) {
     return conexao.consulta("SELECT * FROM " + tabela).linhas.size();
 }
 
-// ---- transactions ----
+// ---- units of work ----
 
 // A note's header, its file and its items: what the importer writes as one.
-class TransacoesOdbcTest : public ComBancoOdbcTeste {
+class TransacoesTest : public ComBancoDoMotor {
 protected:
     void SetUp() override {
-        ComBancoOdbcTeste::SetUp();
+        ComBancoDoMotor::SetUp();
         if (IsSkipped()) return;
-        banco->executa({"CREATE TABLE nota (id INTEGER NOT NULL PRIMARY KEY, nr VARCHAR(20))",
-                        "CREATE TABLE arquivo (id INTEGER NOT NULL PRIMARY KEY, df BLOB)",
-                        "CREATE TABLE item (id INTEGER NOT NULL, nr_item INTEGER NOT NULL, "
-                        "vr NUMERIC(15,2), PRIMARY KEY (id, nr_item))"});
+        executa({"CREATE TABLE nota (id INTEGER NOT NULL PRIMARY KEY, nr VARCHAR(20))",
+                 "CREATE TABLE arquivo (id INTEGER NOT NULL PRIMARY KEY, df BLOB)",
+                 "CREATE TABLE item (id INTEGER NOT NULL, nr_item INTEGER NOT NULL, "
+                 "vr NUMERIC(15,2), PRIMARY KEY (id, nr_item))"});
     }
 
     void gravaNota(std::int64_t id, const std::vector<std::int64_t>& itens) {
@@ -74,19 +77,39 @@ protected:
         EXPECT_EQ(contagem(leitora, "arquivo"), notas);
         EXPECT_EQ(contagem(leitora, "item"), itens);
     }
+
+    std::vector<std::vector<Valor>> notasVistasPorOutra() {
+        return abreOutra()->consulta("SELECT id FROM nota ORDER BY id").linhas;
+    }
 };
 
-TEST_P(TransacoesOdbcTest, UnidadeQueFalhaNoMeioNaoDeixaNadaDelaGravado) {
+TEST_P(TransacoesTest, UnidadeQueFalhaNoMeioNaoDeixaNadaDelaGravado) {
     EXPECT_THROW(emTransacao(conexao(), [&] { gravaNota(1, {1, 2, 2}); }), ErroBanco);
     EXPECT_FALSE(conexao().emTransacao());
-    esperaGravadas(*banco->abre(), 0, 0);
+    esperaGravadas(*abreOutra(), 0, 0);
 
     emTransacao(conexao(), [&] { gravaNota(1, {1, 2}); });
-    esperaGravadas(*banco->abre(), 1, 2);
+    esperaGravadas(*abreOutra(), 1, 2);
 }
 
-TEST_P(TransacoesOdbcTest, OQueAUnidadeGravaSoApareceParaOutraConexaoQuandoConfirmada) {
-    auto outra = banco->abre();
+TEST_P(TransacoesTest, EmTransacaoConfirmaOuDesfazTudo) {
+    emTransacao(conexao(), [&] {
+        conexao().executa("INSERT INTO nota (id) VALUES (1)");
+        conexao().executa("INSERT INTO nota (id) VALUES (2)");
+    });
+    EXPECT_THROW(emTransacao(conexao(),
+                             [&] {
+                                 conexao().executa("INSERT INTO nota (id) VALUES (3)");
+                                 conexao().executa("INSERT INTO nota (id) VALUES (1)");  // twice
+                             }),
+                 ErroBanco);
+    EXPECT_FALSE(conexao().emTransacao());
+    EXPECT_EQ(notasVistasPorOutra(),
+              (std::vector<std::vector<Valor>>{{std::int64_t{1}}, {std::int64_t{2}}}));
+}
+
+TEST_P(TransacoesTest, OQueAUnidadeGravaSoApareceParaOutraConexaoQuandoConfirmada) {
+    auto outra = abreOutra();
     UnidadeTrabalho unidade(conexao());
     gravaNota(1, {1});
     EXPECT_EQ(contagem(conexao(), "item"), 1u);  // its own work it sees
@@ -95,19 +118,20 @@ TEST_P(TransacoesOdbcTest, OQueAUnidadeGravaSoApareceParaOutraConexaoQuandoConfi
     esperaGravadas(*outra, 1, 1);
 }
 
-TEST_P(TransacoesOdbcTest, DesfazerApagaOQueATransacaoFez) {
+TEST_P(TransacoesTest, DesfazerApagaOQueATransacaoFez) {
     conexao().inicia();
     EXPECT_TRUE(conexao().emTransacao());
     gravaNota(1, {1});
+    EXPECT_EQ(contagem(conexao(), "nota"), 1u);
     conexao().desfaz();
     EXPECT_FALSE(conexao().emTransacao());
     esperaGravadas(conexao(), 0, 0);
 }
 
-TEST_P(TransacoesOdbcTest, ForaDeUmaUnidadeCadaComandoFicaGravadoNaHora) {
+TEST_P(TransacoesTest, ForaDeUmaUnidadeCadaComandoFicaGravadoNaHora) {
     // Before any unit, and after units that were confirmed or undone: the
     // connection must be back in auto-commit each time.
-    auto outra = banco->abre();
+    auto outra = abreOutra();
     conexao().executa("INSERT INTO nota (id) VALUES (1)");
     EXPECT_EQ(contagem(*outra, "nota"), 1u);
     emTransacao(conexao(), [&] { conexao().executa("INSERT INTO nota (id) VALUES (2)"); });
@@ -123,29 +147,29 @@ TEST_P(TransacoesOdbcTest, ForaDeUmaUnidadeCadaComandoFicaGravadoNaHora) {
                   {std::int64_t{1}}, {std::int64_t{2}}, {std::int64_t{3}}, {std::int64_t{5}}}));
 }
 
-TEST_P(TransacoesOdbcTest, FecharComTransacaoAbertaNaoGravaNada) {
+TEST_P(TransacoesTest, FecharComTransacaoAbertaNaoGravaNada) {
     {
-        auto propria = banco->abre();
+        auto propria = abreOutra();
         propria->inicia();
         propria->executa("INSERT INTO nota (id) VALUES (1)");
     }
     EXPECT_EQ(contagem(conexao(), "nota"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialetos, TransacoesOdbcTest,
-                         ::testing::Values(TipoBanco::SqlServer, TipoBanco::Oracle), nomeDialeto);
+INSTANTIATE_TEST_SUITE_P(Motores, TransacoesTest, kTodosOsMotores, nomeMotor);
 
-class UnidadesAninhadasOdbcTest : public TransacoesOdbcTest {};
+class UnidadesAninhadasTest : public TransacoesTest {};
 
-TEST_P(UnidadesAninhadasOdbcTest, UnidadeDentroDeOutraDesfazSoOQueElaFez) {
+TEST_P(UnidadesAninhadasTest, UnidadeDentroDeOutraDesfazSoOQueElaFez) {
     conexao().inicia();
     conexao().executa("INSERT INTO nota (id) VALUES (1)");
     EXPECT_THROW(emTransacao(conexao(),
                              [&] {
                                  conexao().executa("INSERT INTO nota (id) VALUES (2)");
-                                 conexao().executa("INSERT INTO nota (id) VALUES (1)");
+                                 conexao().executa("INSERT INTO nota (id) VALUES (1)");  // twice
                              }),
                  ErroBanco);
+    // The outer transaction lives on, with its own row and without the inner one's.
     ASSERT_TRUE(conexao().emTransacao());
     for (int rodada = 0; rodada < 3; ++rodada) {  // the same savepoint names, used again
         emTransacao(conexao(), [&] {
@@ -162,27 +186,44 @@ TEST_P(UnidadesAninhadasOdbcTest, UnidadeDentroDeOutraDesfazSoOQueElaFez) {
         conexao().executa("INSERT INTO nota (id) VALUES (99)");
     }
     conexao().confirma();
-    EXPECT_EQ(banco->abre()->consulta("SELECT id FROM nota ORDER BY id").linhas,
-              (std::vector<std::vector<Valor>>{{std::int64_t{1}},
-                                               {std::int64_t{10}},
-                                               {std::int64_t{11}},
-                                               {std::int64_t{12}},
-                                               {std::int64_t{20}},
-                                               {std::int64_t{21}},
-                                               {std::int64_t{22}}}));
+    EXPECT_EQ(notasVistasPorOutra(), (std::vector<std::vector<Valor>>{{std::int64_t{1}},
+                                                                      {std::int64_t{10}},
+                                                                      {std::int64_t{11}},
+                                                                      {std::int64_t{12}},
+                                                                      {std::int64_t{20}},
+                                                                      {std::int64_t{21}},
+                                                                      {std::int64_t{22}}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialetos, UnidadesAninhadasOdbcTest, ::testing::Values(TipoBanco::Oracle),
-                         nomeDialeto);
+TEST_P(UnidadesAninhadasTest, UnidadeCujaTransacaoOutroConfirmouNaoDesfazNadaDepois) {
+    // The event log commits whatever is open; the unit's savepoint is gone
+    // with it and undoing the unit afterwards must neither fail nor reach
+    // into a transaction that began later.
+    conexao().inicia();
+    {
+        UnidadeTrabalho unidade(conexao());
+        conexao().executa("INSERT INTO nota (id) VALUES (1)");
+        conexao().confirma();
+        conexao().inicia();
+        conexao().executa("INSERT INTO nota (id) VALUES (2)");
+        unidade.desfaz();
+    }
+    EXPECT_TRUE(conexao().emTransacao());
+    conexao().confirma();
+    EXPECT_EQ(contagem(conexao(), "nota"), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, UnidadesAninhadasTest,
+                         ::testing::Values(Motor::Firebird, Motor::OdbcOracle), nomeMotor);
 
 // ---- values ----
 
-class ValoresOdbcTest : public ComBancoOdbcTeste {
+class ValoresTest : public ComBancoDoMotor {
 protected:
     void SetUp() override {
-        ComBancoOdbcTeste::SetUp();
+        ComBancoDoMotor::SetUp();
         if (IsSkipped()) return;
-        banco->executa(
+        executa(
             {"CREATE TABLE t (k INTEGER NOT NULL PRIMARY KEY, i BIGINT, s VARCHAR(100), "
              "n NUMERIC(18,4), m NUMERIC(15,2), d TIMESTAMP, b BLOB, f CHAR(1))"});
     }
@@ -200,7 +241,7 @@ protected:
     }
 };
 
-TEST_P(ValoresOdbcTest, CadaTipoDeValorVaiEVoltaIgual) {
+TEST_P(ValoresTest, CadaTipoDeValorVaiEVoltaIgual) {
     const std::string bytes("\0\x01\xFF<xml/>\0", 10);
     const DataHora quando{2024, 2, 29, 23, 59, 58};
     const std::string insere =
@@ -231,18 +272,18 @@ TEST_P(ValoresOdbcTest, CadaTipoDeValorVaiEVoltaIgual) {
         Decimal{"-0.05"},
         quando,
         Binario{bytes},
-        std::string("S"),
+        std::string("S"),  // CHAR padding is not part of the value
     };
     EXPECT_EQ(linha(1), esperado);
     EXPECT_EQ(linha(2), std::vector<Valor>(7, Nulo{}));
 }
 
-TEST_P(ValoresOdbcTest, BinarioVazioNaoENulo) {
+TEST_P(ValoresTest, BinarioVazioNaoENulo) {
     conexao().executa("INSERT INTO t (k, b) VALUES (1, :b)", {{"b", Binario{}}});
     EXPECT_EQ(binario(1), Valor(Binario{}));
 }
 
-TEST_P(ValoresOdbcTest, BinarioDeCentenasDeKbVaiEVoltaByteAByte) {
+TEST_P(ValoresTest, BinarioDeCentenasDeKbVaiEVoltaByteAByte) {
     // An XML file with its signature runs to tens of KB; a DANFE beside it
     // to hundreds. One statement text carries them all, whatever their size
     // and whether NULL comes between them.
@@ -269,7 +310,7 @@ TEST_P(ValoresOdbcTest, BinarioDeCentenasDeKbVaiEVoltaByteAByte) {
     EXPECT_TRUE(binario(2) == Valor(outro));
 }
 
-TEST_P(ValoresOdbcTest, InteiroLeAPrimeiraLinhaEZeroSemLinha) {
+TEST_P(ValoresTest, InteiroLeAPrimeiraLinhaEZeroSemLinha) {
     for (std::int64_t k = 1; k <= 3; ++k) {
         conexao().executa("INSERT INTO t (k, i) VALUES (:k, :i)", {{"k", k}, {"i", k * 10}});
     }
@@ -278,20 +319,19 @@ TEST_P(ValoresOdbcTest, InteiroLeAPrimeiraLinhaEZeroSemLinha) {
     EXPECT_EQ(conexao().inteiro("SELECT i FROM t ORDER BY k"), 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialetos, ValoresOdbcTest,
-                         ::testing::Values(TipoBanco::SqlServer, TipoBanco::Oracle), nomeDialeto);
+INSTANTIATE_TEST_SUITE_P(Motores, ValoresTest, kTodosOsMotores, nomeMotor);
 
 // ---- the manifest table as each dialect creates it ----
 
-class TabelaManifestoOdbcTest : public ComBancoOdbcTeste {};
+class TabelaManifestoTest : public ComBancoDoMotor {};
 
 // NSUs have 15 digits, past a 32-bit integer: bound and read back whole.
 // SQLite's driver describes a NUMERIC(15) column as a decimal (SQL Server's
 // and Oracle's as an integer of scale 0), so the digits are compared.
-TEST_P(TabelaManifestoOdbcTest, NsuDeQuinzeDigitosVaiEVoltaIgual) {
+TEST_P(TabelaManifestoTest, NsuDeQuinzeDigitosVaiEVoltaIgual) {
     const Tabela* manifesto = procuraTabela("SNFeTNM");
     ASSERT_NE(manifesto, nullptr);
-    conexao().executa(comandoCriaTabela(GetParam(), *manifesto));
+    conexao().executa(comandoCriaTabela(tipo(), *manifesto));
     const std::int64_t nsus[] = {17, 2147483648, 3000000000, 999999999999999};
     std::int64_t id = 0;
     for (const std::int64_t nsu : nsus) {
@@ -313,8 +353,7 @@ TEST_P(TabelaManifestoOdbcTest, NsuDeQuinzeDigitosVaiEVoltaIgual) {
               (std::vector<std::string>{"17", "2147483648", "3000000000", "999999999999999"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialetos, TabelaManifestoOdbcTest,
-                         ::testing::Values(TipoBanco::SqlServer, TipoBanco::Oracle), nomeDialeto);
+INSTANTIATE_TEST_SUITE_P(Motores, TabelaManifestoTest, kTodosOsMotores, nomeMotor);
 
 }  // namespace
 }  // namespace fiscora
