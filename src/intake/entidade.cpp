@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "db/entidades.h"
 #include "intake/classifica_nota.h"
 
 namespace fiscora {
@@ -20,18 +21,13 @@ std::string semApostrofos(std::string_view texto) {
     return limpo;
 }
 
-std::string texto(const Valor& v) {
-    if (const auto* s = std::get_if<std::string>(&v)) return *s;
-    if (const auto* n = std::get_if<std::int64_t>(&v)) return std::to_string(*n);
-    return {};
-}
-
 // The write of the row is not worth failing the document for: the note's own
 // insert reports a missing party. One statement changes all or nothing by
 // itself, inside the caller's transaction or (without one) in its own.
-void gravaSemFalhar(Conexao& conexao, std::string_view sql, const Parametros& parametros) {
+template <typename Escrita>
+void gravaSemFalhar(Escrita escrita) {
     try {
-        conexao.executa(sql, parametros);
+        escrita();
     } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): rolled back, by design
     }
 }
@@ -85,36 +81,26 @@ void gravaEntidade(AmbienteIntake& ambiente, std::string& cnpj, std::string_view
     const std::string nomeLimpo = semApostrofos(nomeMaiusculo);
     Conexao& conexao = ambiente.conexao;
 
-    const Resultado existente = conexao.consulta(
-        "SELECT nr_cnpj, nm_entidade, nr_ie FROM snfete WHERE nr_cnpj = :cnpj", {{"cnpj", cnpj}});
-    if (!existente.linhas.empty()) {
-        const auto& linha = existente.linhas.front();
-        if (texto(linha[1]) == nomeLimpo && !texto(linha[2]).empty()) return;
-        gravaSemFalhar(conexao,
-                       "UPDATE snfete SET nm_entidade = :nome, ds_log = :log, "
-                       "ds_bairro = :bairro, ds_numero = :numero, nr_cep = :cep, "
-                       "ds_cidade = :cidade, cd_uf = :uf, tp_entidade = :papel, nr_ie = :ie "
-                       "WHERE nr_cnpj = :cnpj",
-                       {{"nome", nomeLimpo},
-                        {"log", semApostrofos(logradouro)},
-                        {"bairro", cortaTexto(semApostrofos(bairro), 50)},
-                        {"numero", cortaTexto(semApostrofos(numero), 10)},
-                        {"cep", cepDaEntidade(cep)},
-                        {"cidade", semApostrofos(cidade)},
-                        {"uf", cortaTexto(semApostrofos(uf), 2)},
-                        {"papel", semApostrofos(papel)},
-                        {"ie", semApostrofos(ie)},
-                        {"cnpj", cnpj}});
+    if (const auto existente = entidadeDoCnpj(conexao, cnpj)) {
+        if (existente->nome == nomeLimpo && !existente->ie.empty()) return;
+        const Entidade entidade{cnpj,
+                                nomeLimpo,
+                                semApostrofos(logradouro),
+                                cortaTexto(semApostrofos(bairro), 50),
+                                cortaTexto(semApostrofos(numero), 10),
+                                cepDaEntidade(cep),
+                                semApostrofos(cidade),
+                                cortaTexto(semApostrofos(uf), 2),
+                                semApostrofos(papel),
+                                semApostrofos(ie)};
+        gravaSemFalhar([&] { atualizaEntidade(conexao, entidade); });
         return;
     }
 
     if (!ufValida(uf)) throw std::runtime_error(fmt::format("UF inválido : '{}'", uf));
     if (cnpj.empty()) {
-        const Resultado mesmoNome =
-            conexao.consulta("SELECT nm_entidade, nr_cnpj FROM snfete WHERE nm_entidade = :nome",
-                             {{"nome", nomeLimpo}});
-        if (!mesmoNome.linhas.empty()) {
-            cnpj = texto(mesmoNome.linhas.front()[1]);
+        if (auto mesmoNome = cnpjDaEntidadeDeNome(conexao, nomeLimpo)) {
+            cnpj = std::move(*mesmoNome);
             return;
         }
         if (maiusculasTexto(uf) != "EX") {
@@ -122,25 +108,20 @@ void gravaEntidade(AmbienteIntake& ambiente, std::string& cnpj, std::string_view
                 fmt::format("CNPJ/CPF não informado. Emitente: '{}'", nomeMaiusculo));
         }
         // Foreign parties have no CNPJ: they are numbered among themselves.
-        const auto estrangeiras = conexao.inteiro("SELECT COUNT(*) FROM snfete WHERE cd_uf = :uf",
-                                                  {{"uf", std::string(uf)}});
-        cnpj = std::to_string(estrangeiras + 1);
+        cnpj = std::to_string(contaEntidadesDaUf(conexao, std::string(uf)) + 1);
     }
 
-    gravaSemFalhar(conexao,
-                   "INSERT INTO snfete (nr_cnpj, nm_entidade, ds_log, ds_bairro, ds_numero, "
-                   "nr_cep, ds_cidade, cd_uf, tp_entidade, nr_ie) VALUES (:cnpj, :nome, :log, "
-                   ":bairro, :numero, :cep, :cidade, :uf, :papel, :ie)",
-                   {{"cnpj", cnpj},
-                    {"nome", nomeLimpo},
-                    {"log", maiusculasTexto(semApostrofos(logradouro))},
-                    {"bairro", cortaTexto(maiusculasTexto(semApostrofos(bairro)), 50)},
-                    {"numero", cortaTexto(maiusculasTexto(semApostrofos(numero)), 10)},
-                    {"cep", cepDaEntidade(cep)},
-                    {"cidade", maiusculasTexto(semApostrofos(cidade))},
-                    {"uf", cortaTexto(uf, 2)},
-                    {"papel", std::string(papel)},
-                    {"ie", std::string(ie)}});
+    const Entidade entidade{cnpj,
+                            nomeLimpo,
+                            maiusculasTexto(semApostrofos(logradouro)),
+                            cortaTexto(maiusculasTexto(semApostrofos(bairro)), 50),
+                            cortaTexto(maiusculasTexto(semApostrofos(numero)), 10),
+                            cepDaEntidade(cep),
+                            maiusculasTexto(semApostrofos(cidade)),
+                            cortaTexto(uf, 2),
+                            std::string(papel),
+                            std::string(ie)};
+    gravaSemFalhar([&] { insereEntidade(conexao, entidade); });
 }
 
 }  // namespace fiscora

@@ -12,6 +12,8 @@
 #include "core/prompt.h"
 #include "db/acervo.h"
 #include "db/conexao.h"
+#include "db/documentos_guardados.h"
+#include "db/notas_fiscais.h"  // notaTomadaPeloErp, asked before a deletion
 #include "db/valor.h"
 
 namespace fiscora {
@@ -21,13 +23,7 @@ namespace fiscora {
 void excluiNota(Conexao& conexao, Acervo lado, std::int64_t idNota);
 
 // What the deletion's log row tells about the deleted document.
-struct NotaExcluida {
-    std::string chave;
-    std::int64_t numero = 0;
-    std::string serie;
-    std::optional<DataHora> emissao;
-    std::string nome;  // the recipient of an entry note, the issuer of an exit note or a CT-e
-};
+using NotaExcluida = ResumoDocumento;
 
 // Before the header row goes: deletes its file row and its items (a CT-e's
 // linked-note rows) in the connection's current work, and returns what the
@@ -38,10 +34,6 @@ NotaExcluida antesDeExcluirNota(Conexao& conexao, Acervo acervo, std::int64_t id
 // items and its header in one unit of work. Returns what the log row will
 // need. A failure is rolled back and thrown, so the grid keeps the row.
 NotaExcluida excluiDocumento(Conexao& conexao, Acervo acervo, std::int64_t id);
-
-// Whether the ERP has already taken this entry note (FG_PROC "S"): such a
-// note is never deleted. Throws ErroBanco.
-bool notaTomadaPeloErp(Conexao& conexao, std::int64_t idNota);
 
 // After the header row went: the "E" log row of the user's deletion.
 void depoisDeExcluirNota(Conexao& conexao, Prompt& prompt, bool& isGerouLog, Acervo acervo,

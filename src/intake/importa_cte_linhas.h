@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/conexao.h"
+#include "db/conhecimentos_cte.h"
 #include "db/valor.h"
 #include "intake/ambiente_intake.h"
 
@@ -28,12 +29,6 @@ struct CabecalhoCTe {
     std::int64_t status = 999;
     const MensagemOrigem* mensagem = nullptr;  // the mail message it came in
 };
-
-// The issuer, number and series already on file.
-bool cteNoArquivo(Conexao& conexao, const std::string& cnpjEmitente, std::int64_t numero,
-                  const std::string& serie);
-// A committed CT-e with the key (the connection reads committed rows only).
-bool chaveCTeNoArquivo(Conexao& conexao, const std::string& chave);
 
 // Inserts the header, the file's bytes and one row per carried NF-e key, and
 // commits them together; on any failure rolls back and rethrows. Returns the

@@ -5,13 +5,14 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/nomes.h"
 #include "db/conexao.h"
+#include "db/nota_destinada_cancelada.h"
+#include "db/notas_fiscais.h"
 #include "db/registro_eventos.h"
 #include "db/valor.h"
 #include "fiscal/evento.h"
@@ -21,32 +22,24 @@ namespace fiscora {
 
 namespace {
 
-// The four importers differ only in the event types they take and where the
-// event file goes; table and column names below are fixed identifiers of the
-// schema, never data.
+// The four importers differ only in the event types they take, the store of
+// the note they reach and the event document they keep with it.
 struct ImportadorEvento {
     std::array<std::string_view, 2> tipos;  // a single type repeats itself
     bool cancela;                           // marks the note (and its manifest candidate) cancelled
-    std::string_view tabelaNota;
-    std::string_view tabelaArquivo;
-    std::string_view colunaArquivo;
-    std::string_view lado;  // the direction code returned to the caller
+    Acervo lado;
+    EventoArquivado arquivo;
+    std::string_view direcao;  // the direction code returned to the caller
 };
 
-constexpr ImportadorEvento kCancelamentoSaida{{"110111", "110112"}, true,        "snfetns",
-                                              "snfetnsf",           "df_xmlcan", "S"};
-constexpr ImportadorEvento kCancelamentoEntrada{{"110111", "110112"}, true,        "snfetne",
-                                                "snfetnef",           "df_xmlcan", "E"};
-constexpr ImportadorEvento kCCeSaida{{"110110", "110110"}, false,       "snfetns",
-                                     "snfetnsf",           "df_xmlcce", "S"};
-constexpr ImportadorEvento kCCeEntrada{{"110110", "110110"}, false,       "snfetne",
-                                       "snfetnef",           "df_xmlcce", "E"};
-
-std::string sql(std::initializer_list<std::string_view> partes) {
-    std::string texto;
-    for (std::string_view parte : partes) texto += parte;
-    return texto;
-}
+constexpr ImportadorEvento kCancelamentoSaida{
+    {"110111", "110112"}, true, Acervo::Saida, EventoArquivado::Cancelamento, "S"};
+constexpr ImportadorEvento kCancelamentoEntrada{
+    {"110111", "110112"}, true, Acervo::Entrada, EventoArquivado::Cancelamento, "E"};
+constexpr ImportadorEvento kCCeSaida{
+    {"110110", "110110"}, false, Acervo::Saida, EventoArquivado::CartaCorrecao, "S"};
+constexpr ImportadorEvento kCCeEntrada{
+    {"110110", "110110"}, false, Acervo::Entrada, EventoArquivado::CartaCorrecao, "E"};
 
 struct EventoLido {
     EventoFiscal evento;
@@ -133,42 +126,11 @@ std::optional<DataHora> diaDoEvento(const DataHoraDocumento& dhEvento) {
         std::chrono::day{static_cast<unsigned>(dhEvento.dia)}});
 }
 
-std::optional<std::int64_t> notaDaChave(Conexao& conexao, const ImportadorEvento& importador,
-                                        const std::string& chave) {
-    const Resultado r = conexao.consulta(sql({"SELECT id_nota FROM ", importador.tabelaNota,
-                                              " WHERE nr_chave = :p_nr_chave ORDER BY id_nota"}),
-                                         {{"p_nr_chave", chave}});
-    if (r.linhas.empty()) return std::nullopt;
-    const auto* id = std::get_if<std::int64_t>(&r.linhas.front().front());
-    if (id == nullptr) return std::nullopt;
-    return *id;
-}
-
 void guardaEvento(Conexao& conexao, const ImportadorEvento& importador, std::int64_t idNota,
                   const EventoLido& evento) {
-    if (importador.cancela) {
-        conexao.executa(
-            sql({"UPDATE ", importador.tabelaNota, " SET st_nfe = 101 WHERE id_nota = :id_nota"}),
-            {{"id_nota", idNota}});
-    }
-    const Parametros arquivo{{"id_nota", idNota}, {"xml", Binario{evento.bytes}}};
-    const bool temLinha =
-        conexao.inteiro(
-            sql({"SELECT COUNT(*) FROM ", importador.tabelaArquivo, " WHERE id_nota = :id_nota"}),
-            {{"id_nota", idNota}}) > 0;
-    if (temLinha) {
-        conexao.executa(sql({"UPDATE ", importador.tabelaArquivo, " SET ", importador.colunaArquivo,
-                             " = :xml WHERE id_nota = :id_nota"}),
-                        arquivo);
-    } else {
-        conexao.executa(sql({"INSERT INTO ", importador.tabelaArquivo, " (id_nota, ",
-                             importador.colunaArquivo, ") VALUES (:id_nota, :xml)"}),
-                        arquivo);
-    }
-    if (importador.cancela) {
-        conexao.executa("UPDATE snfetnm SET st_nfe = 3 WHERE nr_chave = :nr_chave",
-                        {{"nr_chave", evento.evento.chNFe}});
-    }
+    if (importador.cancela) marcaNotaCancelada(conexao, importador.lado, idNota);
+    gravaEventoDaNota(conexao, importador.lado, importador.arquivo, idNota, evento.bytes);
+    if (importador.cancela) marcaNotaDestinadaCancelada(conexao, evento.evento.chNFe);
 }
 
 bool importaEvento(const ImportadorEvento& importador, AmbienteIntake& ambiente,
@@ -179,7 +141,7 @@ bool importaEvento(const ImportadorEvento& importador, AmbienteIntake& ambiente,
 
     Conexao& conexao = ambiente.conexao;
     const std::optional<std::int64_t> idNota =
-        notaDaChave(conexao, importador, evento->evento.chNFe);
+        notaDaChave(conexao, importador.lado, evento->evento.chNFe);
     if (!idNota) return false;
 
     // The note's mark and its event file are one change: both or neither.
@@ -190,7 +152,7 @@ bool importaEvento(const ImportadorEvento& importador, AmbienteIntake& ambiente,
     } catch (const std::exception&) {
         return false;  // the engine has rolled the change back
     }
-    direcao = importador.lado;
+    direcao = importador.direcao;
     return true;
 }
 
@@ -224,13 +186,11 @@ bool eventoJaGuardado(AmbienteIntake& ambiente, const std::filesystem::path& arq
     const bool cancela = doTipo(lido->evento, kCancelamentoSaida);
     for (const ImportadorEvento* importador : {cancela ? &kCancelamentoSaida : &kCCeSaida,
                                                cancela ? &kCancelamentoEntrada : &kCCeEntrada}) {
-        const auto idNota = notaDaChave(ambiente.conexao, *importador, lido->evento.chNFe);
+        const auto idNota = notaDaChave(ambiente.conexao, importador->lado, lido->evento.chNFe);
         if (!idNota) continue;
-        const Resultado r =
-            ambiente.conexao.consulta(sql({"SELECT ", importador->colunaArquivo, " FROM ",
-                                           importador->tabelaArquivo, " WHERE id_nota = :id_nota"}),
-                                      {{"id_nota", *idNota}});
-        return !r.linhas.empty() && bytesDe(r.linhas.front().front()) == lido->bytes;
+        const std::optional<std::string> guardado =
+            eventoDaNota(ambiente.conexao, importador->lado, importador->arquivo, *idNota);
+        return guardado && *guardado == lido->bytes;
     }
     return false;
 }

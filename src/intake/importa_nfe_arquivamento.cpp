@@ -6,7 +6,8 @@
 #include <stdexcept>
 
 #include "core/datas.h"
-#include "db/identificador.h"
+#include "db/nota_destinada_cancelada.h"
+#include "db/notas_fiscais.h"
 #include "intake/classifica_nota.h"
 #include "intake/exclusao_nota.h"
 #include "intake/importa_nfe.h"
@@ -15,18 +16,6 @@
 
 namespace fiscora::importacao_nfe {
 namespace {
-
-struct TabelasLado {
-    const char* cabecalho;
-    const char* arquivo;
-    const char* itens;
-    const char* gerador;
-};
-
-TabelasLado tabelas(Acervo lado) {
-    if (lado == Acervo::Saida) return {"snfetns", "snfetnsf", "snfetnsi", "gn_snfetns_id_nota"};
-    return {"snfetne", "snfetnef", "snfetnei", "gn_snfetne_id_nota"};
-}
 
 std::int64_t numeroDe(std::string_view texto) {
     std::int64_t n = 0;
@@ -44,12 +33,9 @@ const char* const kXmlIncompativel = "XML incompativel com o registro.";
 // The stored file must give back the same document: read the blob again
 // from the database and compare its key with the document's and the
 // header's.
-void confereArquivoGravado(const Documento& d, const TabelasLado& t, std::int64_t id,
+void confereArquivoGravado(const Documento& d, Acervo lado, std::int64_t id,
                            const std::string& chaveCabecalho) {
-    Conexao& conexao = d.ambiente.conexao;
-    const Resultado r = conexao.consulta(
-        std::string("SELECT df_xml FROM ") + t.arquivo + " WHERE id_nota = :id", {{"id", id}});
-    const std::string gravado = r.linhas.empty() ? std::string() : bytesDe(r.linhas.front()[0]);
+    const std::string gravado = arquivoDaNota(d.ambiente.conexao, lado, id).value_or(std::string());
     if (gravado.empty()) throw std::runtime_error("XML não pôde ser importado.");
     // The very bytes that were read and checked a moment ago: reading them
     // again would find the same note under the same key.
@@ -122,7 +108,6 @@ Arquivamento arquivaNova(const Documento& d, Acervo lado) {
     const NFe& nfe = d.nfe;
     AmbienteIntake& ambiente = d.ambiente;
     Conexao& conexao = ambiente.conexao;
-    const TabelasLado t = tabelas(lado);
 
     ProtocoloConsulta protocolo;
     protocolo.numero = nfe.nProt;
@@ -141,19 +126,15 @@ Arquivamento arquivaNova(const Documento& d, Acervo lado) {
         // note has been written.
         std::int64_t id = 0;
         try {
-            id = insereComIdentificador(conexao, t.cabecalho, "id_nota", t.gerador,
-                                        cabecalho(d, lado, protocolo));
+            id = insereNota(conexao, lado, cabecalho(d, lado, protocolo));
         } catch (const ErroDuplicidade&) {
             return false;
         }
         if (protocolo.status == "101" || protocolo.status == "151") {
-            conexao.executa("UPDATE snfetnm SET st_nfe = 3 WHERE nr_chave = :chave",
-                            {{"chave", nfe.chave}});
+            marcaNotaDestinadaCancelada(conexao, nfe.chave);
         }
-        conexao.executa(
-            std::string("INSERT INTO ") + t.arquivo + " (id_nota, df_xml) VALUES (:id, :xml)",
-            {{"id", id}, {"xml", Binario{d.bytes}}});
-        confereArquivoGravado(d, t, id, nfe.chave);
+        insereArquivoNota(conexao, lado, id, d.bytes);
+        confereArquivoGravado(d, lado, id, nfe.chave);
         gravaItensNFe(conexao, nfe, lado, id);
         return true;
     });
@@ -177,26 +158,18 @@ void registraJaExistente(const Documento& d, Acervo lado) {
 bool completaExistente(const Documento& d, Acervo lado, std::int64_t id, bool& jaExiste) {
     AmbienteIntake& ambiente = d.ambiente;
     Conexao& conexao = ambiente.conexao;
-    const TabelasLado t = tabelas(lado);
-    const Parametros porId{{"id", id}};
 
     const bool gravouArquivo = emTransacao(conexao, [&] {
-        const Resultado arquivo = conexao.consulta(
-            std::string("SELECT df_xml FROM ") + t.arquivo + " WHERE id_nota = :id", porId);
+        const std::optional<std::string> arquivo = arquivoDaNota(conexao, lado, id);
         bool gravou = false;
-        if (arquivo.linhas.empty()) {
-            conexao.executa(
-                std::string("INSERT INTO ") + t.arquivo + " (id_nota, df_xml) VALUES (:id, :xml)",
-                {{"id", id}, {"xml", Binario{d.bytes}}});
+        if (!arquivo) {
+            insereArquivoNota(conexao, lado, id, d.bytes);
             gravou = true;
-        } else if (bytesDe(arquivo.linhas.front()[0]).empty()) {
-            conexao.executa(
-                std::string("UPDATE ") + t.arquivo + " SET df_xml = :xml WHERE id_nota = :id",
-                {{"id", id}, {"xml", Binario{d.bytes}}});
+        } else if (arquivo->empty()) {
+            atualizaArquivoNota(conexao, lado, id, d.bytes);
             gravou = true;
         }
-        const auto itens = conexao.inteiro(
-            std::string("SELECT COUNT(*) FROM ") + t.itens + " WHERE id_nota = :id", porId);
+        const auto itens = contaItensNota(conexao, lado, id);
         if (itens == 0) gravaItensNFe(conexao, d.nfe, lado, id);
         return gravou;
     });
@@ -208,33 +181,15 @@ bool completaExistente(const Documento& d, Acervo lado, std::int64_t id, bool& j
     return gravouArquivo;
 }
 
-struct NotaNoArquivo {
-    std::int64_t id = 0;
-    std::int64_t status = 0;
-};
-
 // A note is the issuer's number and series, whatever its key says.
-std::optional<NotaNoArquivo> procuraNota(const Documento& d, Acervo lado) {
-    const Resultado r = d.ambiente.conexao.consulta(
-        std::string("SELECT nr_nota, st_nfe, id_nota FROM ") + tabelas(lado).cabecalho +
-            " WHERE nr_cnpje = :cnpj AND nr_nota = :nota AND ds_serie = :serie",
-        {{"cnpj", d.cnpjEmitente}, {"nota", numeroDe(d.nfe.nNF)}, {"serie", d.nfe.serie}});
-    if (r.linhas.empty()) return std::nullopt;
-    return NotaNoArquivo{inteiroDe(r.linhas.front()[2]), inteiroDe(r.linhas.front()[1])};
-}
-
-// A committed row with the note's key (the connection reads committed rows
-// only).
-bool chaveNoArquivo(const Documento& d, Acervo lado) {
-    return d.ambiente.conexao.inteiro(std::string("SELECT COUNT(*) FROM ") +
-                                          tabelas(lado).cabecalho + " WHERE nr_chave = :chave",
-                                      {{"chave", d.nfe.chave}}) > 0;
+std::optional<NotaNumerada> procuraNota(const Documento& d, Acervo lado) {
+    return notaDoNumero(d.ambiente.conexao, lado, d.cnpjEmitente, numeroDe(d.nfe.nNF), d.nfe.serie);
 }
 
 }  // namespace
 
 bool arquivaNoLado(const Documento& d, Acervo lado, bool& jaExiste) {
-    const std::optional<NotaNoArquivo> nota = procuraNota(d, lado);
+    const std::optional<NotaNumerada> nota = procuraNota(d, lado);
     // ST_NFE 1 marks a note to be taken again from a new file.
     if (nota && nota->status != 1) return completaExistente(d, lado, nota->id, jaExiste);
 
@@ -256,7 +211,7 @@ bool arquivaNoLado(const Documento& d, Acervo lado, bool& jaExiste) {
     // The engine also refuses the key while another program's copy is still
     // uncommitted (once the wait for it ends), and that copy may yet be
     // rolled back: only a committed one makes this file a copy.
-    if (!chaveNoArquivo(d, lado)) {
+    if (!chaveNotaNoArquivo(d.ambiente.conexao, lado, d.nfe.chave)) {
         throw ErroConflito("Outro programa está arquivando a mesma NF-e (chave " + d.nfe.chave +
                            ") e ainda não a confirmou.");
     }

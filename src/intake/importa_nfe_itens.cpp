@@ -4,6 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "db/notas_fiscais.h"
 #include "intake/importa_nfe.h"
 
 namespace fiscora {
@@ -120,30 +121,13 @@ Parametros colunasItem(const ItemNFe& item, std::int64_t idNota) {
     };
 }
 
-std::string sqlInsere(std::string_view tabela, const Parametros& colunas) {
-    std::string nomes, valores;
-    for (const auto& [nome, valor] : colunas) {
-        if (!nomes.empty()) {
-            nomes += ", ";
-            valores += ", ";
-        }
-        nomes += nome;
-        valores += ":" + nome;
-    }
-    return "INSERT INTO " + std::string(tabela) + " (" + nomes + ") VALUES (" + valores + ")";
-}
-
 }  // namespace
 
 void gravaItensNFe(Conexao& conexao, const NFe& nfe, Acervo lado, std::int64_t idNota) {
-    const char* tabela = lado == Acervo::Saida ? "snfetnsi" : "snfetnei";
-    // Every item names the same columns: the statement is written once per note.
-    std::string sql;
-    for (const ItemNFe& item : nfe.itens) {
-        const Parametros colunas = colunasItem(item, idNota);
-        if (sql.empty()) sql = sqlInsere(tabela, colunas);
-        conexao.executa(sql, colunas);
-    }
+    std::vector<Parametros> itens;
+    itens.reserve(nfe.itens.size());
+    for (const ItemNFe& item : nfe.itens) itens.push_back(colunasItem(item, idNota));
+    insereItensNota(conexao, lado, itens);
 }
 
 }  // namespace fiscora

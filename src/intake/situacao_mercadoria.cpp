@@ -1,5 +1,7 @@
 #include "intake/situacao_mercadoria.h"
 
+#include "db/notas_fiscais.h"
+
 namespace fiscora {
 
 void gravaSituacaoMercadoria(Conexao& conexao, const std::vector<Valor>& ids,
@@ -9,15 +11,10 @@ void gravaSituacaoMercadoria(Conexao& conexao, const std::vector<Valor>& ids,
             if (!std::holds_alternative<std::int64_t>(id) || std::get<std::int64_t>(id) == 0) {
                 continue;
             }
-            if (situacao == "R" || ids.size() > 1) {
-                conexao.executa(
-                    "UPDATE snfetne SET fg_ent = :fg_ent, dt_recmerc = :dt_recmerc "
-                    "WHERE id_nota = :id_nota",
-                    {{"fg_ent", situacao}, {"dt_recmerc", hoje}, {"id_nota", id}});
-            } else {
-                conexao.executa("UPDATE snfetne SET fg_ent = :fg_ent WHERE id_nota = :id_nota",
-                                {{"fg_ent", situacao}, {"id_nota", id}});
-            }
+            // One note keeps its receipt date unless it becomes "R".
+            const bool comData = situacao == "R" || ids.size() > 1;
+            atualizaSituacaoMercadoria(conexao, std::get<std::int64_t>(id), situacao,
+                                       comData ? std::optional<DataHora>(hoje) : std::nullopt);
         }
     });
 }
