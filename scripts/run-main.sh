@@ -19,22 +19,22 @@ cmake --build build
 cmake --install build --prefix "$destino" >/dev/null
 
 if [ -n "${FISCORA_SCHEMAS:-}" ]; then
-    "$destino/FiscoraCons" --dir "$destino" init --schemas "$FISCORA_SCHEMAS"
+    "$destino/FiscoraCons" --dir "$destino" inicia --schemas "$FISCORA_SCHEMAS"
 else
-    "$destino/FiscoraCons" --dir "$destino" init
+    "$destino/FiscoraCons" --dir "$destino" inicia
 fi
 
 empresa=11222333000181
 cons() { "$destino/FiscoraCons" --dir "$destino" "$@"; }
-cons settings set Empresas CNPJ0 "$empresa"
-cons settings set Empresas Razao0 "EMPRESA DEMONSTRACAO LTDA"
-cons settings set Saidas Diretorio "$destino/entrada"
+cons configuracao define Empresas CNPJ0 "$empresa"
+cons configuracao define Empresas Razao0 "EMPRESA DEMONSTRACAO LTDA"
+cons configuracao define Saidas Diretorio "$destino/entrada"
 build/tools/gerador/GeraDocumentos --saida "$destino/entrada" --nfe 40 --itens 12 --cte 5 \
     --eventos --destinatario "$empresa"
 
-cons settings check
+cons configuracao verifica
 # One run files everything: an event file ("<key>-110111-...") comes before
 # its note ("<key>-procNFe.xml") in name order and is offered again once the
 # folder's notes are filed.
-cons process
-cons db info
+cons processa
+cons banco info

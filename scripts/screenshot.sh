@@ -25,14 +25,14 @@ ln -s FiscoraT "$destino/FiscoraTA"
 
 cons() { "$destino/FiscoraCons" --dir "$destino" "$@"; }
 # The project's own copy of the official schemas.
-cons init --schemas schemas >/dev/null
+cons inicia --schemas schemas >/dev/null
 empresa=11222333000181
-cons settings set Empresas CNPJ0 "$empresa"
-cons settings set Empresas Razao0 "EMPRESA DEMONSTRACAO LTDA"
-cons settings set Saidas Diretorio "$destino/entrada"
+cons configuracao define Empresas CNPJ0 "$empresa"
+cons configuracao define Empresas Razao0 "EMPRESA DEMONSTRACAO LTDA"
+cons configuracao define Saidas Diretorio "$destino/entrada"
 "$build/tools/gerador/GeraDocumentos" --saida "$destino/entrada" --nfe 40 --itens 3 --cte 5 \
     --eventos --destinatario "$empresa" >/dev/null
-cons process >/dev/null
+cons processa >/dev/null
 
 mkdir -p docs
 # The generated documents are issued in 2024 and 2025.

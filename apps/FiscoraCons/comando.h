@@ -1,12 +1,15 @@
 #pragma once
 // One subcommand of FiscoraCons. Each lives in its own file under comandos/
-// and registers itself in the table of comandos.cpp.
+// with its declaration (name, options, arguments, help) beside its code;
+// comandos.cpp lists them in the order of the help.
 
 #include <filesystem>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "opcoes.h"
 
 namespace fiscora::cons {
 
@@ -16,46 +19,54 @@ struct Contexto {
     std::string linhaDeComando;      // for the run modes
     std::ostream& out;
     std::ostream& err;
-};
-
-// Thrown for a wrong call of a subcommand; main prints it with the usage.
-struct ErroUso {
-    std::string mensagem;
+    std::string comando = {};  // the command's words as typed, for its messages
 };
 
 struct Comando {
-    std::string_view nome;    // words as typed, e.g. "settings get"
-    std::string_view uso;     // arguments after the name
-    std::string_view resumo;  // one line for the list
-    std::string_view ajuda;   // the rest of --help
-    int (*executa)(Contexto& ctx, const std::vector<std::string>& args);
+    std::string_view nome;             // words as typed, e.g. "configuracao obtem"
+    std::string_view nomeIngles = {};  // the older English name, still accepted ("settings get")
+    std::string_view resumo = {};      // one line for the list
+    std::string_view ajuda = {};       // the rest of --help
+    std::vector<Opcao> opcoes = {};
+    std::vector<Posicional> posicionais = {};
+    // The usage line, only where options and arguments form alternatives
+    // that the declarations above do not say; otherwise it is generated.
+    std::string_view forma = {};
+    int (*executa)(Contexto& ctx, const Argumentos& args) = nullptr;
 };
 
-const std::vector<Comando>& comandos();
+const std::vector<const Comando*>& comandos();
 
-int comandoVersion(Contexto&, const std::vector<std::string>&);
-int comandoInit(Contexto&, const std::vector<std::string>&);
-int comandoSettingsGet(Contexto&, const std::vector<std::string>&);
-int comandoSettingsSet(Contexto&, const std::vector<std::string>&);
-int comandoSettingsSave(Contexto&, const std::vector<std::string>&);
-int comandoSettingsCheck(Contexto&, const std::vector<std::string>&);
-int comandoDbUpgrade(Contexto&, const std::vector<std::string>&);
-int comandoDbInfo(Contexto&, const std::vector<std::string>&);
-int comandoLogList(Contexto&, const std::vector<std::string>&);
-int comandoLogPurge(Contexto&, const std::vector<std::string>&);
-int comandoProcess(Contexto&, const std::vector<std::string>&);
-int comandoImport(Contexto&, const std::vector<std::string>&);
-int comandoConsulta(Contexto&, const std::vector<std::string>&);
-int comandoCertificados(Contexto&, const std::vector<std::string>&);
-int comandoDistribuicao(Contexto&, const std::vector<std::string>&);
-int comandoManifesta(Contexto&, const std::vector<std::string>&);
-int comandoCiclo(Contexto&, const std::vector<std::string>&);
-int comandoDanfe(Contexto&, const std::vector<std::string>&);
-int comandoDacte(Contexto&, const std::vector<std::string>&);
-int comandoEmailReceber(Contexto&, const std::vector<std::string>&);
-int comandoEmailEnviar(Contexto&, const std::vector<std::string>&);
-int comandoExporta(Contexto&, const std::vector<std::string>&);
-int comandoBackup(Contexto&, const std::vector<std::string>&);
+// The options of the program itself (--dir, --help), given anywhere.
+const std::vector<Opcao>& opcoesDoPrograma();
+
+// The command named by the first words of `args`, by its name or its
+// English one (the longest that matches); `usadas` says how many words.
+const Comando* achaComando(const std::vector<std::string>& args, std::size_t& usadas);
+
+const Comando& comandoVersao();
+const Comando& comandoInicia();
+const Comando& comandoConfiguracaoObtem();
+const Comando& comandoConfiguracaoDefine();
+const Comando& comandoConfiguracaoGrava();
+const Comando& comandoConfiguracaoVerifica();
+const Comando& comandoBancoAtualiza();
+const Comando& comandoBancoInfo();
+const Comando& comandoRegistroLista();
+const Comando& comandoRegistroLimpa();
+const Comando& comandoProcessa();
+const Comando& comandoImporta();
+const Comando& comandoConsulta();
+const Comando& comandoCertificados();
+const Comando& comandoDistribuicao();
+const Comando& comandoManifesta();
+const Comando& comandoCiclo();
+const Comando& comandoDanfe();
+const Comando& comandoDacte();
+const Comando& comandoEmailReceber();
+const Comando& comandoEmailEnviar();
+const Comando& comandoExporta();
+const Comando& comandoBackup();
 
 // Exit statuses.
 inline constexpr int kSucesso = 0;

@@ -808,5 +808,79 @@ TEST_F(FiscoraCons, ExportaGravaOsDocumentosDoPeriodoNumaPastaOuNumPacoteEMarcaO
     EXPECT_THAT(vazio.err, HasSubstr("Nenhum registro selecionado."));
 }
 
+TEST_F(FiscoraCons, AnEnglishNameDoesWhatItsPortugueseNameDoes) {
+    ASSERT_EQ(cons({"init"}).status, 0);
+    std::filesystem::create_directories(pasta / "vazia");
+    const std::string hojeTexto = formataData(hoje());
+    struct Par {
+        std::vector<std::string> ingles, portugues;
+    };
+    const Par pares[] = {
+        {{"version"}, {"versao"}},
+        {{"init"}, {"inicia"}},
+        {{"settings", "set", "Opcoes", "DiasDelLog", "7"},
+         {"configuracao", "define", "Opcoes", "DiasDelLog", "7"}},
+        {{"settings", "get", "Opcoes", "DiasDelLog"},
+         {"configuracao", "obtem", "Opcoes", "DiasDelLog"}},
+        {{"settings", "save"}, {"configuracao", "grava"}},
+        {{"settings", "check"}, {"configuracao", "verifica"}},
+        {{"db", "upgrade"}, {"banco", "atualiza"}},
+        {{"db", "info"}, {"banco", "info"}},
+        {{"log", "list", "--from", hojeTexto, "--to", hojeTexto},
+         {"registro", "lista", "--de", hojeTexto, "--ate", hojeTexto}},
+        {{"log", "purge"}, {"registro", "limpa"}},
+        {{"process", (pasta / "vazia").string()}, {"processa", (pasta / "vazia").string()}},
+        {{"import", (pasta / "kvoDEdA.ini").string()},
+         {"importa", (pasta / "kvoDEdA.ini").string()}},
+        {{"settings", "get", "--help"}, {"configuracao", "obtem", "--help"}},
+    };
+    for (const Par& par : pares) {
+        SCOPED_TRACE(par.ingles.front() + " / " + par.portugues.front());
+        const Saida ingles = cons(par.ingles);
+        const Saida portugues = cons(par.portugues);
+        EXPECT_EQ(ingles.status, portugues.status) << ingles.err << portugues.err;
+        EXPECT_EQ(ingles.out, portugues.out);
+        EXPECT_EQ(ingles.err, portugues.err);
+    }
+}
+
+TEST_F(FiscoraCons, HelpListsThePortugueseNamesAndTheEnglishOnesOnce) {
+    const Saida ajuda = cons({"--help"});
+    EXPECT_EQ(ajuda.status, 0);
+    for (const char* nome :
+         {"\n  versao\n", "\n  inicia [--schemas PASTA]\n", "\n  configuracao obtem SEÇÃO CHAVE\n",
+          "\n  registro lista --de DD/MM/AAAA --ate DD/MM/AAAA\n", "\n  processa [PASTA...]\n",
+          "\n  importa ARQUIVO...\n"}) {
+        EXPECT_THAT(ajuda.out, HasSubstr(nome));
+    }
+    const auto vezes = [&](const std::string& s) {
+        std::size_t n = 0;
+        for (auto p = ajuda.out.find(s); p != std::string::npos; p = ajuda.out.find(s, p + 1)) ++n;
+        return n;
+    };
+    for (const char* ingles : {"settings get", "db upgrade", "log list", "process (", "import ("}) {
+        EXPECT_EQ(vezes(ingles), 1U) << ingles;
+    }
+}
+
+TEST_F(FiscoraCons, AnOptionWithoutItsValueIsToldAsSuch) {
+    const std::string chave = "35240111222333000181550010000000011000000010";
+    struct Caso {
+        std::vector<std::string> args;
+        std::string mensagem;
+    };
+    const Caso casos[] = {
+        {{"consulta", chave, "--cnpj"}, "FiscoraCons consulta: a opção --cnpj precisa de um valor"},
+        {{"log", "list", "--from"}, "FiscoraCons log list: a opção --from precisa de um valor"},
+        {{"exporta", "--loja"}, "FiscoraCons exporta: a opção --loja precisa de um valor"},
+        {{"process", "--inventada"}, "FiscoraCons process: opção desconhecida: --inventada"},
+    };
+    for (const Caso& c : casos) {
+        const Saida s = cons(c.args);
+        EXPECT_EQ(s.status, 2) << c.mensagem;
+        EXPECT_THAT(s.err, HasSubstr(c.mensagem));
+    }
+}
+
 }  // namespace
 }  // namespace fiscora

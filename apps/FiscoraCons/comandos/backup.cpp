@@ -1,3 +1,6 @@
+// FiscoraCons backup: the database copied with the engine's own tool, and
+// sent on when asked.
+
 #include <ostream>
 
 #include "comando.h"
@@ -13,25 +16,14 @@
 #include "output/lembrete_backup.h"
 
 namespace fiscora::cons {
+namespace {
 
-int comandoBackup(Contexto& ctx, const std::vector<std::string>& args) {
+int executa(Contexto& ctx, const Argumentos& args) {
     std::filesystem::path arquivo;
-    bool verifica = false;
-    bool ftp = false;
-    std::string email;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--arquivo" && i + 1 < args.size()) {
-            arquivo = std::filesystem::absolute(args[++i]);
-        } else if (args[i] == "--verifica") {
-            verifica = true;
-        } else if (args[i] == "--ftp") {
-            ftp = true;
-        } else if (args[i] == "--email" && i + 1 < args.size()) {
-            email = args[++i];
-        } else {
-            throw ErroUso{"argumento inesperado: " + args[i]};
-        }
-    }
+    if (const auto dado = args.valor("--arquivo")) arquivo = std::filesystem::absolute(*dado);
+    const bool verifica = args.tem("--verifica");
+    const bool ftp = args.tem("--ftp");
+    const std::string email = args.valor("--email").value_or("");
     ConfiguracaoLida lida = leConfiguracao(ctx);
     Configuracao& config = lida.config;
     if (arquivo.empty()) {
@@ -65,6 +57,30 @@ int comandoBackup(Contexto& ctx, const std::vector<std::string>& args) {
             enviaBackupEmail(config.Saidas, arquivo, email, journal, prompt, progresso) && enviado;
     }
     return enviado ? kSucesso : kFalha;
+}
+
+}  // namespace
+
+const Comando& comandoBackup() {
+    static const Comando c{
+        .nome = "backup",
+        .resumo = "copia o banco de dados com a ferramenta do próprio banco (gbak, osql, exp)",
+        .ajuda =
+            "Grava o backup em ARQUIVO (padrão: Backup/Diretorio, ou a pasta do banco,\n"
+            "+ fiscora_AAAAMMDD.bkp de hoje). O arquivo anterior só é substituído quando a\n"
+            "ferramenta terminou bem; então Backup/UltimoBkp recebe a data de hoje.\n"
+            "Termina com 0 somente quando o backup (e cada envio pedido) deu certo.",
+        .opcoes = {{.nome = "--arquivo", .valor = "ARQUIVO", .ajuda = "o arquivo do backup"},
+                   {.nome = "--verifica",
+                    .ajuda = "restaura o backup num banco temporário e compara o número\n"
+                             "de registros de cada tabela (Firebird)"},
+                   {.nome = "--ftp", .ajuda = "envia o backup ao servidor FTP da seção Backup"},
+                   {.nome = "--email",
+                    .valor = "ENDERECO",
+                    .ajuda = "envia o backup compactado (.zip) pelo SMTP da seção Saidas"}},
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

@@ -1,3 +1,5 @@
+// FiscoraCons certificados: the certificate table of the own companies.
+
 #include <ostream>
 
 #include "comando.h"
@@ -5,9 +7,9 @@
 #include "sefaz_cons.h"
 
 namespace fiscora::cons {
+namespace {
 
-int comandoCertificados(Contexto& ctx, const std::vector<std::string>& args) {
-    if (!args.empty()) throw ErroUso{"este comando não tem argumentos."};
+int executa(Contexto& ctx, const Argumentos&) {
     const auto dm = preparaSefazCons(ctx);
     const auto& tabela = dm->certificados.certificados();
     if (tabela.empty()) {
@@ -30,6 +32,21 @@ int comandoCertificados(Contexto& ctx, const std::vector<std::string>& args) {
         }
     }
     return kSucesso;
+}
+
+}  // namespace
+
+const Comando& comandoCertificados() {
+    static const Comando c{
+        .nome = "certificados",
+        .resumo = "lista os certificados digitais das empresas próprias",
+        .ajuda =
+            "Uma entrada por empresa da seção Empresas: o certificado configurado (arquivo\n"
+            "ou número de série), a validade configurada e o que o próprio certificado\n"
+            "diz (CNPJ, série, validade). Senhas nunca são mostradas.",
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

@@ -1,3 +1,5 @@
+// FiscoraCons consulta: the protocol of one NF-e or CT-e key asked of SEFAZ.
+
 #include <ostream>
 
 #include "comando.h"
@@ -8,19 +10,11 @@
 #include "sefaz_cons.h"
 
 namespace fiscora::cons {
+namespace {
 
-int comandoConsulta(Contexto& ctx, const std::vector<std::string>& args) {
-    std::string chave;
-    std::string cnpj;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--cnpj" && i + 1 < args.size()) {
-            cnpj = args[++i];
-        } else if (chave.empty()) {
-            chave = args[i];
-        } else {
-            throw ErroUso{"argumento inesperado: " + args[i]};
-        }
-    }
+int executa(Contexto& ctx, const Argumentos& args) {
+    const std::string& chave = args.posicionais()[0];
+    const std::string cnpj = args.valor("--cnpj").value_or("");
     if (!chaveAcessoValida(chave)) throw ErroUso{"chave de acesso inválida: " + chave};
     const std::string modelo = chave.substr(20, 2);
     if (modelo != "55" && modelo != "57" && modelo != "67") {
@@ -52,6 +46,26 @@ int comandoConsulta(Contexto& ctx, const std::vector<std::string>& args) {
         return kFalha;
     }
     return kSucesso;
+}
+
+}  // namespace
+
+const Comando& comandoConsulta() {
+    static const Comando c{
+        .nome = "consulta",
+        .resumo = "consulta a situação de uma NF-e ou CT-e no SEFAZ",
+        .ajuda =
+            "Consulta o protocolo da chave (NF-e, modelo 55; CT-e, modelos 57 e 67) no\n"
+            "serviço do SEFAZ que a atende, com o certificado da empresa --cnpj (ou o da\n"
+            "empresa padrão, Certificados/CNPJ_PADRAO). Mostra cStat, xMotivo e o número\n"
+            "do protocolo. Nada é gravado. Termina com 0 quando a consulta foi respondida.",
+        .opcoes = {{.nome = "--cnpj",
+                    .valor = "CNPJ",
+                    .ajuda = "a empresa cujo certificado consulta"}},
+        .posicionais = {{"CHAVE"}},
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

@@ -29,9 +29,7 @@ int dacteDoArquivo(Contexto& ctx, const ArgumentosImpressao& a) {
     return kSucesso;
 }
 
-}  // namespace
-
-int comandoDacte(Contexto& ctx, const std::vector<std::string>& args) {
+int executa(Contexto& ctx, const Argumentos& args) {
     const ArgumentosImpressao a = interpretaImpressao(args);
     relatorio::AmbienteGrafico ambiente;
     if (!a.xml.empty()) return dacteDoArquivo(ctx, a);
@@ -42,6 +40,25 @@ int comandoDacte(Contexto& ctx, const std::vector<std::string>& args) {
             if (!cte) return std::nullopt;
             return pdfDacte(*cte, logoPadrao(banco.dm->FilePath));
         });
+}
+
+}  // namespace
+
+const Comando& comandoDacte() {
+    static const Comando c{
+        .nome = "dacte",
+        .resumo = "grava o DACTE (PDF) de um arquivo de CT-e ou de CT-e guardados",
+        .ajuda =
+            "Com --xml, desenha o DACTE de qualquer arquivo de CT-e, sem banco de dados.\n"
+            "Com chaves, grava em PASTA/CHAVE.pdf o DACTE de cada CT-e guardado: o PDF\n"
+            "guardado com o CT-e, sem alteração, ou o DACTE desenhado do XML guardado.\n"
+            "Termina com 1 quando algum CT-e não foi encontrado ou falhou.",
+        .opcoes = kOpcoesImpressao,
+        .posicionais = kPosicionaisImpressao,
+        .forma = kFormaImpressao,
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

@@ -1,3 +1,5 @@
+// FiscoraCons danfe: the DANFE of an NF-e file, or of stored notes into a folder.
+
 #include "report/danfe.h"
 
 #include <filesystem>
@@ -27,9 +29,7 @@ int danfeDoArquivo(Contexto& ctx, const ArgumentosImpressao& a) {
     return kSucesso;
 }
 
-}  // namespace
-
-int comandoDanfe(Contexto& ctx, const std::vector<std::string>& args) {
+int executa(Contexto& ctx, const Argumentos& args) {
     const ArgumentosImpressao a = interpretaImpressao(args);
     relatorio::AmbienteGrafico ambiente;
     if (!a.xml.empty()) return danfeDoArquivo(ctx, a);
@@ -40,6 +40,25 @@ int comandoDanfe(Contexto& ctx, const std::vector<std::string>& args) {
             if (!nota) return std::nullopt;
             return pdfDanfe(*nota, logoDanfe(banco.dm->config, banco.dm->FilePath, nota->saida));
         });
+}
+
+}  // namespace
+
+const Comando& comandoDanfe() {
+    static const Comando c{
+        .nome = "danfe",
+        .resumo = "grava o DANFE (PDF) de um arquivo de NF-e ou de notas guardadas",
+        .ajuda =
+            "Com --xml, desenha o DANFE de qualquer arquivo de NF-e, sem banco de dados.\n"
+            "Com chaves, grava em PASTA/CHAVE.pdf o DANFE de cada nota guardada: o PDF\n"
+            "guardado com a nota, sem alteração, ou o DANFE desenhado do XML guardado.\n"
+            "Termina com 1 quando alguma nota não foi encontrada ou falhou.",
+        .opcoes = kOpcoesImpressao,
+        .posicionais = kPosicionaisImpressao,
+        .forma = kFormaImpressao,
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

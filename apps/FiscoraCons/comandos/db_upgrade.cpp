@@ -1,12 +1,15 @@
+// FiscoraCons banco atualiza: connects, which brings the schema up to this
+// program's version, and lists what changed.
+
 #include <ostream>
 
 #include "banco_cons.h"
 #include "comando.h"
 
 namespace fiscora::cons {
+namespace {
 
-int comandoDbUpgrade(Contexto& ctx, const std::vector<std::string>& args) {
-    if (!args.empty()) throw ErroUso{"não recebe argumentos."};
+int executa(Contexto& ctx, const Argumentos&) {
     const BancoAberto banco = abreBanco(ctx);
     const RelatorioEstrutura& r = banco.estrutura;
     if (!r.executou) {
@@ -21,6 +24,22 @@ int comandoDbUpgrade(Contexto& ctx, const std::vector<std::string>& args) {
     ctx.out << r.criados.size() << " objetos criados, " << r.adicionados.size()
             << " colunas adicionadas.\n";
     return r.erros.empty() ? kSucesso : kFalha;
+}
+
+}  // namespace
+
+const Comando& comandoBancoAtualiza() {
+    static const Comando c{
+        .nome = "banco atualiza",
+        .nomeIngles = "db upgrade",
+        .resumo = "conecta e atualiza o esquema do banco de dados",
+        .ajuda =
+            "Conecta ao banco configurado; ao conectar, o esquema é atualizado quando este\n"
+            "programa é mais novo que o esquema aplicado. Lista o que foi criado ou "
+            "adicionado.",
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

@@ -1,3 +1,6 @@
+// FiscoraCons distribuicao: the notes addressed to the own companies, asked
+// of SEFAZ's national distribution by NSU.
+
 #include <algorithm>
 #include <ostream>
 
@@ -36,25 +39,15 @@ private:
     std::ostream& err_;
 };
 
-}  // namespace
-
-int comandoDistribuicao(Contexto& ctx, const std::vector<std::string>& args) {
-    std::string cnpj;
+int executa(Contexto& ctx, const Argumentos& args) {
+    const std::string cnpj = args.valor("--cnpj").value_or("");
     OpcoesDestinadas opcoes;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--cnpj" && i + 1 < args.size()) {
-            cnpj = args[++i];
-        } else if (args[i] == "--ultimos-3-meses" && opcoes.inicio == InicioConsulta::UltimoNSU) {
-            opcoes.inicio = InicioConsulta::Ultimos3Meses;
-        } else if (args[i] == "--nsu" && i + 1 < args.size() &&
-                   opcoes.inicio == InicioConsulta::UltimoNSU) {
-            opcoes.inicio = InicioConsulta::NSUEspecifico;
-            opcoes.nsuEspecifico = args[++i];
-            if (!nsuValido(opcoes.nsuEspecifico)) {
-                throw ErroUso{"NSU inválido: " + opcoes.nsuEspecifico};
-            }
-        } else {
-            throw ErroUso{"argumento inesperado: " + args[i]};
+    if (args.tem("--ultimos-3-meses")) opcoes.inicio = InicioConsulta::Ultimos3Meses;
+    if (const auto nsu = args.valor("--nsu")) {
+        opcoes.inicio = InicioConsulta::NSUEspecifico;
+        opcoes.nsuEspecifico = *nsu;
+        if (!nsuValido(opcoes.nsuEspecifico)) {
+            throw ErroUso{"NSU inválido: " + opcoes.nsuEspecifico};
         }
     }
     // The same lock as the cycle and the manifest task: two queries at once
@@ -119,6 +112,34 @@ int comandoDistribuicao(Contexto& ctx, const std::vector<std::string>& args) {
         }
     }
     return ok ? kSucesso : kFalha;
+}
+
+}  // namespace
+
+const Comando& comandoDistribuicao() {
+    constexpr int kInicio = 1;  // where the query starts: one way or the other
+    static const Comando c{
+        .nome = "distribuicao",
+        .resumo = "consulta no SEFAZ as notas destinadas às empresas",
+        .ajuda =
+            "Consulta a distribuição de documentos por NSU de uma empresa (--cnpj) ou de\n"
+            "cada empresa própria com certificado, a partir do último NSU guardado em\n"
+            "nsu/CNPJ.nsu, grava as notas na tabela de manifesto e processa os XML baixados.\n"
+            "Quando o SEFAZ respondeu que não havia mais documentos (ou recusou por consumo\n"
+            "indevido), a empresa só é consultada de novo uma hora depois: nada é enviado e\n"
+            "o programa diz até quando.\n"
+            "Termina com 0 quando todas as empresas foram consultadas sem erro.",
+        .opcoes = {{.nome = "--cnpj", .valor = "CNPJ", .ajuda = "só a empresa própria deste CNPJ"},
+                   {.nome = "--ultimos-3-meses",
+                    .ajuda = "recomeça do NSU 0 (o que o SEFAZ guarda dos últimos 3 meses)",
+                    .grupo = kInicio},
+                   {.nome = "--nsu",
+                    .valor = "N",
+                    .ajuda = "consulta somente o documento de NSU N",
+                    .grupo = kInicio}},
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

@@ -1,3 +1,6 @@
+// FiscoraCons email receber and email enviar: the mailboxes harvested into
+// the importers, and stored documents or files mailed.
+
 #include <cctype>
 #include <optional>
 #include <ostream>
@@ -16,21 +19,16 @@
 #include "report/ambiente_grafico.h"
 
 namespace fiscora::cons {
+namespace {
 
-int comandoEmailReceber(Contexto& ctx, const std::vector<std::string>& args) {
-    std::string conta(kTodasContas);
+int executaReceber(Contexto& ctx, const Argumentos& args) {
+    const std::string conta = args.valor("--conta").value_or(std::string(kTodasContas));
     std::size_t inicio = 1;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--conta" && i + 1 < args.size()) {
-            conta = args[++i];
-        } else if (args[i] == "--inicio" && i + 1 < args.size()) {
-            try {
-                inicio = std::stoul(args[++i]);
-            } catch (const std::exception&) {
-                inicio = 1;  // as the desktop's "Iniciar" field: not a number means 1
-            }
-        } else {
-            throw ErroUso{"argumento inesperado: " + args[i]};
+    if (const auto texto = args.valor("--inicio")) {
+        try {
+            inicio = std::stoul(*texto);
+        } catch (const std::exception&) {
+            inicio = 1;  // as the desktop's "Iniciar" field: not a number means 1
         }
     }
     IntakeCons intake(ctx);
@@ -53,8 +51,6 @@ int comandoEmailReceber(Contexto& ctx, const std::vector<std::string>& args) {
     if (!completo) ctx.err << "FiscoraCons email receber: interrompido antes do fim.\n";
     return completo && r.falhas == 0 && r.arquivos.falhas == 0 ? kSucesso : kFalha;
 }
-
-namespace {
 
 // What the keys name: the documents of one store, as the desktop mails the
 // selection of one grid. Nothing when a key names no document, or they
@@ -86,30 +82,18 @@ std::optional<std::pair<Acervo, std::vector<std::int64_t>>> documentosDasChaves(
     return std::make_pair(*acervo, std::move(ids));
 }
 
-}  // namespace
-
-int comandoEmailEnviar(Contexto& ctx, const std::vector<std::string>& args) {
+int executaEnviar(Contexto& ctx, const Argumentos& args) {
     std::string para;
-    std::vector<std::string> chaves;
-    std::vector<std::filesystem::path> arquivos;
-    bool pdf = false, compacta = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--para" && i + 1 < args.size()) {
-            if (!para.empty()) para += ";";
-            para += args[++i];
-        } else if (args[i] == "--arquivo" && i + 1 < args.size()) {
-            arquivos.push_back(std::filesystem::absolute(args[++i]));
-        } else if (args[i] == "--pdf") {
-            pdf = true;
-        } else if (args[i] == "--compacta") {
-            compacta = true;
-        } else if (args[i].rfind("--", 0) == 0) {
-            throw ErroUso{"argumento inesperado: " + args[i]};
-        } else {
-            chaves.push_back(args[i]);
-        }
+    for (const auto& endereco : args.valores("--para")) {
+        if (!para.empty()) para += ";";
+        para += endereco;
     }
-    if (para.empty()) throw ErroUso{"informe ao menos um --para ENDERECO."};
+    const std::vector<std::string>& chaves = args.posicionais();
+    std::vector<std::filesystem::path> arquivos;
+    for (const auto& a : args.valores("--arquivo"))
+        arquivos.push_back(std::filesystem::absolute(a));
+    const bool pdf = args.tem("--pdf");
+    const bool compacta = args.tem("--compacta");
     if (chaves.empty() == arquivos.empty()) {
         throw ErroUso{"informe chaves de acesso ou --arquivo ARQUIVO (um dos dois)."};
     }
@@ -158,8 +142,11 @@ int comandoEmailEnviar(Contexto& ctx, const std::vector<std::string>& args) {
         } else if (arquivos.empty()) {
             prompt.erro("Nenhum arquivo para enviar!", "Atenção");
         } else {
-            enviado = enviaEmail(config.Saidas, prompt, para, assunto, arquivos);
+            enviaEmail(config.Saidas, para, assunto, arquivos);
+            enviado = true;
         }
+    } catch (const ErroCorreio& e) {
+        prompt.erro(e.what());
     } catch (const std::exception& e) {
         prompt.erro(std::string("Erro no envio do email.\r\n") + e.what());
     }
@@ -167,6 +154,56 @@ int comandoEmailEnviar(Contexto& ctx, const std::vector<std::string>& args) {
     removePasta(pasta, false);
     if (enviado) ctx.out << "Email enviado com sucesso !\n";
     return enviado ? kSucesso : kFalha;
+}
+
+}  // namespace
+
+const Comando& comandoEmailReceber() {
+    static const Comando c{
+        .nome = "email receber",
+        .resumo = "lê as caixas de e-mail configuradas e importa os XML anexados",
+        .ajuda =
+            "Lê cada caixa da seção Entradas (POP3 ou IMAP, com TLS verificando o\n"
+            "servidor), guarda os anexos XML (e os XML dos zip, rar e 7z) na pasta\n"
+            "temporária, oferece cada um aos importadores e exclui ou move as mensagens\n"
+            "como a caixa manda, só depois de gravado o que ela entregou.\n"
+            "Ctrl+C interrompe depois da mensagem atual. Termina com 1 quando foi\n"
+            "interrompido ou algo falhou.",
+        .opcoes = {{.nome = "--conta",
+                    .valor = "USUARIO",
+                    .ajuda = "só a caixa deste usuário (padrão: todas)"},
+                   {.nome = "--inicio", .valor = "N", .ajuda = "começa pela mensagem N"}},
+        .executa = executaReceber,
+    };
+    return c;
+}
+
+const Comando& comandoEmailEnviar() {
+    static const Comando c{
+        .nome = "email enviar",
+        .resumo = "envia por e-mail os XML guardados das chaves, ou arquivos",
+        .ajuda =
+            "Uma mensagem pelo SMTP da seção Saidas, com os XML guardados das chaves\n"
+            "de acesso (de uma só loja: entrada, saída ou CT-e), com os nomes da seção\n"
+            "Exporta, ou os arquivos dados, anexados. --para pode repetir-se; um\n"
+            "endereço pode trazer vários separados por ';' ou ','.\n"
+            "Termina com 0 quando o servidor aceitou a mensagem.",
+        .opcoes = {{.nome = "--para",
+                    .valor = "ENDERECO",
+                    .ajuda = "o destinatário",
+                    .obrigatoria = true,
+                    .repete = true},
+                   {.nome = "--arquivo",
+                    .valor = "ARQUIVO",
+                    .ajuda = "um arquivo a anexar, no lugar das chaves",
+                    .repete = true},
+                   {.nome = "--pdf", .ajuda = "anexa também o DANFE ou DACTE de cada documento"},
+                   {.nome = "--compacta", .ajuda = "junta os arquivos num só Fiscora.zip"}},
+        .posicionais = {{.nome = "CHAVE", .opcional = true, .repete = true}},
+        .forma = "--para ENDERECO... (CHAVE... [--pdf] [--compacta] | --arquivo ARQUIVO...)",
+        .executa = executaEnviar,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

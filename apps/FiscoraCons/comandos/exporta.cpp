@@ -18,18 +18,26 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ArgumentosExporta {
-    std::optional<Acervo> acervo;
-    std::optional<std::chrono::year_month_day> de, ate;
+    Acervo acervo = Acervo::Entrada;
+    std::chrono::year_month_day de, ate;
     TiposExportacao tipos;
     bool tiposDados = false;
     fs::path zip, pasta;
 };
 
+// The values of --loja, checked by the reader of the command line.
 Acervo acervoDe(const std::string& texto) {
-    if (texto == "entrada") return Acervo::Entrada;
     if (texto == "saida") return Acervo::Saida;
     if (texto == "cte") return Acervo::CTe;
-    throw ErroUso{"--loja espera entrada, saida ou cte, não \"" + texto + "\"."};
+    return Acervo::Entrada;
+}
+
+std::chrono::year_month_day dataDe(const Argumentos& args, const char* opcao) {
+    const std::string texto = *args.valor(opcao);
+    const auto d = leData(texto);
+    if (!d)
+        throw ErroUso{std::string(opcao) + " espera uma data dd/mm/aaaa, não \"" + texto + "\"."};
+    return *d;
 }
 
 void leTipos(const std::string& lista, TiposExportacao& tipos) {
@@ -54,53 +62,28 @@ void leTipos(const std::string& lista, TiposExportacao& tipos) {
     }
 }
 
-ArgumentosExporta interpreta(const std::vector<std::string>& args) {
+ArgumentosExporta interpreta(const Argumentos& args) {
     ArgumentosExporta a;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto valor = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw ErroUso{arg + " pede um valor."};
-            return args[++i];
-        };
-        auto data = [&]() {
-            const std::string texto = valor();
-            const auto d = leData(texto);
-            if (!d) throw ErroUso{arg + " espera uma data dd/mm/aaaa, não \"" + texto + "\"."};
-            return *d;
-        };
-        if (arg == "--loja")
-            a.acervo = acervoDe(valor());
-        else if (arg == "--de")
-            a.de = data();
-        else if (arg == "--ate")
-            a.ate = data();
-        else if (arg == "--tipos") {
-            leTipos(valor(), a.tipos);
-            a.tiposDados = true;
-        } else if (arg == "--pdf")
-            a.tipos.pdf = true;
-        else if (arg == "--zip")
-            a.zip = valor();
-        else if (arg == "--pasta")
-            a.pasta = valor();
-        else
-            throw ErroUso{"argumento inesperado \"" + arg + "\"."};
+    a.acervo = acervoDe(*args.valor("--loja"));
+    a.de = dataDe(args, "--de");
+    a.ate = dataDe(args, "--ate");
+    if (const auto tipos = args.valor("--tipos")) {
+        leTipos(*tipos, a.tipos);
+        a.tiposDados = true;
     }
-    if (!a.acervo) throw ErroUso{"informe a loja com --loja entrada|saida|cte."};
-    if (!a.de || !a.ate) throw ErroUso{"informe o período com --de e --ate."};
-    if (!a.zip.empty() && !a.pasta.empty()) throw ErroUso{"use --zip ou --pasta, não os dois."};
+    a.tipos.pdf = args.tem("--pdf");
+    a.zip = args.valor("--zip").value_or("");
+    a.pasta = args.valor("--pasta").value_or("");
     if (!a.zip.empty() && !formatoPelaExtensao(a.zip)) {
         throw ErroUso{
             "--zip: o arquivo deve terminar em .zip ou .7z (nenhuma biblioteca livre "
             "grava RAR)."};
     }
-    if (!a.tiposDados) (*a.acervo == Acervo::CTe ? a.tipos.cte : a.tipos.nfe) = true;
+    if (!a.tiposDados) (a.acervo == Acervo::CTe ? a.tipos.cte : a.tipos.nfe) = true;
     return a;
 }
 
-}  // namespace
-
-int comandoExporta(Contexto& ctx, const std::vector<std::string>& args) {
+int executa(Contexto& ctx, const Argumentos& args) {
     const ArgumentosExporta a = interpreta(args);
     BancoAberto banco = abreBanco(ctx);
     TdmDEdA& dm = *banco.dm;
@@ -114,7 +97,7 @@ int comandoExporta(Contexto& ctx, const std::vector<std::string>& args) {
             return kFalha;
         }
     }
-    const auto ids = documentosDoPeriodo(conexao, *a.acervo, *a.de, *a.ate);
+    const auto ids = documentosDoPeriodo(conexao, a.acervo, a.de, a.ate);
     if (ids.empty()) {
         ctx.err << "Nenhum registro selecionado.\n";
         return kFalha;
@@ -130,9 +113,9 @@ int comandoExporta(Contexto& ctx, const std::vector<std::string>& args) {
     ProgressoConsole progresso(ctx.err, mostra, 500);
     ResultadoExportacao r;
     try {
-        r = a.zip.empty() ? exportaDocumentos(conexao, dm.config.Exporta, *a.acervo, ids, pasta,
+        r = a.zip.empty() ? exportaDocumentos(conexao, dm.config.Exporta, a.acervo, ids, pasta,
                                               a.tipos, geraPdf, &progresso)
-                          : exportaEmPacote(conexao, dm.config, *a.acervo, ids, a.zip, a.tipos,
+                          : exportaEmPacote(conexao, dm.config, a.acervo, ids, a.zip, a.tipos,
                                             geraPdf, &progresso);
     } catch (const ErroExportacao& e) {
         ctx.err << e.what() << '\n';
@@ -140,7 +123,7 @@ int comandoExporta(Contexto& ctx, const std::vector<std::string>& args) {
     }
     for (const auto& falha : r.falhas) ctx.err << falha << '\n';
     if (r.exportados.size() > 1) ctx.err << "Atualizando registros...\n";
-    marcaExportados(conexao, *a.acervo, r.exportados);
+    marcaExportados(conexao, a.acervo, r.exportados);
     if (!r.exportados.empty()) {
         if (a.zip.empty()) {
             ctx.out << r.exportados.size()
@@ -150,6 +133,50 @@ int comandoExporta(Contexto& ctx, const std::vector<std::string>& args) {
         }
     }
     return r.falhas.empty() ? kSucesso : kFalha;
+}
+
+}  // namespace
+
+const Comando& comandoExporta() {
+    constexpr int kDestino = 1;  // one folder or one archive
+    static const Comando c{
+        .nome = "exporta",
+        .resumo = "exporta os arquivos guardados dos documentos de um período",
+        .ajuda =
+            "Grava os arquivos dos documentos da loja emitidos no período, nomeados e\n"
+            "arquivados em subpastas como a seção Exporta manda (NMXML, EXPESTRU,\n"
+            "DirExpEstru), na PASTA (padrão: Exporta/DirExpPadrao) ou num só arquivo\n"
+            "compactado .zip ou .7z (RAR não: nenhuma biblioteca livre o grava), e marca\n"
+            "os documentos exportados.\n"
+            "Termina com 1 quando algum documento não foi exportado.",
+        .opcoes = {{.nome = "--loja",
+                    .ajuda = "as notas de entrada, as de saída ou os CT-e",
+                    .aceitos = {"entrada", "saida", "cte"},
+                    .obrigatoria = true},
+                   {.nome = "--de",
+                    .valor = "DD/MM/AAAA",
+                    .ajuda = "o primeiro dia de emissão",
+                    .obrigatoria = true},
+                   {.nome = "--ate",
+                    .valor = "DD/MM/AAAA",
+                    .ajuda = "o último dia de emissão",
+                    .obrigatoria = true},
+                   {.nome = "--tipos",
+                    .valor = "LISTA",
+                    .ajuda = "separados por vírgula: nfe, cte, cce, canc, todos (padrão: nfe,\n"
+                             "ou cte na loja cte, que só exporta CT-e)"},
+                   {.nome = "--pdf", .ajuda = "grava também o DANFE ou DACTE de cada NF-e ou CT-e"},
+                   {.nome = "--zip",
+                    .valor = "ARQUIVO",
+                    .ajuda = "um só arquivo compactado, .zip ou .7z",
+                    .grupo = kDestino},
+                   {.nome = "--pasta",
+                    .valor = "PASTA",
+                    .ajuda = "a pasta dos arquivos",
+                    .grupo = kDestino}},
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

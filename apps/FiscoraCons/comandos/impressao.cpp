@@ -10,25 +10,20 @@ namespace fiscora::cons {
 
 namespace fs = std::filesystem;
 
-ArgumentosImpressao interpretaImpressao(const std::vector<std::string>& args) {
+const std::vector<Opcao> kOpcoesImpressao = {
+    {.nome = "--xml", .valor = "ARQUIVO", .ajuda = "o arquivo XML a desenhar, sem banco de dados"},
+    {.nome = "--saida", .valor = "ARQUIVO.pdf", .ajuda = "o PDF desenhado do --xml"},
+    {.nome = "--pasta", .valor = "PASTA", .ajuda = "a pasta dos PDF das chaves (PASTA/CHAVE.pdf)"},
+};
+const std::vector<Posicional> kPosicionaisImpressao = {
+    {.nome = "CHAVE", .opcional = true, .repete = true}};
+
+ArgumentosImpressao interpretaImpressao(const Argumentos& args) {
     ArgumentosImpressao a;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto valor = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw ErroUso{arg + " pede um valor."};
-            return args[++i];
-        };
-        if (arg == "--xml")
-            a.xml = valor();
-        else if (arg == "--saida")
-            a.saida = valor();
-        else if (arg == "--pasta")
-            a.pasta = valor();
-        else if (arg.starts_with("--"))
-            throw ErroUso{"opção desconhecida: " + arg};
-        else
-            a.chaves.push_back(arg);
-    }
+    a.xml = args.valor("--xml").value_or("");
+    a.saida = args.valor("--saida").value_or("");
+    a.pasta = args.valor("--pasta").value_or("");
+    a.chaves = args.posicionais();
     if (!a.xml.empty()) {
         if (a.saida.empty() || !a.chaves.empty() || !a.pasta.empty())
             throw ErroUso{"--xml pede --saida e nada mais."};

@@ -18,8 +18,14 @@ struct ArgumentosImpressao {
     std::filesystem::path xml, saida, pasta;
 };
 
+// The options both commands declare.
+extern const std::vector<Opcao> kOpcoesImpressao;
+extern const std::vector<Posicional> kPosicionaisImpressao;
+inline constexpr std::string_view kFormaImpressao =
+    "--xml ARQUIVO --saida ARQUIVO.pdf | CHAVE... --pasta PASTA";
+
 // --xml FILE --saida FILE.pdf, or keys with --pasta DIR. Throws ErroUso.
-ArgumentosImpressao interpretaImpressao(const std::vector<std::string>& args);
+ArgumentosImpressao interpretaImpressao(const Argumentos& args);
 
 // The PDF's bytes of the stored document with this key; nullopt when no
 // document has it.

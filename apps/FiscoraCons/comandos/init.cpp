@@ -1,3 +1,6 @@
+// FiscoraCons inicia: lays out an installation folder, its schemas, its
+// settings and its embedded database.
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -110,17 +113,9 @@ int criaBancoEmbutido(Contexto& ctx, const ArquivoConfig& arquivo) {
     return banco.estrutura.erros.empty() ? kSucesso : kFalha;
 }
 
-}  // namespace
-
-int comandoInit(Contexto& ctx, const std::vector<std::string>& args) {
+int executa(Contexto& ctx, const Argumentos& args) {
     std::optional<fs::path> schemas;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--schemas" && i + 1 < args.size()) {
-            schemas = fs::absolute(args[++i]);
-        } else {
-            throw ErroUso{"argumento inesperado \"" + args[i] + "\"."};
-        }
-    }
+    if (const auto escolhida = args.valor("--schemas")) schemas = fs::absolute(*escolhida);
 
     fs::create_directories(ctx.pasta);
     for (const char* pasta : {"tmp", "nsu", "Report"}) fs::create_directories(ctx.pasta / pasta);
@@ -147,6 +142,29 @@ int comandoInit(Contexto& ctx, const std::vector<std::string>& args) {
     }
     const int banco = criaBancoEmbutido(ctx, arquivo);
     return schemasCompletos ? banco : kFalha;
+}
+
+}  // namespace
+
+const Comando& comandoInicia() {
+    static const Comando c{
+        .nome = "inicia",
+        .nomeIngles = "init",
+        .resumo = "prepara uma pasta de instalação",
+        .ajuda =
+            "Cria as pastas da instalação (tmp, nsu, Report e as pastas de schemas), copia\n"
+            "para NFe/schemas, CTe/schemas e MDFe/schemas os schemas oficiais que acompanham\n"
+            "o programa e cria um kvoDEdA.ini com os valores padrão e o banco embutido da\n"
+            "pasta como Database. Nunca sobrescreve um kvoDEdA.ini existente. Quando o\n"
+            "Database configurado é um arquivo Firebird local que ainda não existe, cria o\n"
+            "banco (UTF8) com o esquema inteiro.",
+        .opcoes = {{.nome = "--schemas",
+                    .valor = "PASTA",
+                    .ajuda = "copia os *.xsd de PASTA/NFe, PASTA/CTe e PASTA/MDFe\n"
+                             "(com suas subpastas) no lugar dos que acompanham o programa."}},
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

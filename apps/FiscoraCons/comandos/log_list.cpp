@@ -1,3 +1,6 @@
+// FiscoraCons registro lista: the event log of a period, one tab-separated
+// line per entry.
+
 #include <ostream>
 
 #include "banco_cons.h"
@@ -20,24 +23,13 @@ constexpr const char* kColunas[] = {"DT_LOG",      "HR_LOG",  "TP_LOG",    "TP_N
                                     "NM_ENTIDADE", "NR_NOTA", "DS_SERIE",  "DT_EMISSAO",
                                     "NR_CHAVE",    "DS_LOG",  "DS_ARQUIVO"};
 
-}  // namespace
-
-int comandoLogList(Contexto& ctx, const std::vector<std::string>& args) {
-    std::optional<DataHora> inicio;
-    std::optional<DataHora> fim;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--from" || args[i] == "--to") && i + 1 < args.size()) {
-            (args[i] == "--from" ? inicio : fim) = dataDoArgumento(args[i], args[i + 1]);
-            ++i;
-        } else {
-            throw ErroUso{"argumento inesperado \"" + args[i] + "\"."};
-        }
-    }
-    if (!inicio || !fim) throw ErroUso{"informe o período com --from e --to."};
+int executa(Contexto& ctx, const Argumentos& args) {
+    const DataHora inicio = dataDoArgumento("--de", *args.valor("--de"));
+    const DataHora fim = dataDoArgumento("--ate", *args.valor("--ate"));
 
     const BancoAberto banco = abreBanco(ctx);
     Conexao& conexao = *banco.dm->conexao;
-    const Resultado r = emTransacao(conexao, [&] { return listaLog(conexao, *inicio, *fim); });
+    const Resultado r = emTransacao(conexao, [&] { return listaLog(conexao, inicio, fim); });
     for (const auto& linha : r.linhas) {
         for (std::size_t i = 0; i < std::size(kColunas); ++i) {
             if (i > 0) ctx.out << '\t';
@@ -48,6 +40,31 @@ int comandoLogList(Contexto& ctx, const std::vector<std::string>& args) {
     }
     ctx.err << r.linhas.size() << " registro(s).\n";
     return kSucesso;
+}
+
+}  // namespace
+
+const Comando& comandoRegistroLista() {
+    static const Comando c{
+        .nome = "registro lista",
+        .nomeIngles = "log list",
+        .resumo = "lista o log de eventos de um período",
+        .ajuda =
+            "Uma linha por registro, campos separados por tabulação: data, hora, tipo,\n"
+            "nota E/S, entidade, número, série, emissão, chave, mensagem, arquivo.",
+        .opcoes = {{.nome = "--de",
+                    .valor = "DD/MM/AAAA",
+                    .ajuda = "o primeiro dia do período",
+                    .obrigatoria = true,
+                    .outroNome = "--from"},
+                   {.nome = "--ate",
+                    .valor = "DD/MM/AAAA",
+                    .ajuda = "o último dia do período",
+                    .obrigatoria = true,
+                    .outroNome = "--to"}},
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

@@ -1,3 +1,6 @@
+// FiscoraCons configuracao verifica: the start-up check of the files the
+// program needs.
+
 #include <ostream>
 
 #include "app/verifica_inicio.h"
@@ -6,9 +9,9 @@
 #include "core/arquivos_programa.h"
 
 namespace fiscora::cons {
+namespace {
 
-int comandoSettingsCheck(Contexto& ctx, const std::vector<std::string>& args) {
-    if (!args.empty()) throw ErroUso{"não recebe argumentos."};
+int executa(Contexto& ctx, const Argumentos&) {
     const ConfiguracaoLida lida = leConfiguracao(ctx);
     std::string faltando;
     if (!VerificaArquivos(ctx.pasta, lida.config.SEFAZ.SCHEMA, faltando)) {
@@ -17,6 +20,21 @@ int comandoSettingsCheck(Contexto& ctx, const std::vector<std::string>& args) {
     }
     ctx.out << "Todos os arquivos necessários estão presentes em " << ctx.pasta.string() << ".\n";
     return kSucesso;
+}
+
+}  // namespace
+
+const Comando& comandoConfiguracaoVerifica() {
+    static const Comando c{
+        .nome = "configuracao verifica",
+        .nomeIngles = "settings check",
+        .resumo = "verifica os arquivos que o programa exige",
+        .ajuda =
+            "Faz a verificação de arquivos da partida. Quando falta algum, mostra a mensagem\n"
+            "com o último item faltante e termina com status 1.",
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

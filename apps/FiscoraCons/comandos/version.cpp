@@ -1,14 +1,28 @@
+// FiscoraCons versao: the program's version in four parts.
+
 #include <ostream>
 
 #include "comando.h"
 #include "core/versao.h"
 
 namespace fiscora::cons {
+namespace {
 
-int comandoVersion(Contexto& ctx, const std::vector<std::string>& args) {
-    if (!args.empty()) throw ErroUso{"não recebe argumentos."};
+int executa(Contexto& ctx, const Argumentos&) {
     ctx.out << VersaoExe(true) << '\n';
     return kSucesso;
+}
+
+}  // namespace
+
+const Comando& comandoVersao() {
+    static const Comando c{
+        .nome = "versao",
+        .nomeIngles = "version",
+        .resumo = "mostra a versão do programa (quatro partes)",
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons
