@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "bloco_emitente.h"
 #include "codigo_barras.h"
 #include "configuracao_impressao.h"
 #include "dacte_interno.h"
@@ -13,6 +14,18 @@
 
 namespace fiscora::relatorio::dacte {
 namespace {
+
+// The issuer's box: no caption, a 22 mm logo, the name near the top.
+constexpr LeiauteEmitente kLeiauteEmitente{
+    .altura = 32,
+    .rotulo = nullptr,
+    .ladoLogo = 22,
+    .topoLogo = 5,
+    .topoNome = 1.5,
+    .alturaNome = 8,
+    .topoLinhas = 10,
+    .alturaLinhas = 21.5,
+};
 
 using Codigos = std::vector<std::pair<std::string_view, const char*>>;
 
@@ -185,29 +198,14 @@ double cabecalho(Desenho& d, const Contexto& c, double y, int folha) {
     const double xChave = g.x + lEmit + lDacte;
     const double lChave = g.x + g.l - xChave;
 
-    // Issuer, with the logo on the left when there is one.
-    d.caixa(g.x, y, lEmit, 32);
-    double xt = g.x + 1;
-    double lt = lEmit - 2;
-    if (!c.logo.isNull()) {
-        const double lado = 22;
-        QSizeF tamanho = c.logo.size();
-        tamanho.scale(d.px(lado), d.px(lado), Qt::KeepAspectRatio);
-        d.pintor().drawImage(
-            QRectF(d.px(g.x + 1), d.px(y + 5 + (lado - tamanho.height() / d.px(1)) / 2),
-                   tamanho.width(), tamanho.height()),
-            c.logo);
-        xt += lado + 1;
-        lt -= lado + 1;
-    }
-    d.texto(xt, y + 1.5, lt, 8, qs(t.emit.xNome), 10, Qt::AlignCenter, true);
+    // Issuer: the address with the CEP, the registrations and the phone.
     std::string e = endereco(t.emit).toStdString();
     e += "\n" + t.emit.endereco.xMun + " - " + t.emit.endereco.UF;
     if (!t.emit.endereco.CEP.empty()) e += " - CEP " + cepFormatado(t.emit.endereco.CEP);
     e += "\nCNPJ/CPF: " + documento(t.emit).toStdString();
     if (!t.emit.IE.empty()) e += "   IE: " + t.emit.IE;
     if (!t.emit.fone.empty()) e += "\nFone: " + t.emit.fone;
-    d.texto(xt, y + 10, lt, 21.5, qs(e), 7, Qt::AlignHCenter | Qt::AlignTop);
+    blocoEmitente(d, g.x, y, lEmit, kLeiauteEmitente, c.logo, qs(t.emit.xNome), qs(e));
 
     // The DACTE box and the modal.
     const double xd = g.x + lEmit;

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <array>
 
+#include "bloco_emitente.h"
 #include "codigo_barras.h"
 #include "configuracao_impressao.h"
 #include "danfe_interno.h"
@@ -12,6 +13,18 @@
 
 namespace fiscora::relatorio::danfe {
 namespace {
+
+// The issuer's box: captioned, a 24 mm logo, the address below the name.
+constexpr LeiauteEmitente kLeiauteEmitente{
+    .altura = 32,
+    .rotulo = "IDENTIFICAÇÃO DO EMITENTE",
+    .ladoLogo = 24,
+    .topoLogo = 4,
+    .topoNome = 3,
+    .alturaNome = 9,
+    .topoLinhas = 12.5,
+    .alturaLinhas = 18.5,
+};
 
 struct Campo {
     const char* rotulo;
@@ -99,30 +112,13 @@ double cabecalho(Desenho& d, const Contexto& c, double y, int folha) {
     const double xChave = g.x + lEmit + lDanfe;
     const double lChave = g.x + g.l - xChave;
 
-    // Issuer, with the logo on the left when there is one.
-    d.caixa(g.x, y, lEmit, 32);
-    d.texto(g.x + 0.6, y + 0.2, lEmit - 1.2, 2.2, QStringLiteral("IDENTIFICAÇÃO DO EMITENTE"),
-            kFonteMinima, Qt::AlignLeft | Qt::AlignTop);
-    double xt = g.x + 1;
-    double lt = lEmit - 2;
-    if (!c.logo.isNull()) {
-        const double lado = 24;
-        QSizeF tamanho = c.logo.size();
-        tamanho.scale(d.px(lado), d.px(lado), Qt::KeepAspectRatio);
-        d.pintor().drawImage(
-            QRectF(d.px(g.x + 1), d.px(y + 4 + (lado - tamanho.height() / d.px(1)) / 2),
-                   tamanho.width(), tamanho.height()),
-            c.logo);
-        xt += lado + 1;
-        lt -= lado + 1;
-    }
-    d.texto(xt, y + 3, lt, 9, qs(n.emit.xNome), 10, Qt::AlignCenter, true);
+    // Issuer: the address with the district, the CEP and the phone.
     std::string endereco = enderecoLinha(n.emit).toStdString();
     if (!n.emit.endereco.xBairro.empty()) endereco += "\n" + n.emit.endereco.xBairro;
     if (!n.emit.endereco.CEP.empty()) endereco += " - CEP " + cepFormatado(n.emit.endereco.CEP);
     endereco += "\n" + n.emit.endereco.xMun + " - " + n.emit.endereco.UF;
     if (!n.emit.fone.empty()) endereco += "\nFone: " + n.emit.fone;
-    d.texto(xt, y + 12.5, lt, 18.5, qs(endereco), 7, Qt::AlignHCenter | Qt::AlignTop);
+    blocoEmitente(d, g.x, y, lEmit, kLeiauteEmitente, c.logo, qs(n.emit.xNome), qs(endereco));
 
     // The DANFE box.
     const double xd = g.x + lEmit;
