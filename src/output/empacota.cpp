@@ -73,29 +73,33 @@ PacoteEmEscrita::PacoteEmEscrita(const fs::path& arquivo, FormatoPacote formato)
     // growing and shrinking it. Keeping up to 32 MiB at the top ends that.
     static const bool heapAjustado = mallopt(M_TRIM_THRESHOLD, 32 << 20) == 1;
     (void)heapAjustado;
-    escritor_ = archive_write_new();
+    escritor_.reset(archive_write_new());
     if (!escritor_) throw ErroExportacao("libarchive indisponível");
-    const int r = formato == FormatoPacote::Zip ? archive_write_set_format_zip(escritor_)
-                                                : archive_write_set_format_7zip(escritor_);
-    if (r != ARCHIVE_OK) throw ErroGravacao(arquivo.string(), motivo(escritor_), true);
+    const int r = formato == FormatoPacote::Zip ? archive_write_set_format_zip(escritor_.get())
+                                                : archive_write_set_format_7zip(escritor_.get());
+    if (r != ARCHIVE_OK) throw ErroGravacao(arquivo.string(), motivo(escritor_.get()), true);
     // Fiscal XML packs nearly as small at deflate's fastest level as at its
     // default, at a fraction of the time; a library without the option
     // packs at its default.
     if (formato == FormatoPacote::Zip) {
-        archive_write_set_options(escritor_, "zip:compression-level=1");
+        archive_write_set_options(escritor_.get(), "zip:compression-level=1");
     }
-    if (archive_write_open_filename(escritor_, provisorio_.c_str()) != ARCHIVE_OK) {
-        const std::string erro = motivo(escritor_);
-        archive_write_free(escritor_);
-        escritor_ = nullptr;
+    if (archive_write_open_filename(escritor_.get(), provisorio_.c_str()) != ARCHIVE_OK) {
+        const std::string erro = motivo(escritor_.get());
+        escritor_.reset();
         std::error_code ec;
         fs::remove(provisorio_, ec);
         throw ErroGravacao(arquivo.string(), erro, true);
     }
 }
 
+void PacoteEmEscrita::liberaEscritor(archive* escritor) {
+    archive_write_free(escritor);
+}
+
 PacoteEmEscrita::~PacoteEmEscrita() {
-    if (escritor_) archive_write_free(escritor_);
+    // Freed before its unfinished file goes: freeing writes the archive's end.
+    escritor_.reset();
     if (!fechado_) {
         std::error_code ec;
         fs::remove(provisorio_, ec);
@@ -117,20 +121,21 @@ std::string PacoteEmEscrita::acrescenta(const std::string& nome, std::string_vie
     archive_entry_set_mtime(e.get(), ::time(nullptr), 0);
     // A failed header may spoil only its entry; a failed write spoils the
     // archive, and every entry after it would fail the same way.
-    const int r = archive_write_header(escritor_, e.get());
+    const int r = archive_write_header(escritor_.get(), e.get());
     if (r != ARCHIVE_OK) {
-        throw ErroGravacao(arquivo_.string(), livre + ": " + motivo(escritor_), r == ARCHIVE_FATAL);
+        throw ErroGravacao(arquivo_.string(), livre + ": " + motivo(escritor_.get()),
+                           r == ARCHIVE_FATAL);
     }
-    if (!bytes.empty() && archive_write_data(escritor_, bytes.data(), bytes.size()) !=
+    if (!bytes.empty() && archive_write_data(escritor_.get(), bytes.data(), bytes.size()) !=
                               static_cast<la_ssize_t>(bytes.size())) {
-        throw ErroGravacao(arquivo_.string(), motivo(escritor_), true);
+        throw ErroGravacao(arquivo_.string(), motivo(escritor_.get()), true);
     }
     return livre;
 }
 
 void PacoteEmEscrita::fecha() {
-    if (archive_write_close(escritor_) != ARCHIVE_OK) {
-        throw ErroGravacao(arquivo_.string(), motivo(escritor_), true);
+    if (archive_write_close(escritor_.get()) != ARCHIVE_OK) {
+        throw ErroGravacao(arquivo_.string(), motivo(escritor_.get()), true);
     }
     std::error_code ec;
     fs::rename(provisorio_, arquivo_, ec);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/posse_c.h"
+
 struct archive;
 
 namespace fiscora {
@@ -38,9 +40,11 @@ public:
 
 private:
     std::string motivo(archive* a) const;
+    // archive_write_free, named here so that this header needs no libarchive.
+    static void liberaEscritor(archive* escritor);
 
     std::filesystem::path arquivo_, provisorio_;
-    archive* escritor_ = nullptr;
+    Posse<archive, liberaEscritor> escritor_;
     std::set<std::string> nomes_;
     bool fechado_ = false;
 };
