@@ -150,6 +150,25 @@ Destinatario destinatarioDe(const std::string& texto) {
     return d;
 }
 
+// Closes the session however the send ends; a failure to say goodbye is
+// no failure of a message the server already took.
+class TransporteAberto {
+public:
+    explicit TransporteAberto(vmime::shared_ptr<vmime::net::transport> transporte)
+        : transporte_(std::move(transporte)) {}
+    ~TransporteAberto() {
+        try {
+            if (transporte_ && transporte_->isConnected()) transporte_->disconnect();
+        } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): see above
+        }
+    }
+    TransporteAberto(const TransporteAberto&) = delete;
+    TransporteAberto& operator=(const TransporteAberto&) = delete;
+
+private:
+    vmime::shared_ptr<vmime::net::transport> transporte_;
+};
+
 }  // namespace
 
 std::vector<std::string> divideDestinatarios(std::string_view texto) {
@@ -182,16 +201,9 @@ std::string corpoEmail(const ConfigSaidas& saidas) {
     return corpo;
 }
 
-bool KvoMail::Enviar(std::string_view destinatarios, std::string_view assunto,
+void KvoMail::Enviar(std::string_view destinatarios, std::string_view assunto,
                      const std::vector<std::filesystem::path>& arquivos) {
     const ServidorCorreio servidor = servidorSmtp(saidas_);
-    vmime::shared_ptr<vmime::net::transport> transporte;
-    auto desconecta = [&transporte] {
-        try {
-            if (transporte && transporte->isConnected()) transporte->disconnect();
-        } catch (const std::exception&) {
-        }
-    };
     try {
         vmime::messageBuilder mb;
         // The headers of the addresses are written here (see nomeCabecalho).
@@ -219,14 +231,14 @@ bool KvoMail::Enviar(std::string_view destinatarios, std::string_view assunto,
         }
         const auto mensagem = mb.construct();
 
+        vmime::shared_ptr<vmime::net::transport> transporte;
         try {
             transporte = vmime::dynamicCast<vmime::net::transport>(correio::conecta(servidor));
         } catch (const std::exception& e) {
-            prompt_.erro("Erro na conexão ou autenticação: " + correio::textoFalha(e, servidor),
-                         "Atenção");
-            desconecta();
-            return false;
+            throw ErroConexaoEnvio("Erro na conexão ou autenticação: " +
+                                   correio::textoFalha(e, servidor));
         }
+        const TransporteAberto aberto{transporte};
         // Generated here rather than by the transport, which writes raw UTF-8
         // headers (RFC 6532) to a server that offers SMTPUTF8: whoever reads
         // the message next may not know them.
@@ -239,23 +251,16 @@ bool KvoMail::Enviar(std::string_view destinatarios, std::string_view assunto,
         trocaCampo(bytes, "To", para);
         vmime::utility::inputStreamStringAdapter entrada(bytes);
         transporte->send(mb.getExpeditor(), destinos, entrada, bytes.size());
-        desconecta();
-        return true;
+    } catch (const ErroConexaoEnvio&) {
+        throw;
     } catch (const std::exception& e) {
-        prompt_.erro("Erro no envio do email.\r\n" + correio::textoFalha(e, servidor));
-        desconecta();
-        return false;
+        throw ErroCorreio("Erro no envio do email.\r\n" + correio::textoFalha(e, servidor));
     }
 }
 
-bool enviaEmail(const ConfigSaidas& saidas, Prompt& prompt, std::string_view destinatarios,
+void enviaEmail(const ConfigSaidas& saidas, std::string_view destinatarios,
                 std::string_view assunto, const std::vector<std::filesystem::path>& arquivos) {
-    try {
-        KvoMail mail(saidas, prompt);
-        return mail.Enviar(destinatarios, assunto, arquivos);
-    } catch (...) {
-        return false;
-    }
+    KvoMail(saidas).Enviar(destinatarios, assunto, arquivos);
 }
 
 bool listaArquivos(const std::filesystem::path& pasta, std::string_view mascara,

@@ -1,8 +1,9 @@
 #pragma once
 // Outgoing mail: one message with the given files attached, sent by SMTP as
 // the Saidas keys say (implicit TLS with SSL, STARTTLS required with TLS,
-// login with Auth). Failures are told through Prompt, never with the
-// password in them.
+// login with Auth). A failure is thrown as ErroCorreio whose text is for
+// people as it stands, never with the password in it: the command that sent
+// tells it.
 
 #include <filesystem>
 #include <string>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "core/configuracao.h"
-#include "core/prompt.h"
+#include "mail/conexao_correio.h"
 
 namespace fiscora {
 
@@ -25,22 +26,30 @@ std::vector<std::string> divideDestinatarios(std::string_view texto);
 // the fixed footer.
 std::string corpoEmail(const ConfigSaidas& saidas);
 
+// The server could not be reached or refused the login, so nothing was
+// sent: a warning to check the settings rather than an error of the send.
+class ErroConexaoEnvio : public ErroCorreio {
+public:
+    using ErroCorreio::ErroCorreio;
+};
+
 // TKvoMail: the sender.
 class KvoMail {
 public:
-    KvoMail(const ConfigSaidas& saidas, Prompt& prompt) : saidas_(saidas), prompt_(prompt) {}
+    explicit KvoMail(const ConfigSaidas& saidas) : saidas_(saidas) {}
 
-    // True when the server took the message.
-    bool Enviar(std::string_view destinatarios, std::string_view assunto,
+    // Returns once the server took the message. Throws ErroConexaoEnvio
+    // ("Erro na conexão ou autenticação: " and the reason) or ErroCorreio
+    // ("Erro no envio do email." and the reason on the next line).
+    void Enviar(std::string_view destinatarios, std::string_view assunto,
                 const std::vector<std::filesystem::path>& arquivos);
 
 private:
     const ConfigSaidas& saidas_;
-    Prompt& prompt_;
 };
 
-// A KvoMail for one send; false also for a failure nobody caught.
-bool enviaEmail(const ConfigSaidas& saidas, Prompt& prompt, std::string_view destinatarios,
+// A KvoMail for one send; throws as KvoMail::Enviar does.
+void enviaEmail(const ConfigSaidas& saidas, std::string_view destinatarios,
                 std::string_view assunto, const std::vector<std::filesystem::path>& arquivos);
 
 // Appends the full path of every plain file of `pasta` matching `mascara`;

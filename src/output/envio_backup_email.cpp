@@ -25,33 +25,6 @@ bool extensaoBkp(const std::filesystem::path& p) {
     return ext == ".bkp";
 }
 
-// The mail sender tells its failures through a Prompt; here they belong in
-// the journal, where the backup tab shows them, and no box opens.
-class PromptNoJournal final : public Prompt {
-public:
-    PromptNoJournal(Journal& journal, Prompt& outro) : journal_(journal), outro_(outro) {}
-    void erro(std::string_view texto, std::string_view) override {
-        journal_.adiciona("Erro : " + std::string(texto), CorJornal::Vermelho);
-    }
-    void informacao(std::string_view texto, std::string_view titulo) override {
-        outro_.informacao(texto, titulo);
-    }
-    bool confirma(std::string_view texto, bool semPessoa) override {
-        return outro_.confirma(texto, semPessoa);
-    }
-    Resposta escolhe(std::string_view texto, Resposta semPessoa) override {
-        return outro_.escolhe(texto, semPessoa);
-    }
-    std::optional<std::string> pedeTexto(std::string_view titulo, std::string_view rotulo,
-                                         std::string_view inicial) override {
-        return outro_.pedeTexto(titulo, rotulo, inicial);
-    }
-
-private:
-    Journal& journal_;
-    Prompt& outro_;
-};
-
 struct DescritorAberto {
     explicit DescritorAberto(int f) : fd(f) {}
     ~DescritorAberto() { ::close(fd); }
@@ -127,7 +100,6 @@ bool enviaBackupEmail(const ConfigSaidas& saidas, const std::filesystem::path& b
                       Progress& progresso) {
     const std::filesystem::path zip = arquivoCompactado(backup);
     journal.limpa();
-    PromptNoJournal promptJournal(journal, prompt);
     bool enviado = false;
     std::error_code erro;
     try {
@@ -135,9 +107,11 @@ bool enviaBackupEmail(const ConfigSaidas& saidas, const std::filesystem::path& b
         compactaBackup(backup, zip);
         progresso.Exibir(0, "Enviando backup para: " + std::string(endereco));
         const std::string assunto = "Backup Fiscora [ " + formataData(hoje()) + " ]";
-        enviado = enviaEmail(saidas, promptJournal, endereco, assunto, {zip});
+        enviaEmail(saidas, endereco, assunto, {zip});
+        enviado = true;
     } catch (const std::exception& e) {
-        promptJournal.erro(e.what(), "");
+        // In the journal, where the backup tab shows it; no box opens.
+        journal.adiciona("Erro : " + std::string(e.what()), CorJornal::Vermelho);
     }
     progresso.Ocultar();
     std::filesystem::remove(zip, erro);

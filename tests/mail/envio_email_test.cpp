@@ -16,7 +16,6 @@
 #include "support/intake_teste.h"
 #include "support/journal_gravado.h"
 #include "support/pasta_temporaria.h"
-#include "support/prompt_gravado.h"
 
 namespace fiscora {
 namespace {
@@ -74,7 +73,6 @@ protected:
 
     std::string remetente, destino;
     ConfigSaidas saidas;
-    teste::PromptGravado prompt;
     teste::PastaTemporaria pasta;
 };
 
@@ -87,8 +85,7 @@ TEST_F(EnvioEmailTest, AnexosChegamPorStartTlsEPorTlsImplicito) {
         saidas.TLS = !implicito;
         saidas.SMTPPort = implicito ? s.smtps : s.smtp;
         const int antes = s.quantas(destino);
-        EXPECT_TRUE(enviaEmail(saidas, prompt, destino + "@local.teste", kAssuntoNFe, {arquivo}));
-        EXPECT_TRUE(prompt.erros.empty()) << (prompt.erros.empty() ? "" : prompt.erros[0]);
+        EXPECT_NO_THROW(enviaEmail(saidas, destino + "@local.teste", kAssuntoNFe, {arquivo}));
         ASSERT_EQ(s.quantas(destino), antes + 1);
         const std::string recebida = s.mensagens(destino).back();
         EXPECT_NE(recebida.find("nota.xml"), std::string::npos);
@@ -100,17 +97,24 @@ TEST_F(EnvioEmailTest, SenhaErradaEServidorNaoConfiavelSaoAvisadosSemASenha) {
     const auto& s = servidoresCorreio();
     saidas.TLS = true;
     saidas.SMTPPort = s.smtp;
+    // The warning the sender throws, empty when it threw none.
+    const auto avisoDeConexao = [&] {
+        try {
+            enviaEmail(saidas, destino + "@local.teste", kAssuntoNFe, {});
+        } catch (const ErroConexaoEnvio& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
     saidas.SMTPPassword = "senha-errada-QwE";
-    EXPECT_FALSE(enviaEmail(saidas, prompt, destino + "@local.teste", kAssuntoNFe, {}));
-    ASSERT_EQ(prompt.erros.size(), 1u);
-    EXPECT_EQ(prompt.erros[0].rfind("Erro na conexão ou autenticação: ", 0), 0u) << prompt.erros[0];
-    EXPECT_EQ(prompt.erros[0].find("senha-errada-QwE"), std::string::npos);
+    const std::string senhaErrada = avisoDeConexao();
+    EXPECT_EQ(senhaErrada.rfind("Erro na conexão ou autenticação: ", 0), 0u) << senhaErrada;
+    EXPECT_EQ(senhaErrada.find("senha-errada-QwE"), std::string::npos);
 
     saidas.SMTPPassword = s.senhaDe(remetente);
     saidas.EmailCAFile.clear();
-    EXPECT_FALSE(enviaEmail(saidas, prompt, destino + "@local.teste", kAssuntoNFe, {}));
-    ASSERT_EQ(prompt.erros.size(), 2u);
-    EXPECT_EQ(prompt.erros[1].rfind("Erro na conexão ou autenticação: ", 0), 0u) << prompt.erros[1];
+    const std::string naoConfiavel = avisoDeConexao();
+    EXPECT_EQ(naoConfiavel.rfind("Erro na conexão ou autenticação: ", 0), 0u) << naoConfiavel;
     EXPECT_EQ(s.quantas(destino), 0);
 }
 
@@ -139,8 +143,8 @@ TEST_F(EnvioEmailTest, CabecalhosComAcentosSaoPalavrasRfc2047QueUmLeitorPadraoDe
     saidas.TLS = true;
     saidas.SMTPPort = s.smtp;
     saidas.SMTPName = "Depto. Fiscal — São Paulo";
-    ASSERT_TRUE(enviaEmail(saidas, prompt, "\"Silva, João\" <" + destino + "@local.teste>",
-                           kAssuntoNFe, {pasta.escreve("nota.xml", "<nfeProc/>")}));
+    ASSERT_NO_THROW(enviaEmail(saidas, "\"Silva, João\" <" + destino + "@local.teste>", kAssuntoNFe,
+                               {pasta.escreve("nota.xml", "<nfeProc/>")}));
     ASSERT_EQ(s.quantas(destino), 1);
     const std::string recebida = s.mensagens(destino).back();
     // Every header byte is ASCII: the words that are not are encoded.
@@ -163,8 +167,8 @@ TEST_F(EnvioEmailTest, UmaQuebraDeLinhaNoNomeNaoAcrescentaCamposAoCabecalho) {
     for (const std::string nome : {"Fiscal\r\nBcc: intruso@local.teste", "Fiscal São\nBcc: x@y"}) {
         saidas.SMTPName = nome;
         const int antes = s.quantas(destino);
-        ASSERT_TRUE(enviaEmail(saidas, prompt, destino + "@local.teste", kAssuntoNFe,
-                               {pasta.escreve("nota.xml", "<nfeProc/>")}));
+        ASSERT_NO_THROW(enviaEmail(saidas, destino + "@local.teste", kAssuntoNFe,
+                                   {pasta.escreve("nota.xml", "<nfeProc/>")}));
         ASSERT_EQ(s.quantas(destino), antes + 1);
         const std::string recebida = s.mensagens(destino).back();
         const std::string cabecalhos = recebida.substr(0, recebida.find("\r\n\r\n"));
@@ -205,7 +209,7 @@ TEST_F(IdaEVoltaTest, TresNotasEnviadasPorUmaInstalacaoSaoArquivadasPelaOutra) {
     tipos.nfe = true;
     const auto anexos = exportaParaEmail(conexao(), config, Acervo::Saida, ids, tipos, false, {});
     ASSERT_EQ(anexos.arquivos.size(), 3u);
-    ASSERT_TRUE(enviaEmail(saidas, prompt, caixa + "@local.teste", kAssuntoNFe, anexos.arquivos));
+    ASSERT_NO_THROW(enviaEmail(saidas, caixa + "@local.teste", kAssuntoNFe, anexos.arquivos));
 
     // The second installation: the same company's recipient, a database of its own.
     teste::BancoTeste banco2;
