@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <optional>
 
 #include "core/datas.h"
 #include "core/texto.h"
@@ -52,6 +53,22 @@ bool gravaArquivo(const std::filesystem::path& caminho, const std::string& bytes
     saida.close();
     return static_cast<bool>(saida);
 }
+
+// Sets the message the importers file their notes against for as long as
+// it lives and clears it however the offers end: that message is a local
+// of the step that offers its files.
+class OrigemDasNotas {
+public:
+    OrigemDasNotas(AmbienteIntake& ambiente, const MensagemOrigem* origem) : ambiente_(ambiente) {
+        ambiente_.mensagem = origem;
+    }
+    ~OrigemDasNotas() { ambiente_.mensagem = nullptr; }
+    OrigemDasNotas(const OrigemDasNotas&) = delete;
+    OrigemDasNotas& operator=(const OrigemDasNotas&) = delete;
+
+private:
+    AmbienteIntake& ambiente_;
+};
 
 }  // namespace
 
@@ -296,135 +313,31 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
                                         std::size_t numero, LoteArquivos& lote) {
     Atual atual;
     atual.numero = numero;
-    const std::string& senha = conta.POP3Password;
-    const std::filesystem::path temporaria = ambiente_.config.Processamento.DirTemp;
     try {
         if (!caixa.conectada()) caixa.conecta();
-        const std::size_t indice = numero - inicioSituacoes_;
-        const SituacaoMensagem situacao =
-            indice < situacoes_.size() ? situacoes_[indice] : SituacaoMensagem{};
-        // A run that ended before its expunge already dealt with it.
-        if (situacao.excluida) return;
-        if (conta.IMAP && conta.UnRead && situacao.lida) return;
-
-        std::string bytes;
-        // The header alone is asked for only when the date window needs it
-        // before the body, or for the log of a body that could not be read:
-        // a request less per message.
-        if (conta.UsaDiasEmail) {
-            try {
-                atual.cabecalho = leCabecalho(caixa.cabecalho(numero));
-            } catch (const std::exception& e) {
-                linhaMensagem(atual, "Erro ao ler mensagem");
-                registraFalha(atual, "Erro ao ler msg. >> " + semSenha(e.what(), senha));
-                return;
-            }
-        }
-        if (conta.UsaDiasEmail && atual.cabecalho.data) {
-            const auto limite = std::chrono::sys_days(hoje()) - std::chrono::days(conta.DiasEmail);
-            const auto dia = std::chrono::sys_days(std::chrono::year_month_day(
-                std::chrono::year(atual.cabecalho.data->ano),
-                std::chrono::month(static_cast<unsigned>(atual.cabecalho.data->mes)),
-                std::chrono::day(static_cast<unsigned>(atual.cabecalho.data->dia))));
-            if (dia < limite) {
-                linhaMensagem(atual, "Email recebido antes da data configurada.");
-                return;
-            }
-        }
+        if (jaTratada(conta, numero)) return;
+        if (conta.UsaDiasEmail && !dentroDoPeriodo(caixa, conta, atual)) return;
         andamento_.anexos.clear();
         andamento_.mensagem.clear();
-        MensagemLida lida;
-        try {
-            bytes = caixa.mensagem(numero);
-            lida = leMensagem(bytes);
-            bytes.clear();
-            bytes.shrink_to_fit();
-        } catch (const std::exception& e) {
-            if (!conta.UsaDiasEmail) {
-                try {
-                    atual.cabecalho = leCabecalho(caixa.cabecalho(numero));
-                } catch (
-                    const std::exception&) {  // NOLINT(bugprone-empty-catch): logged without it
-                }
-            }
-            linhaMensagem(atual, "Erro ao ler mensagem");
-            registraFalha(atual, "Erro ao ler msg. >> " + semSenha(e.what(), senha));
-            return;
-        }
-        if (!lida.cabecalho.remetente.empty() || !lida.cabecalho.assunto.empty()) {
-            atual.cabecalho = lida.cabecalho;
-        }
+        std::optional<MensagemLida> lida = leMensagemInteira(caixa, conta, atual);
+        if (!lida) return;
         ++resumo_.mensagens;
         if (numero % 250 == 0 && eventos_.aoRecarregar) eventos_.aoRecarregar();
 
-        const DataHora momento = agora();
-        MensagemRecebida linha;
-        linha.data = DataHora{momento.ano, momento.mes, momento.dia, 0, 0, 0};
-        linha.hora = DataHora{1899, 12, 30, momento.hora, momento.minuto, momento.segundo};
-        linha.sequencia = static_cast<std::int64_t>(numero);
-        linha.remetente = cortaTexto(atual.cabecalho.remetente, 100);
-        linha.destinatarios = cortaTexto(atual.cabecalho.destinatarios, 100);
-        linha.assunto = cortaTexto(atual.cabecalho.assunto, 100);
-        linha.envio = atual.cabecalho.data;
-        andamento_.mensagem =
-            fmt::format("Msg nro : {}\nDe      : {}\nPara    : {}\nAssunto : {}\nData    : {}",
-                        numero, atual.cabecalho.remetente, atual.cabecalho.destinatarios,
-                        atual.cabecalho.assunto, dataTexto(atual.cabecalho.data, true));
-
-        std::filesystem::create_directories(temporaria);
+        MensagemRecebida linha = linhaRecebida(atual);
+        andamento_.mensagem = resumoCabecalho(atual);
+        std::filesystem::create_directories(ambiente_.config.Processamento.DirTemp);
         lote.preparaArquivo();
         // Whatever this message did is undone alone when it fails.
         UnidadeTrabalho unidade(ambiente_.conexao);
-        for (const ParteMensagem& parte : lida.partes) salvaParte(parte, atual);
-        lida.partes.clear();
+        for (const ParteMensagem& parte : lida->partes) salvaParte(parte, atual);
+        lida.reset();
         atualiza();
 
         linha.texto = andamento_.mensagem;
-        bool linhaGravada = false;
-        try {
-            gravaMensagemRecebida(ambiente_.conexao, linha);
-            linhaGravada = true;
-        } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): filed without its row
-        }
-        // Notes filed from this message point back to its row, when it has one.
-        MensagemOrigem origem{linha.data, linha.hora, linha.sequencia, linha.remetente,
-                              linha.assunto};
-        ambiente_.mensagem = linhaGravada ? &origem : nullptr;
-        bool todosOferecidos = false;
-        try {
-            for (const std::string& nome : atual.arquivos) {
-                atual.jaExistia = false;
-                const bool antes = atual.importou;
-                atual.importou = false;
-                ResultadoOferta r;
-                try {
-                    // An attachment that fails is undone alone.
-                    UnidadeTrabalho arquivo(ambiente_.conexao);
-                    r = oferta_(nome);
-                    arquivo.confirma();
-                } catch (...) {
-                    atual.importou = antes;
-                    throw;
-                }
-                resumo_.arquivos.registra(r);
-                atual.jaExistia = r.jaExistia;
-                atual.jaArquivado = atual.jaArquivado || r.jaExistia;
-                atual.importou = r.importado;
-                linhaMensagem(atual, nome);
-                atual.importou = antes || r.importado;
-                if (r.importado) {
-                    std::error_code ec;
-                    std::filesystem::remove(temporaria / nome, ec);
-                } else if (r.jaExistia) {
-                    atual.descartaveis.push_back(nome);
-                }
-            }
-            todosOferecidos = true;
-        } catch (const std::exception& e) {
-            journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
-            ++resumo_.falhas;
-        }
-        ambiente_.mensagem = nullptr;
+        const bool linhaGravada = gravaLinha(linha);
+        const bool todosOferecidos =
+            ofereceArquivos(atual, conta.POP3Password, linhaGravada ? &linha : nullptr);
         if (atual.arquivos.empty()) {
             const bool importou = atual.importou;
             atual.importou = false;
@@ -432,43 +345,184 @@ void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada&
             linhaMensagem(atual, "E-mail não possui documento XML fiscal.");
             atual.importou = importou;
         }
-        if (linhaGravada) {
+        if (linhaGravada) concluiLinha(linha, atual.importou, conta.POP3Password);
+        unidade.confirma();
+        agendaAcoesServidor(lote, conta, atual, todosOferecidos);
+    } catch (const std::exception& e) {
+        journal_.adiciona("Erro   : >> " + semSenha(e.what(), conta.POP3Password),
+                          CorJornal::Vermelho);
+        ++resumo_.falhas;
+    }
+}
+
+bool RecebimentoEmail::jaTratada(const CaixaEntrada& conta, std::size_t numero) const {
+    const std::size_t indice = numero - inicioSituacoes_;
+    const SituacaoMensagem situacao =
+        indice < situacoes_.size() ? situacoes_[indice] : SituacaoMensagem{};
+    // A run that ended before its expunge already dealt with it.
+    if (situacao.excluida) return true;
+    return conta.IMAP && conta.UnRead && situacao.lida;
+}
+
+bool RecebimentoEmail::dentroDoPeriodo(CaixaCorreio& caixa, const CaixaEntrada& conta,
+                                       Atual& atual) {
+    // The header alone is asked for only here, where the date window needs it
+    // before the body, or for the log of a body that could not be read: a
+    // request less per message.
+    try {
+        atual.cabecalho = leCabecalho(caixa.cabecalho(atual.numero));
+    } catch (const std::exception& e) {
+        linhaMensagem(atual, "Erro ao ler mensagem");
+        registraFalha(atual, "Erro ao ler msg. >> " + semSenha(e.what(), conta.POP3Password));
+        return false;
+    }
+    if (!atual.cabecalho.data) return true;
+    const auto limite = std::chrono::sys_days(hoje()) - std::chrono::days(conta.DiasEmail);
+    const auto dia = std::chrono::sys_days(std::chrono::year_month_day(
+        std::chrono::year(atual.cabecalho.data->ano),
+        std::chrono::month(static_cast<unsigned>(atual.cabecalho.data->mes)),
+        std::chrono::day(static_cast<unsigned>(atual.cabecalho.data->dia))));
+    if (dia < limite) {
+        linhaMensagem(atual, "Email recebido antes da data configurada.");
+        return false;
+    }
+    return true;
+}
+
+std::optional<MensagemLida> RecebimentoEmail::leMensagemInteira(CaixaCorreio& caixa,
+                                                                const CaixaEntrada& conta,
+                                                                Atual& atual) {
+    std::optional<MensagemLida> lida;
+    try {
+        // The message's bytes are let go as soon as they are taken apart.
+        lida = leMensagem(caixa.mensagem(atual.numero));
+    } catch (const std::exception& e) {
+        if (!conta.UsaDiasEmail) {
             try {
-                if (atual.importou) {
-                    marcaMensagemComNota(ambiente_.conexao, linha);
-                } else {
-                    excluiMensagemRecebida(ambiente_.conexao, linha);
-                }
-            } catch (const std::exception& e) {
-                journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
-                ++resumo_.falhas;
+                atual.cabecalho = leCabecalho(caixa.cabecalho(atual.numero));
+            } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): logged without it
             }
         }
-        unidade.confirma();
-        // Documents already on file were delivered by an earlier read of this
-        // message (a run that ended before it could move it, say).
-        const bool entregou = atual.importou || atual.jaArquivado;
-        // Removed once only, even when two keys ask for it: a second copy
-        // into MoveTo would duplicate the message there. Only once the
-        // message's rows are committed: a run that dies before that finds
-        // the message again.
-        const bool remove = (todosOferecidos && !atual.arquivos.empty() && conta.DelArqEx) ||
-                            (conta.DelMsg && entregou) || conta.DelTodasMsg;
-        lote.aposConfirmar(std::to_string(numero),
-                           [this, &conta, numero, entregou, remove, temporaria,
-                            descartaveis = std::move(atual.descartaveis)] {
-                               for (const auto& nome : descartaveis) {
-                                   std::error_code ec;
-                                   std::filesystem::remove(temporaria / nome, ec);
-                               }
-                               if (conta.IMAP) acoes_.lidas.push_back(numero);
-                               if (remove) pedeRemocao(conta, numero, entregou);
-                           });
+        linhaMensagem(atual, "Erro ao ler mensagem");
+        registraFalha(atual, "Erro ao ler msg. >> " + semSenha(e.what(), conta.POP3Password));
+        return std::nullopt;
+    }
+    if (!lida->cabecalho.remetente.empty() || !lida->cabecalho.assunto.empty()) {
+        atual.cabecalho = lida->cabecalho;
+    }
+    return lida;
+}
+
+MensagemRecebida RecebimentoEmail::linhaRecebida(const Atual& atual) {
+    const DataHora momento = agora();
+    MensagemRecebida linha;
+    linha.data = DataHora{momento.ano, momento.mes, momento.dia, 0, 0, 0};
+    linha.hora = DataHora{1899, 12, 30, momento.hora, momento.minuto, momento.segundo};
+    linha.sequencia = static_cast<std::int64_t>(atual.numero);
+    linha.remetente = cortaTexto(atual.cabecalho.remetente, 100);
+    linha.destinatarios = cortaTexto(atual.cabecalho.destinatarios, 100);
+    linha.assunto = cortaTexto(atual.cabecalho.assunto, 100);
+    linha.envio = atual.cabecalho.data;
+    return linha;
+}
+
+std::string RecebimentoEmail::resumoCabecalho(const Atual& atual) {
+    return fmt::format("Msg nro : {}\nDe      : {}\nPara    : {}\nAssunto : {}\nData    : {}",
+                       atual.numero, atual.cabecalho.remetente, atual.cabecalho.destinatarios,
+                       atual.cabecalho.assunto, dataTexto(atual.cabecalho.data, true));
+}
+
+bool RecebimentoEmail::gravaLinha(MensagemRecebida& linha) {
+    try {
+        gravaMensagemRecebida(ambiente_.conexao, linha);
+        return true;
+    } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): filed without its row
+        return false;
+    }
+}
+
+bool RecebimentoEmail::ofereceArquivos(Atual& atual, const std::string& senha,
+                                       const MensagemRecebida* linha) {
+    const std::filesystem::path temporaria = ambiente_.config.Processamento.DirTemp;
+    // Notes filed from this message point back to its row, when it has one.
+    std::optional<MensagemOrigem> origem;
+    if (linha) {
+        origem = MensagemOrigem{linha->data, linha->hora, linha->sequencia, linha->remetente,
+                                linha->assunto};
+    }
+    const OrigemDasNotas durante(ambiente_, origem ? &*origem : nullptr);
+    try {
+        for (const std::string& nome : atual.arquivos) {
+            atual.jaExistia = false;
+            const bool antes = atual.importou;
+            atual.importou = false;
+            ResultadoOferta r;
+            try {
+                // An attachment that fails is undone alone.
+                UnidadeTrabalho arquivo(ambiente_.conexao);
+                r = oferta_(nome);
+                arquivo.confirma();
+            } catch (...) {
+                atual.importou = antes;
+                throw;
+            }
+            resumo_.arquivos.registra(r);
+            atual.jaExistia = r.jaExistia;
+            atual.jaArquivado = atual.jaArquivado || r.jaExistia;
+            atual.importou = r.importado;
+            linhaMensagem(atual, nome);
+            atual.importou = antes || r.importado;
+            if (r.importado) {
+                std::error_code ec;
+                std::filesystem::remove(temporaria / nome, ec);
+            } else if (r.jaExistia) {
+                atual.descartaveis.push_back(nome);
+            }
+        }
+        return true;
     } catch (const std::exception& e) {
-        ambiente_.mensagem = nullptr;
+        journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
+        ++resumo_.falhas;
+        return false;
+    }
+}
+
+void RecebimentoEmail::concluiLinha(const MensagemRecebida& linha, bool importou,
+                                    const std::string& senha) {
+    try {
+        if (importou) {
+            marcaMensagemComNota(ambiente_.conexao, linha);
+        } else {
+            excluiMensagemRecebida(ambiente_.conexao, linha);
+        }
+    } catch (const std::exception& e) {
         journal_.adiciona("Erro   : >> " + semSenha(e.what(), senha), CorJornal::Vermelho);
         ++resumo_.falhas;
     }
+}
+
+void RecebimentoEmail::agendaAcoesServidor(LoteArquivos& lote, const CaixaEntrada& conta,
+                                           Atual& atual, bool todosOferecidos) {
+    // Documents already on file were delivered by an earlier read of this
+    // message (a run that ended before it could move it, say).
+    const bool entregou = atual.importou || atual.jaArquivado;
+    // Removed once only, even when two keys ask for it: a second copy
+    // into MoveTo would duplicate the message there. Only once the
+    // message's rows are committed: a run that dies before that finds
+    // the message again.
+    const bool remove = (todosOferecidos && !atual.arquivos.empty() && conta.DelArqEx) ||
+                        (conta.DelMsg && entregou) || conta.DelTodasMsg;
+    const std::filesystem::path temporaria = ambiente_.config.Processamento.DirTemp;
+    lote.aposConfirmar(std::to_string(atual.numero),
+                       [this, &conta, numero = atual.numero, entregou, remove, temporaria,
+                        descartaveis = std::move(atual.descartaveis)] {
+                           for (const auto& nome : descartaveis) {
+                               std::error_code ec;
+                               std::filesystem::remove(temporaria / nome, ec);
+                           }
+                           if (conta.IMAP) acoes_.lidas.push_back(numero);
+                           if (remove) pedeRemocao(conta, numero, entregou);
+                       });
 }
 
 void RecebimentoEmail::pedeRemocao(const CaixaEntrada& conta, std::size_t numero, bool entregou) {

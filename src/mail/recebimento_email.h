@@ -21,12 +21,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/configuracao.h"
 #include "core/journal.h"
+#include "db/mensagem_recebida.h"
 #include "intake/ambiente_intake.h"
 #include "intake/consulta_protocolo.h"
 #include "intake/contagem_oferta.h"
@@ -104,6 +106,30 @@ private:
     // server waits until they are committed.
     void processaMensagem(CaixaCorreio& caixa, const CaixaEntrada& conta, std::size_t numero,
                           LoteArquivos& lote);
+    // The steps of one message, in their order.
+    // Marked deleted by a run that ended before its expunge, or seen where
+    // only unseen messages are read: left alone.
+    bool jaTratada(const CaixaEntrada& conta, std::size_t numero) const;
+    // Reads the header; false (and told) when it fails or the message is
+    // older than the mailbox's window of days.
+    bool dentroDoPeriodo(CaixaCorreio& caixa, const CaixaEntrada& conta, Atual& atual);
+    // The message taken apart; nullopt (and told) when it cannot be read.
+    std::optional<MensagemLida> leMensagemInteira(CaixaCorreio& caixa, const CaixaEntrada& conta,
+                                                  Atual& atual);
+    static MensagemRecebida linhaRecebida(const Atual& atual);
+    static std::string resumoCabecalho(const Atual& atual);
+    // The message's row in snfetm (its moment may move on a second when
+    // taken); false when it could not be written, and the message is filed
+    // without it.
+    bool gravaLinha(MensagemRecebida& linha);
+    // Offers the saved XML to the importers, their notes pointing at `linha`
+    // when it was written; false when an offer failed (told).
+    bool ofereceArquivos(Atual& atual, const std::string& senha, const MensagemRecebida* linha);
+    // The row kept as holding a note, or removed when nothing was filed.
+    void concluiLinha(const MensagemRecebida& linha, bool importou, const std::string& senha);
+    // What the server is asked once the message's rows are committed.
+    void agendaAcoesServidor(LoteArquivos& lote, const CaixaEntrada& conta, Atual& atual,
+                             bool todosOferecidos);
     // Commits the messages of `lote` and then marks, moves and removes on the
     // server those that asked for it; when the commit fails they all stay
     // there as they were.
