@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/texto.h"
 #include "db/entidades.h"
 #include "intake/classifica_nota.h"
 
@@ -46,24 +47,6 @@ std::string cortaTexto(std::string_view texto, std::size_t limite) {
     return std::string(texto);
 }
 
-std::string maiusculasTexto(std::string_view texto) {
-    std::string r(texto);
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(r[i]);
-        if (byte >= 'a' && byte <= 'z') {
-            r[i] = static_cast<char>(byte - ('a' - 'A'));
-        } else if (byte == 0xC3U && i + 1 < r.size()) {
-            // U+00E0..U+00FE map to U+00C0..U+00DE, except the division sign.
-            const auto segundo = static_cast<unsigned char>(r[i + 1]);
-            if (segundo >= 0xA0U && segundo <= 0xBEU && segundo != 0xB7U) {
-                r[i + 1] = static_cast<char>(segundo - 0x20U);
-            }
-            ++i;
-        }
-    }
-    return r;
-}
-
 std::string cepDaEntidade(std::string_view cep) {
     std::string digitos;
     for (char c : cep) {
@@ -76,7 +59,7 @@ void gravaEntidade(AmbienteIntake& ambiente, std::string& cnpj, std::string_view
                    std::string_view papel, std::string_view uf, std::string_view cidade,
                    std::string_view cep, std::string_view bairro, std::string_view numero,
                    std::string_view logradouro, std::string_view nome) {
-    const std::string nomeMaiusculo = maiusculasTexto(nome);
+    const std::string nomeMaiusculo = maiusculasAcentuadas(nome);
     if (nomeMaiusculo.empty()) return;
     const std::string nomeLimpo = semApostrofos(nomeMaiusculo);
     Conexao& conexao = ambiente.conexao;
@@ -103,7 +86,7 @@ void gravaEntidade(AmbienteIntake& ambiente, std::string& cnpj, std::string_view
             cnpj = std::move(*mesmoNome);
             return;
         }
-        if (maiusculasTexto(uf) != "EX") {
+        if (maiusculasAcentuadas(uf) != "EX") {
             throw std::runtime_error(
                 fmt::format("CNPJ/CPF não informado. Emitente: '{}'", nomeMaiusculo));
         }
@@ -113,11 +96,11 @@ void gravaEntidade(AmbienteIntake& ambiente, std::string& cnpj, std::string_view
 
     const Entidade entidade{cnpj,
                             nomeLimpo,
-                            maiusculasTexto(semApostrofos(logradouro)),
-                            cortaTexto(maiusculasTexto(semApostrofos(bairro)), 50),
-                            cortaTexto(maiusculasTexto(semApostrofos(numero)), 10),
+                            maiusculasAcentuadas(semApostrofos(logradouro)),
+                            cortaTexto(maiusculasAcentuadas(semApostrofos(bairro)), 50),
+                            cortaTexto(maiusculasAcentuadas(semApostrofos(numero)), 10),
                             cepDaEntidade(cep),
-                            maiusculasTexto(semApostrofos(cidade)),
+                            maiusculasAcentuadas(semApostrofos(cidade)),
                             cortaTexto(uf, 2),
                             std::string(papel),
                             std::string(ie)};

@@ -12,7 +12,8 @@
 namespace fiscora {
 
 // Inserts the party, or refreshes its row when the name differs or its IE is
-// empty. The CEP is kept as `cepDaEntidade` gives it, for NF-e and CT-e
+// empty. Names and addresses are upper-cased with their accented letters
+// ("José" gives "JOSÉ", core/texto.h). The CEP is kept as `cepDaEntidade` gives it, for NF-e and CT-e
 // parties alike. `cnpj` may be replaced: a party without CNPJ takes the CNPJ of the
 // entity on file with the same name, and a foreign one (UF "EX") without CNPJ
 // is numbered "1", "2", ... among the foreign entities. An empty name does
@@ -32,9 +33,5 @@ std::string cepDaEntidade(std::string_view cep);
 // The first `limite` characters of UTF-8 text (VARCHAR columns count
 // characters, and a cut inside a letter would leave invalid text).
 std::string cortaTexto(std::string_view texto, std::size_t limite);
-
-// Upper case for names and addresses: ASCII and the accented Latin-1 letters
-// of UTF-8 text ("José" gives "JOSÉ").
-std::string maiusculasTexto(std::string_view texto);
 
 }  // namespace fiscora

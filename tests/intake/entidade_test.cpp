@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "importa_nfe_fixture.h"
+#include "core/texto.h"
 #include "intake/importa_cte.h"
 
 namespace fiscora {
@@ -116,7 +117,7 @@ TEST(EntidadeTextoTest, CepMaiusculasECorte) {
     EXPECT_EQ(cepDaEntidade(""), "");
     EXPECT_EQ(cepDaEntidade("00000000"), "00000000");
     EXPECT_EQ(cepDaEntidade("12345678901234"), "1234567890");
-    EXPECT_EQ(maiusculasTexto("ação çà ü ÷ x"), "AÇÃO ÇÀ Ü ÷ X");
+    EXPECT_EQ(maiusculasAcentuadas("ação çà ü ÷ x"), "AÇÃO ÇÀ Ü ÷ X");
     EXPECT_EQ(cortaTexto("ÁÉÍÓÚ", 3), "ÁÉÍ");
     EXPECT_EQ(cortaTexto("ab", 5), "ab");
 }

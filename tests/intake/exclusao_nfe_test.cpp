@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "importa_nfe_fixture.h"
+#include "core/texto.h"
 #include "intake/entidade.h"
 #include "intake/exclusao_nota.h"
 #include "intake/manifesto_nota.h"
@@ -48,7 +49,7 @@ TEST_F(ExclusaoNFeTest, UserDeletionLeavesAnELogRow) {
     EXPECT_EQ(log["DS_LOG"], "Exclusão de nota pelo usuário");
     EXPECT_EQ(log["NR_CHAVE"], doc.chave);
     // An entry names its recipient.
-    EXPECT_EQ(log["NM_ENTIDADE"], maiusculasTexto(leNFe(doc.xml).front().dest.xNome));
+    EXPECT_EQ(log["NM_ENTIDADE"], maiusculasAcentuadas(leNFe(doc.xml).front().dest.xNome));
     EXPECT_EQ(log["DS_SERIE"], "1");
     EXPECT_EQ(log["DS_ARQUIVO"], "");
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/datas.h"
+#include "core/texto.h"
 #include "fiscal/nfe.h"
 #include "importa_nfe_fixture.h"
 #include "intake/entidade.h"
@@ -83,7 +84,7 @@ TEST_F(ImportaNFeTest, ExitNoteFilesHeaderFileItemsAndParties) {
 
     auto emitente =
         linha("SELECT * FROM snfete WHERE nr_cnpj = :c", {{"c", std::string(kEmpresa)}});
-    EXPECT_EQ(emitente["NM_ENTIDADE"], maiusculasTexto(nfe.emit.xNome));
+    EXPECT_EQ(emitente["NM_ENTIDADE"], maiusculasAcentuadas(nfe.emit.xNome));
     EXPECT_EQ(emitente["TP_ENTIDADE"], "EMI");
     EXPECT_EQ(emitente["NR_CEP"], nfe.emit.endereco.CEP);
     EXPECT_EQ(linha("SELECT tp_entidade FROM snfete WHERE nr_cnpj = :c",
@@ -308,7 +309,7 @@ TEST_F(ImportaNFeTest, MisdeclaredWindows1252TextIsFiledRightAndTheFileKeepsItsB
 
     auto dest = linha("SELECT nm_entidade, ds_cidade FROM snfete WHERE tp_entidade = 'DES'");
     EXPECT_EQ(dest["NM_ENTIDADE"], "“AÇO” – SÃO JOÃO");
-    EXPECT_EQ(dest["DS_CIDADE"], maiusculasTexto(lida[0].dest.endereco.xMun));
+    EXPECT_EQ(dest["DS_CIDADE"], maiusculasAcentuadas(lida[0].dest.endereco.xMun));
     EXPECT_EQ(linha("SELECT df_xml FROM snfetnsf")["DF_XML"], xml);
 }
 
