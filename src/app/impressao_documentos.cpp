@@ -1,8 +1,8 @@
 #include "impressao_documentos.h"
 
-#include <algorithm>
 #include <memory>
 
+#include "db/documentos_guardados.h"
 #include "fiscal/cte.h"
 #include "fiscal/nfe.h"
 #include "report/dacte.h"
@@ -13,65 +13,39 @@ namespace {
 
 constexpr std::int64_t kSituacaoCancelada = 101;
 
-std::optional<DocumentoGuardado> le(Conexao& conexao, const std::string& sql,
-                                    const Parametros& parametros, const char* colunaPdf) {
-    const Resultado r = conexao.consulta(sql, parametros);
-    if (r.linhas.empty()) return std::nullopt;
-    const auto& linha = r.linhas.front();
+std::optional<DocumentoGuardado> guardado(std::optional<ArquivosImpressao> arquivos,
+                                          Acervo acervo) {
+    if (!arquivos) return std::nullopt;
     DocumentoGuardado d;
-    d.id = inteiroDe(linha[r.coluna("ID")]);
-    d.chave = bytesDe(linha[r.coluna("NR_CHAVE")]);
-    d.xml = bytesDe(linha[r.coluna("DF_XML")]);
-    d.pdf = bytesDe(linha[r.coluna(colunaPdf)]);
-    d.cancelado = inteiroDe(linha[r.coluna("SITUACAO")]) == kSituacaoCancelada;
+    d.id = arquivos->id;
+    d.saida = acervo == Acervo::Saida;
+    d.chave = std::move(arquivos->chave);
+    d.xml = std::move(arquivos->xml);
+    d.pdf = std::move(arquivos->pdf);
     // Notes keep the cancellation's XML beside them; CT-e only their status.
-    const auto can = std::find(r.colunas.begin(), r.colunas.end(), "DF_XMLCAN");
-    if (can != r.colunas.end() &&
-        !bytesDe(linha[static_cast<std::size_t>(can - r.colunas.begin())]).empty())
-        d.cancelado = true;
+    d.cancelado = arquivos->situacao == kSituacaoCancelada || !arquivos->xmlCancelamento.empty();
     return d;
-}
-
-std::string sqlNota(Acervo lado, const char* condicao) {
-    const std::string t = lado == Acervo::Entrada ? "snfetne" : "snfetns";
-    return "SELECT n.id_nota ID, n.nr_chave, n.st_nfe SITUACAO, f.df_xml, f.df_danfe, f.df_xmlcan "
-           "FROM " +
-           t + " n LEFT JOIN " + t + "f f ON (f.id_nota = n.id_nota) WHERE " + condicao;
-}
-
-std::string sqlCte(const char* condicao) {
-    return std::string(
-               "SELECT c.id_ct ID, c.nr_chave, c.st_cte SITUACAO, f.df_xml, f.df_dacte "
-               "FROM snfetct c LEFT JOIN snfetctf f ON (f.id_ct = c.id_ct) WHERE ") +
-           condicao;
 }
 
 }  // namespace
 
 std::optional<DocumentoGuardado> notaGuardada(Conexao& conexao, Acervo lado, std::int64_t id) {
-    auto d = le(conexao, sqlNota(lado, "n.id_nota = :id"), {{"id", id}}, "DF_DANFE");
-    if (d) d->saida = lado == Acervo::Saida;
-    return d;
+    return guardado(arquivosParaImpressao(conexao, lado, id), lado);
 }
 
 std::optional<DocumentoGuardado> notaGuardadaPorChave(Conexao& conexao, std::string_view chave) {
     for (const Acervo lado : {Acervo::Entrada, Acervo::Saida}) {
-        auto d = le(conexao, sqlNota(lado, "n.nr_chave = :chave"), {{"chave", std::string(chave)}},
-                    "DF_DANFE");
-        if (d) {
-            d->saida = lado == Acervo::Saida;
-            return d;
-        }
+        if (auto d = guardado(arquivosParaImpressaoPorChave(conexao, lado, chave), lado)) return d;
     }
     return std::nullopt;
 }
 
 std::optional<DocumentoGuardado> cteGuardado(Conexao& conexao, std::int64_t id) {
-    return le(conexao, sqlCte("c.id_ct = :id"), {{"id", id}}, "DF_DACTE");
+    return guardado(arquivosParaImpressao(conexao, Acervo::CTe, id), Acervo::CTe);
 }
 
 std::optional<DocumentoGuardado> cteGuardadoPorChave(Conexao& conexao, std::string_view chave) {
-    return le(conexao, sqlCte("c.nr_chave = :chave"), {{"chave", std::string(chave)}}, "DF_DACTE");
+    return guardado(arquivosParaImpressaoPorChave(conexao, Acervo::CTe, chave), Acervo::CTe);
 }
 
 std::filesystem::path logoDanfe(const Configuracao& config, const std::string& pastaPrograma,

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "db/conhecimentos_cte.h"
+#include "db/documentos_guardados.h"
 #include "output/grava_nome_livre.h"
 
 namespace fiscora {
@@ -16,48 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where each store keeps its documents and files.
-struct DefinicaoAcervo {
-    const char* cabecalho;
-    const char* arquivos;
-    const char* id;
-    const char* numero;
-    const char* cnpjParte;  // whose name the files carry
-    const char* situacao;
-    const char* pdf;
-    const char* descricao;  // in "Dados não localizados para ..."
-};
-
-const DefinicaoAcervo& definicao(Acervo acervo) {
-    static const DefinicaoAcervo kEntrada{"snfetne",  "snfetnef", "id_nota",  "nr_nota",
-                                          "nr_cnpje", "st_nfe",   "df_danfe", "a nota"};
-    static const DefinicaoAcervo kSaida{"snfetns",  "snfetnsf", "id_nota",  "nr_nota",
-                                        "nr_cnpjd", "st_nfe",   "df_danfe", "a nota"};
-    static const DefinicaoAcervo kCte{"snfetct",  "snfetctf", "id_ct",    "nr_ct",
-                                      "nr_cnpjd", "st_cte",   "df_dacte", "o conhecimento"};
-    switch (acervo) {
-        case Acervo::Entrada:
-            return kEntrada;
-        case Acervo::Saida:
-            return kSaida;
-        case Acervo::CTe:
-            break;
-    }
-    return kCte;
-}
-
-std::string sqlDocumento(Acervo acervo) {
-    const DefinicaoAcervo& d = definicao(acervo);
-    const std::string id = d.id;
-    return "SELECT n." + id + " ID, n." + d.numero +
-           " NUMERO, n.nr_chave, n.nr_cnpje, "
-           "n.nr_cnpjd, n.nr_protocolo, n.dt_emissao, n.ds_versao, n." +
-           d.situacao + " SITUACAO, e.nm_entidade, f." + id + " ARQUIVOS, f.df_xml, f." + d.pdf +
-           " PDF, f.df_xmlcan, f.df_xmlcce FROM " + d.cabecalho +
-           " n LEFT JOIN snfete e ON "
-           "e.nr_cnpj = n." +
-           d.cnpjParte + " LEFT JOIN " + d.arquivos + " f ON f." + id + " = n." + id + " WHERE n." +
-           id + " = :id";
+// How the export's messages name a document of each store.
+const char* descricao(Acervo acervo) {
+    return acervo == Acervo::CTe ? "o conhecimento" : "a nota";
 }
 
 constexpr std::int64_t kSituacaoCancelada = 101;
@@ -69,8 +32,7 @@ struct DocumentoLido {
     std::string xml, pdf, xmlCancelamento, xmlCartaCorrecao;
 };
 
-std::string dataTexto(const Valor& v) {
-    const auto* d = std::get_if<DataHora>(&v);
+std::string dataTexto(const std::optional<DataHora>& d) {
     if (!d) return {};
     char texto[16];
     std::snprintf(texto, sizeof texto, "%02d/%02d/%04d", d->dia, d->mes, d->ano);
@@ -78,38 +40,25 @@ std::string dataTexto(const Valor& v) {
 }
 
 std::optional<DocumentoLido> leDocumento(Conexao& conexao, Acervo acervo, std::int64_t id) {
-    static const std::string sql[] = {sqlDocumento(Acervo::Entrada), sqlDocumento(Acervo::Saida),
-                                      sqlDocumento(Acervo::CTe)};
-    const Resultado r = conexao.consulta(sql[static_cast<int>(acervo)], {{"id", id}});
-    if (r.linhas.empty()) return std::nullopt;
-    const auto& l = r.linhas.front();
+    std::optional<DocumentoExportavel> lido = documentoExportavel(conexao, acervo, id);
+    if (!lido) return std::nullopt;
     DocumentoLido doc;
-    doc.dados.id = inteiroDe(l[0]);
-    doc.dados.numero = inteiroDe(l[1]);
-    doc.dados.chave = bytesDe(l[2]);
-    doc.dados.cnpjEmitente = bytesDe(l[3]);
-    doc.dados.cnpjDestinatario = bytesDe(l[4]);
-    doc.dados.protocolo = bytesDe(l[5]);
-    doc.dados.emissao = dataTexto(l[6]);
-    doc.dados.versao = bytesDe(l[7]);
-    doc.dados.nomeParte = bytesDe(l[9]);
-    doc.temArquivos = !std::holds_alternative<Nulo>(l[10]);
-    doc.xml = bytesDe(l[11]);
-    doc.pdf = bytesDe(l[12]);
-    doc.xmlCancelamento = bytesDe(l[13]);
-    doc.xmlCartaCorrecao = bytesDe(l[14]);
-    doc.cancelado = inteiroDe(l[8]) == kSituacaoCancelada || !doc.xmlCancelamento.empty();
+    doc.dados.id = lido->id;
+    doc.dados.numero = lido->numero;
+    doc.dados.chave = std::move(lido->chave);
+    doc.dados.cnpjEmitente = std::move(lido->cnpjEmitente);
+    doc.dados.cnpjDestinatario = std::move(lido->cnpjDestinatario);
+    doc.dados.protocolo = std::move(lido->protocolo);
+    doc.dados.emissao = dataTexto(lido->emissao);
+    doc.dados.versao = std::move(lido->versao);
+    doc.dados.nomeParte = std::move(lido->nomeParte);
+    doc.temArquivos = lido->temArquivos;
+    doc.xml = std::move(lido->xml);
+    doc.pdf = std::move(lido->pdf);
+    doc.xmlCancelamento = std::move(lido->xmlCancelamento);
+    doc.xmlCartaCorrecao = std::move(lido->xmlCartaCorrecao);
+    doc.cancelado = lido->situacao == kSituacaoCancelada || !doc.xmlCancelamento.empty();
     return doc;
-}
-
-// The first CT-e that carries the note, by its identifier.
-std::optional<std::int64_t> cteDaNota(Conexao& conexao, Acervo acervo, std::int64_t idNota) {
-    const Resultado r = conexao.consulta(
-        "SELECT c.id_ct FROM snfetctn n JOIN snfetct c ON c.id_ct = n.id_ct "
-        "WHERE n.tp_nota = :tipo AND n.id_nota = :id ORDER BY n.id_ct, n.sq_nota",
-        {{"tipo", std::string(acervo == Acervo::Saida ? "S" : "E")}, {"id", idNota}});
-    if (r.linhas.empty()) return std::nullopt;
-    return inteiroDe(r.linhas.front()[0]);
 }
 
 // Thrown past the documents left when a write failed in a way that repeats.
@@ -165,8 +114,8 @@ public:
 
 private:
     bool naoLocalizado(Acervo acervo, std::int64_t id) {
-        resultado_.falhas.push_back(std::string("Dados não localizados para ") +
-                                    definicao(acervo).descricao + " de ID " + std::to_string(id));
+        resultado_.falhas.push_back(std::string("Dados não localizados para ") + descricao(acervo) +
+                                    " de ID " + std::to_string(id));
         return false;
     }
 
@@ -299,15 +248,6 @@ ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta&
     });
     if (progresso) progresso->Ocultar();
     return resultado;
-}
-
-void marcaExportados(Conexao& conexao, Acervo acervo, const std::vector<std::int64_t>& ids) {
-    const DefinicaoAcervo& d = definicao(acervo);
-    const std::string sql =
-        std::string("UPDATE ") + d.cabecalho + " SET fg_exp = 'S' WHERE " + d.id + " = :id";
-    emTransacao(conexao, [&] {
-        for (const std::int64_t id : ids) conexao.executa(sql, {{"id", id}});
-    });
 }
 
 }  // namespace fiscora

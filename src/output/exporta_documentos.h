@@ -17,6 +17,7 @@
 #include "core/progresso.h"
 #include "db/acervo.h"
 #include "db/conexao.h"
+#include "db/documentos_guardados.h"  // marcaExportados, once an export is done
 #include "output/erro_exportacao.h"
 #include "output/nomes_exportacao.h"
 
@@ -76,10 +77,6 @@ ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta&
                                           const TiposExportacao& tipos, const GeradorPdf& geraPdf,
                                           const EscritorArquivo& escreve,
                                           Progress* progresso = nullptr);
-
-// Marks the documents exported (FG_EXP = 'S'), all in one unit of work:
-// none is marked when one fails.
-void marcaExportados(Conexao& conexao, Acervo acervo, const std::vector<std::int64_t>& ids);
 
 // Writes `bytes` to `destino` through a file beside it, replacing whatever
 // had the name (a link included, never followed): for a file the user named

@@ -33,13 +33,13 @@ struct TabelaExportada {
     std::vector<std::vector<Valor>> linhas;  // one value per field
 };
 
-// A cell as the grid writes it: money "R$ 1.234,56", dates "dd/mm/yyyy",
-// times "hh:mm:ss", anything else as plain text; NULL as nothing.
 // Every column of a query as it came (the detail views' "select *"): each
 // column's kind read from its first value that is not NULL, text blobs as
 // text, under the column's own name.
 TabelaExportada tabelaDoResultado(std::string titulo, const Resultado& resultado);
 
+// A cell as the grid writes it: money "R$ 1.234,56", dates "dd/mm/yyyy",
+// times "hh:mm:ss", anything else as plain text; NULL as nothing.
 std::string textoDoCampo(TipoCampo tipo, const Valor& valor);
 
 // The visible columns of a grid over a search's result: statuses become

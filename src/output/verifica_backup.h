@@ -5,20 +5,14 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "core/journal.h"
 #include "db/conexao.h"
+#include "db/contagem_tabelas.h"
 #include "db/parametros_conexao.h"
 
 namespace fiscora {
-
-// Table name (as the catalogue holds it) -> rows; user tables only, no views.
-using ContagemTabelas = std::map<std::string, std::int64_t>;
-
-// Counted in one transaction, so that every table is seen at one moment.
-ContagemTabelas contaLinhas(Conexao& conexao);
 
 struct ResultadoVerificacao {
     bool ok = false;
