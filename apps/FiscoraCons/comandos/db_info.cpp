@@ -4,6 +4,7 @@
 #include "banco_cons.h"
 #include "comando.h"
 #include "core/versao.h"
+#include "db/contagem_registros.h"
 
 namespace fiscora::cons {
 namespace {
@@ -40,10 +41,7 @@ int comandoDbInfo(Contexto& ctx, const std::vector<std::string>& args) {
             << VersaoExe(false) << " = " << numeroDaVersao(VersaoExe(false)) << ")\n";
     ctx.out << "Registros:\n";
     for (const char* tabela : kTabelasPrincipais) {
-        // Table names come from the list above, never from the user.
-        const auto n = emTransacao(conexao, [&] {
-            return conexao.inteiro(std::string("SELECT COUNT(*) FROM ") + tabela);
-        });
+        const auto n = contaRegistros(conexao, tabela);
         ctx.out << "  " << std::left << std::setw(10) << tabela << n << '\n';
     }
     return kSucesso;
