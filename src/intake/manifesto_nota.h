@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "db/conexao.h"
+#include "db/notas_destinadas_banco.h"  // situacaoManifesto
 
 namespace fiscora {
 
@@ -14,8 +15,5 @@ namespace fiscora {
 // filed either way. Asking for neither flag does nothing.
 void marcaManifestoProcessado(Conexao& conexao, std::string_view chave, bool download,
                               bool processado);
-
-// ST_MANIFESTO of the candidate of this recipient and key; 0 without one.
-int situacaoManifesto(Conexao& conexao, std::string_view cnpjDestinatario, std::string_view chave);
 
 }  // namespace fiscora

@@ -9,6 +9,7 @@
 
 #include "core/arquivo_inteiro.h"
 #include "core/datas.h"
+#include "db/manifesto_nota_entrada.h"
 #include "db/manifesto_pendente.h"
 #include "db/registro_eventos.h"
 #include "fiscal/chave_acesso.h"
@@ -137,9 +138,7 @@ bool Consulta::mantem(const NotaDistribuida& nota) const {
                 return true;  // unreadable: kept
             }
         }
-        return a_.conexao.inteiro(
-                   "SELECT COUNT(*) FROM snfetne WHERE nr_chave = :chave AND nr_cnpjd = :cnpj",
-                   {{"chave", nota.chave}, {"cnpj", cnpj_}}) > 0;
+        return temNotaEntrada(a_.conexao, nota.chave, cnpj_);
     } catch (const std::exception&) {
         return false;
     }

@@ -4,20 +4,14 @@
 #include <string>
 
 #include "core/datas.h"
+#include "db/arquivos_documento.h"
 #include "db/conexao.h"
+#include "db/notas_destinadas_banco.h"
+#include "db/situacao_documento.h"
 #include "fiscal/cte.h"
 
 namespace fiscora {
 namespace {
-
-std::string texto(const Valor& v) {
-    return bytesDe(v);
-}
-
-Valor textoOuNulo(const std::string& t) {
-    if (t.empty()) return Nulo{};
-    return t;
-}
 
 bool haPessoa(const ModosExecucao& modos) {
     return !modos.ProcAuto && !modos.ProcManifesto;
@@ -30,41 +24,25 @@ void mostraFalha(AmbienteIntake& ambiente, const std::exception& erro,
                          "Protocolo: " + protocolo.numero + "\r" + "XML: " + protocolo.resposta);
 }
 
+ProtocoloGravado protocoloGravado(const ProtocoloConsulta& p, std::int64_t situacao) {
+    return ProtocoloGravado{p.resposta, situacao, p.numero};
+}
+
 // The answer is stored as SEFAZ sent it: it is read again as XML by the
 // protocol and cancellation views.
 void gravaNFeSaida(Conexao& conexao, std::int64_t id, const ProtocoloConsulta& p) {
-    conexao.executa(
-        "UPDATE snfetns SET ds_protocolo = :resposta, st_nfe = :st, nr_protocolo = :protocolo "
-        "WHERE id_nota = :id",
-        {{"resposta", textoOuNulo(p.resposta)},
-         {"st", statusNumerico(p.status)},
-         {"protocolo", textoOuNulo(p.numero)},
-         {"id", id}});
+    gravaProtocoloNotaSaida(conexao, id, protocoloGravado(p, statusNumerico(p.status)));
     if (!p.resposta.empty() && p.status == "101") {
-        conexao.executa("UPDATE snfetnsf SET df_xmlcan = :xml WHERE id_nota = :id",
-                        {{"xml", Binario{p.resposta}}, {"id", id}});
+        gravaXmlCancelamento(conexao, Acervo::Saida, id, p.resposta);
     }
 }
 
 void gravaNFeEntrada(Conexao& conexao, std::int64_t id, const std::string& chave,
                      const ProtocoloConsulta& p) {
-    if (p.numero.empty()) {
-        conexao.executa("UPDATE snfetne SET st_nfe = :st WHERE id_nota = :id",
-                        {{"st", statusNumerico(p.status)}, {"id", id}});
-    } else {
-        conexao.executa(
-            "UPDATE snfetne SET st_nfe = :st, ds_protocolo = :resposta, nr_protocolo = :protocolo "
-            "WHERE id_nota = :id",
-            {{"st", statusNumerico(p.status)},
-             {"resposta", textoOuNulo(p.resposta)},
-             {"protocolo", p.numero},
-             {"id", id}});
-    }
-    conexao.executa("UPDATE snfetnm SET st_nfe = :st WHERE nr_chave = :chave",
-                    {{"st", situacaoManifestoDoStatus(p.status)}, {"chave", chave}});
+    gravaProtocoloNotaEntrada(conexao, id, protocoloGravado(p, statusNumerico(p.status)));
+    gravaSituacaoNotaManifesto(conexao, chave, situacaoManifestoDoStatus(p.status));
     if (!p.resposta.empty() && p.status == "101") {
-        conexao.executa("UPDATE snfetnef SET df_xmlcan = :xml WHERE id_nota = :id",
-                        {{"xml", Binario{p.resposta}}, {"id", id}});
+        gravaXmlCancelamento(conexao, Acervo::Entrada, id, p.resposta);
     }
 }
 
@@ -90,22 +68,15 @@ bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Acervo lad
                       std::int64_t idNota, std::string* falha) {
     Conexao& conexao = ambiente.conexao;
     const bool saida = lado == Acervo::Saida;
-    const Resultado r = conexao.consulta(
-        saida ? "SELECT id_nota, nr_chave, nr_nota, ds_serie, dt_emissao, st_nfe, ds_versao, "
-                "cd_uf, nr_cnpjd FROM snfetns LEFT JOIN snfete ON nr_cnpj = nr_cnpjd "
-                "WHERE id_nota = :idNota"
-              : "SELECT id_nota, nr_chave, nr_nota, ds_serie, dt_emissao, st_nfe, ds_versao, "
-                "cd_uf, nr_cnpje FROM snfetne LEFT JOIN snfete ON nr_cnpj = nr_cnpje "
-                "WHERE id_nota = :idNota",
-        {{"idNota", idNota}});
-    if (r.linhas.empty()) return false;
-    const auto& linha = r.linhas.front();
-    const std::string chave = texto(linha[1]);
+    const std::optional<NotaAConsultar> nota =
+        notaAConsultar(conexao, saida ? Acervo::Saida : Acervo::Entrada, idNota);
+    if (!nota) return false;
+    const std::string& chave = nota->chave;
 
     ProtocoloConsulta protocolo;
     if (!consultaProtocolo(ambiente.config, ambiente.prompt, sefaz,
-                           saida ? Acervo::Saida : Acervo::Entrada, chave, texto(linha[8]),
-                           protocolo, "", texto(linha[7]))) {
+                           saida ? Acervo::Saida : Acervo::Entrada, chave, nota->cnpj, protocolo,
+                           "", nota->uf)) {
         if (falha != nullptr) *falha = falhaDaConsulta(protocolo);
         return false;
     }
@@ -127,9 +98,7 @@ bool consultaNFePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Acervo lad
 bool consultaCTePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, std::int64_t idCT,
                       std::string* falha) {
     Conexao& conexao = ambiente.conexao;
-    const Resultado r =
-        conexao.consulta("SELECT df_xml FROM snfetctf WHERE id_ct = :id_ct", {{"id_ct", idCT}});
-    const std::string xml = r.linhas.empty() ? std::string() : texto(r.linhas.front()[0]);
+    const std::string xml = xmlDocumento(conexao, Acervo::CTe, idCT);
     if (xml.empty()) {
         ambiente.prompt.erro(
             "Erro na geração dos dados temporário para consulta\rArquivo XML não gerado");
@@ -161,13 +130,8 @@ bool consultaCTePorId(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, std::int64
     }
     try {
         emTransacao(conexao, [&] {
-            conexao.executa(
-                "UPDATE snfetct SET ds_protocolo = :resposta, st_cte = :st, "
-                "nr_protocolo = :protocolo WHERE id_ct = :id",
-                {{"resposta", textoOuNulo(protocolo.resposta)},
-                 {"st", statusNumerico(protocolo.status)},
-                 {"protocolo", textoOuNulo(protocolo.numero)},
-                 {"id", idCT}});
+            gravaProtocoloCTe(conexao, idCT,
+                              protocoloGravado(protocolo, statusNumerico(protocolo.status)));
         });
     } catch (const std::exception& erro) {
         mostraFalha(ambiente, erro, protocolo);

@@ -59,31 +59,12 @@ ResultadoIntegracao processaFilaIntegracao(ContextoManifestacao& c,
     if (!ExisteTabela(conexao, "SNFeTNMQLV")) return r;
     // Read once: each pending request is answered once per run, whatever
     // the ERP adds meanwhile.
-    std::vector<PedidoIntegracao> pedidos;
-    for (const auto& linha :
-         conexao
-             .consulta("SELECT id_nota, nr_chave, nr_cnpje, tp_evento, cd_orgao, ds_just "
-                       "FROM snfetnmqlv WHERE cd_cstat = 999 ORDER BY id_nota")
-             .linhas) {
-        PedidoIntegracao p;
-        p.id = inteiroDe(linha[0]);
-        p.chave = bytesDe(linha[1]);
-        p.cnpj = bytesDe(linha[2]);
-        p.evento = static_cast<int>(inteiroDe(linha[3]));
-        p.orgao = static_cast<int>(inteiroDe(linha[4]));
-        p.justificativa = bytesDe(linha[5]);
-        pedidos.push_back(std::move(p));
-    }
+    const std::vector<PedidoIntegracao> pedidos = pedidosPendentes(conexao);
     r.pendentes = static_cast<int>(pedidos.size());
     if (acompanhamento != nullptr) acompanhamento->iniciaFila(pedidos);
     auto responde = [&](const PedidoIntegracao& pedido, std::int64_t cStat,
                         const std::string& motivo) {
-        emTransacao(conexao, [&] {
-            conexao.executa(
-                "UPDATE snfetnmqlv SET cd_cstat = :cstat, ds_motivo = :motivo "
-                "WHERE id_nota = :id",
-                {{"cstat", cStat}, {"motivo", motivo}, {"id", pedido.id}});
-        });
+        respondePedido(conexao, pedido.id, cStat, motivo);
     };
     for (std::size_t i = 0; i < pedidos.size(); ++i) {
         if (c.parar != nullptr && c.parar->load()) break;
@@ -122,9 +103,7 @@ ResultadoIntegracao processaFilaIntegracao(ContextoManifestacao& c,
         }
     }
     try {
-        r.removidos = static_cast<int>(emTransacao(conexao, [&] {
-            return conexao.executa("DELETE FROM snfetnmqlv WHERE cd_cstat IN (135, 136, 573)");
-        }));
+        r.removidos = static_cast<int>(removePedidosRegistrados(conexao));
     } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): kept for the next run
     }
     if (acompanhamento != nullptr) acompanhamento->encerraFila();

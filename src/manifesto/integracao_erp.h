@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/fila_erp.h"
 #include "manifesto/manifestacao_destinatario.h"
 
 namespace fiscora {
@@ -23,16 +24,6 @@ namespace fiscora {
 // digits, so the ERP tells this one apart; DS_MOTIVO says why, as it holds
 // xMotivo for SEFAZ's refusals.
 inline constexpr int kRecusaLocal = 1000;
-
-// One pending request as the ERP wrote it.
-struct PedidoIntegracao {
-    std::int64_t id = 0;
-    std::string chave;
-    std::string cnpj;  // the own company that sends the event
-    int evento = 0;    // 1 confirmação, 2 desconhecimento, 3 não realizada, 4 ciência
-    int orgao = 0;     // as the ERP gave it; not used
-    std::string justificativa;
-};
 
 // Who watches a run of the queue (the desktop's integration window).
 class AcompanhamentoIntegracao {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/datas.h"
+#include "db/manifesto_nota_entrada.h"
 #include "db/registro_eventos.h"
 #include "fiscal/documento_fiscal.h"
 #include "intake/notas_destinadas.h"
@@ -156,13 +157,10 @@ void verificaEventosRegistrados(ContextoManifestacao& c, std::int64_t idNota) {
     Conexao& conexao = c.ambiente.conexao;
     // Rows with a stored awareness or confirmation flag ('N' included: the
     // distribution wrote it) are not asked about.
-    const Resultado linha = conexao.consulta(
-        "SELECT nr_chave, nr_cnpjd FROM snfetnm WHERE id_nota = :id AND COALESCE(st_nfe, 0) <> 3 "
-        "AND COALESCE(fg_ciencia, ' ') = ' ' AND COALESCE(fg_confirmacao, ' ') = ' '",
-        {{"id", idNota}});
-    if (linha.linhas.empty()) return;
-    const std::string chave = bytesDe(linha.linhas[0][0]);
-    const std::string cnpj = bytesDe(linha.linhas[0][1]);
+    const std::optional<ChaveDestinatario> linha = chaveSemEventosConhecidos(conexao, idNota);
+    if (!linha) return;
+    const std::string& chave = linha->chave;
+    const std::string& cnpj = linha->cnpjDestinatario;
     const ClienteSoap& cliente = c.sefaz.cliente(cnpj);
     const ResultadoConsultaProtocolo consulta = consultaProtocoloNFe(
         cliente, c.sefaz.nfe(), c.sefaz.enderecos(), chave, c.ambiente.config.SEFAZ.UF);
@@ -200,18 +198,10 @@ int manifestaLinhas(ContextoManifestacao& c, const std::vector<std::int64_t>& id
         for (const std::int64_t id : ids) {
             // The flags as the grid shows them: stored, or registered in the
             // history.
-            const Resultado f = c.ambiente.conexao.consulta(
-                "SELECT fg_confirmacao, fg_ciencia, "
-                "(SELECT COUNT(*) FROM snfetnme WHERE snfetnme.id_nota = snfetnm.id_nota AND "
-                "tp_operacao = '1' AND cd_status IN ('135', '136')), "
-                "(SELECT COUNT(*) FROM snfetnme WHERE snfetnme.id_nota = snfetnm.id_nota AND "
-                "tp_operacao = '4' AND cd_status IN ('135', '136')) "
-                "FROM snfetnm WHERE id_nota = :id",
-                {{"id", id}});
-            if (f.linhas.empty()) continue;
-            confirmada =
-                confirmada || bytesDe(f.linhas[0][0]) == "S" || inteiroDe(f.linhas[0][2]) > 0;
-            ciente = ciente || bytesDe(f.linhas[0][1]) == "S" || inteiroDe(f.linhas[0][3]) > 0;
+            const std::optional<ManifestacoesFeitas> f = manifestacoesFeitas(c.ambiente.conexao, id);
+            if (!f) continue;
+            confirmada = confirmada || f->confirmada;
+            ciente = ciente || f->ciente;
         }
         if (confirmada &&
             !prompt.confirma("Existem notas selecionas com CONFIRMAÇÃO DA OPERAÇÃO. Deseja "
@@ -228,12 +218,10 @@ int manifestaLinhas(ContextoManifestacao& c, const std::vector<std::int64_t>& id
     }
     int feitas = 0;
     for (const std::int64_t id : ids) {
-        const Resultado linha = c.ambiente.conexao.consulta(
-            "SELECT nr_cnpjd, nr_chave FROM snfetnm WHERE id_nota = :id", {{"id", id}});
-        if (linha.linhas.empty()) continue;
+        const std::optional<ChaveDestinatario> linha = chaveDoManifesto(c.ambiente.conexao, id);
+        if (!linha) continue;
         ++feitas;
-        if (!manifestaLinha(c, codigo, bytesDe(linha.linhas[0][0]), bytesDe(linha.linhas[0][1]), id,
-                            justificativa)) {
+        if (!manifestaLinha(c, codigo, linha->cnpjDestinatario, linha->chave, id, justificativa)) {
             break;
         }
     }
@@ -283,18 +271,13 @@ int manifestaNotasEntrada(ContextoManifestacao& c, const std::vector<std::int64_
     int registradas = 0;
     try {
         for (const std::int64_t id : ids) {
-            const Resultado nota = c.ambiente.conexao.consulta(
-                "SELECT nr_chave, nr_cnpjd FROM snfetne WHERE id_nota = :id", {{"id", id}});
-            if (nota.linhas.empty()) continue;
-            const ResultadoManifestacao r = manifestaChave(
-                c, bytesDe(nota.linhas[0][1]), bytesDe(nota.linhas[0][0]), codigo, justificativa);
+            const std::optional<ChaveDestinatario> nota = chaveDaNotaEntrada(c.ambiente.conexao, id);
+            if (!nota) continue;
+            const ResultadoManifestacao r =
+                manifestaChave(c, nota->cnpjDestinatario, nota->chave, codigo, justificativa);
             // The note shows the manifestation only once SEFAZ took it.
             if (!manifestacaoRegistrada(r.cStat)) continue;
-            emTransacao(c.ambiente.conexao, [&] {
-                c.ambiente.conexao.executa(
-                    "UPDATE snfetne SET st_manifesto = :codigo WHERE id_nota = :id",
-                    {{"codigo", std::int64_t{codigo}}, {"id", id}});
-            });
+            gravaManifestoNotaEntradaPorId(c.ambiente.conexao, id, codigo);
             ++registradas;
         }
     } catch (const std::exception& e) {

@@ -2,10 +2,12 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "core/datas.h"
 #include "db/conexao.h"
 #include "db/registro_eventos.h"
+#include "db/situacao_documento.h"
 
 namespace fiscora {
 
@@ -23,39 +25,30 @@ int verificaCancelamentos(AmbienteIntake& ambiente, ConsultaSefaz* sefaz,
     // window on every engine.
     const auto limite =
         std::chrono::year_month_day{std::chrono::sys_days{hoje} - std::chrono::days{dias + 1}};
-    const Resultado notas = conexao.consulta(
-        "SELECT id_nota, nr_chave, nr_nota, ds_serie, dt_emissao, st_nfe, ds_versao, cd_uf "
-        "FROM snfetne LEFT JOIN snfete ON nr_cnpj = nr_cnpje WHERE dt_emissao > :limite",
-        {{"limite", dataHoraDoDia(limite)}});
+    const std::vector<NotaAConsultar> notas = notasEntradaEmitidasApos(conexao, limite);
 
     int canceladas = 0;
-    for (const auto& nota : notas.linhas) {
-        const std::string chave = bytesDe(nota[1]);
+    for (const NotaAConsultar& nota : notas) {
+        const std::string& chave = nota.chave;
         try {
             ProtocoloConsulta protocolo;
-            const bool conclusiva =
-                consultaProtocolo(ambiente.config, ambiente.prompt, sefaz, Acervo::Entrada, chave,
-                                  "", protocolo, "", bytesDe(nota[7]));
+            const bool conclusiva = consultaProtocolo(ambiente.config, ambiente.prompt, sefaz,
+                                                      Acervo::Entrada, chave, "", protocolo, "",
+                                                      nota.uf);
             const bool cancelada = protocolo.status == "101" || protocolo.status == "151";
-            if (!conclusiva || !cancelada ||
-                inteiroDe(nota[5]) == statusNumerico(protocolo.status)) {
+            if (!conclusiva || !cancelada || nota.situacao == statusNumerico(protocolo.status)) {
                 continue;
             }
-            emTransacao(conexao, [&] {
-                conexao.executa("UPDATE snfetne SET st_nfe = 101 WHERE id_nota = :id",
-                                {{"id", inteiroDe(nota[0])}});
-                conexao.executa("UPDATE snfetnm SET st_nfe = 3 WHERE nr_chave = :chave",
-                                {{"chave", chave}});
-            });
+            marcaNotaEntradaCancelada(conexao, nota.id, chave);
             ++canceladas;
         } catch (const std::exception& erro) {
             EntradaLog entrada;
             entrada.tipoLog = "P";
             entrada.tipoDocumento = "C";
             entrada.chave = chave;
-            entrada.numeroNota = inteiroDe(nota[2]);
-            entrada.serie = bytesDe(nota[3]);
-            if (const auto* emissao = std::get_if<DataHora>(&nota[4])) entrada.emissao = *emissao;
+            entrada.numeroNota = nota.numero;
+            entrada.serie = nota.serie;
+            if (nota.emissao) entrada.emissao = *nota.emissao;
             entrada.mensagem =
                 std::string("Erro na geração dos dados temporário para consulta.\r") + erro.what();
             GravaLog(conexao, ambiente.prompt, entrada, ambiente.isGerouLog);

@@ -4,15 +4,11 @@
 #include <initializer_list>
 #include <optional>
 
+#include "db/arquivos_documento.h"
 #include "fiscal/xml_seguro.h"
 
 namespace fiscora {
 namespace {
-
-std::string colunaDe(Conexao& conexao, const std::string& sql, std::int64_t id) {
-    const Resultado r = conexao.consulta(sql, {{"id", id}});
-    return r.linhas.empty() ? std::string() : bytesDe(r.linhas.front()[0]);
-}
 
 // The element the window reads: the first child of the root's `filho` when
 // the root has one, else the root's first child.
@@ -34,34 +30,19 @@ std::optional<DocumentoXml> analisa(const std::string& xml) {
     }
 }
 
-const char* tabelaArquivos(Acervo lado) {
-    return lado == Acervo::Saida ? "snfetnsf" : "snfetnef";
-}
-
 }  // namespace
 
 VisaoDocumento visaoProtocolo(Conexao& conexao, Acervo documento, std::int64_t id) {
     const bool cte = documento == Acervo::CTe;
     VisaoDocumento visao;
     visao.titulo = "Fiscora - Protocolo";
-    const std::string arquivo = colunaDe(
-        conexao,
-        cte ? "SELECT df_xml FROM snfetctf WHERE id_ct = :id"
-            : std::string("SELECT df_xml FROM ") +
-                  tabelaArquivos(documento == Acervo::Saida ? Acervo::Saida : Acervo::Entrada) +
-                  " WHERE id_nota = :id",
-        id);
+    const std::string arquivo = xmlDocumento(conexao, documento, id);
     if (arquivo.empty()) {
         visao.aviso = cte ? "Não há nenhum Protocolo para este CT-e."
                           : "Não há nenhum Protocolo para esta NF-e.";
         return visao;
     }
-    visao.xml = colunaDe(conexao,
-                         cte ? "SELECT ds_protocolo FROM snfetct WHERE id_ct = :id"
-                         : documento == Acervo::Saida
-                             ? "SELECT ds_protocolo FROM snfetns WHERE id_nota = :id"
-                             : "SELECT ds_protocolo FROM snfetne WHERE id_nota = :id",
-                         id);
+    visao.xml = respostaProtocolo(conexao, documento, id);
     if (visao.xml.size() <= 1) return visao;
     if (const auto doc = analisa(visao.xml)) {
         const NoXml elemento = elementoDe(doc->raiz(), cte ? "protCTe" : "protNFe");
@@ -74,10 +55,7 @@ VisaoDocumento visaoProtocolo(Conexao& conexao, Acervo documento, std::int64_t i
 
 VisaoDocumento visaoCancelamento(Conexao& conexao, Acervo lado, std::int64_t idNota) {
     VisaoDocumento visao;
-    visao.xml = colunaDe(
-        conexao,
-        std::string("SELECT df_xmlcan FROM ") + tabelaArquivos(lado) + " WHERE id_nota = :id",
-        idNota);
+    visao.xml = xmlCancelamento(conexao, lado, idNota);
     if (visao.xml.empty()) {
         visao.aviso = "Não há nenhum Evento de Cancelamento para esta NFe.";
         return visao;
@@ -111,10 +89,7 @@ VisaoDocumento visaoCancelamento(Conexao& conexao, Acervo lado, std::int64_t idN
 
 VisaoDocumento visaoCartaCorrecao(Conexao& conexao, Acervo lado, std::int64_t idNota) {
     VisaoDocumento visao;
-    visao.xml = colunaDe(
-        conexao,
-        std::string("SELECT df_xmlcce FROM ") + tabelaArquivos(lado) + " WHERE id_nota = :id",
-        idNota);
+    visao.xml = xmlCartaCorrecao(conexao, lado, idNota);
     if (visao.xml.empty()) {
         visao.aviso = "Não há nenhum Evento de Carta de Correção para esta NFe.";
         return visao;
