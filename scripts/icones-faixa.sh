@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Copies the icons the ribbon uses (the names in src/ui/comandos_faixa.cpp)
-# from the Breeze icon theme into src/ui/icones, as 16 and 32 pixel PNG
+# Copies the icons the ribbon uses (the names in src/ui/faixa/comandos_faixa.cpp)
+# from the Breeze icon theme into src/ui/faixa/icones, as 16 and 32 pixel PNG
 # files (Qt reads them without its SVG module), and writes the Qt resource
 # file that bundles them. Needs the packages breeze-icon-theme and
 # librsvg2-bin; the program itself needs neither.
@@ -8,8 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tema=/usr/share/icons/breeze
-destino=src/ui/icones
-nomes=$(grep -oP '^\s*\{"[^"]*", "\K[a-z0-9-]+' src/ui/comandos_faixa.cpp | sort -u)
+destino=src/ui/faixa/icones
+nomes=$(grep -oP '^\s*\{"[^"]*", "\K[a-z0-9-]+' src/ui/faixa/comandos_faixa.cpp | sort -u)
 
 # The theme's drawing for that size, or the nearest larger one.
 desenho() {

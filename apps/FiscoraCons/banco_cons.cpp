@@ -9,8 +9,8 @@ namespace fiscora::cons {
 
 BancoAberto abreBanco(Contexto& ctx, bool bancoNovo) {
     BancoAberto aberto;
-    aberto.dm = std::make_unique<TdmDEdA>(ctx.linhaDeComando, ctx.pasta);
-    TdmDEdA& dm = *aberto.dm;
+    aberto.dm = std::make_unique<ModuloDados>(ctx.linhaDeComando, ctx.pasta);
+    ModuloDados& dm = *aberto.dm;
     if (!std::filesystem::exists(dm.arquivoConfig().arquivo())) {
         throw std::runtime_error("não há " + dm.arquivoConfig().arquivo().string() +
                                  "; prepare a pasta com FiscoraCons init.");

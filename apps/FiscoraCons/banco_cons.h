@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "app/kvoDEdA_d.h"
+#include "app/modulo_dados.h"
 #include "comando.h"
 #include "db/atualiza_estrutura.h"
 
 namespace fiscora::cons {
 
 struct BancoAberto {
-    std::unique_ptr<TdmDEdA> dm;  // owns the settings and the connection
+    std::unique_ptr<ModuloDados> dm;  // owns the settings and the connection
     RelatorioEstrutura estrutura;
 };
 

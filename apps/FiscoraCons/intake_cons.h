@@ -19,7 +19,7 @@ public:
     explicit IntakeCons(Contexto& ctx);
 
     AmbienteIntake& ambiente() { return ambiente_; }
-    TdmDEdA& dm() { return *banco_.dm; }
+    ModuloDados& dm() { return *banco_.dm; }
     // The importers, counting every outcome into `contagem`.
     Oferta oferta(Contagem& contagem);
     // The importers alone, for the folder run, which reports each file's

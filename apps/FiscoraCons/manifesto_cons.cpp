@@ -8,7 +8,7 @@
 namespace fiscora::cons {
 namespace {
 
-std::unique_ptr<SessaoSefaz> sessaoDe(TdmDEdA& dm) {
+std::unique_ptr<SessaoSefaz> sessaoDe(ModuloDados& dm) {
     if (!dm.sefaz) {
         throw std::runtime_error("nenhuma empresa própria configurada (seção Empresas).");
     }

@@ -21,7 +21,7 @@ public:
 
     ContextoCiclo& ciclo() { return ciclo_; }
     ContextoManifestacao manifestacao();
-    TdmDEdA& dm() { return intake_.dm(); }
+    ModuloDados& dm() { return intake_.dm(); }
 
 private:
     IntakeCons intake_;

@@ -7,8 +7,8 @@
 
 namespace fiscora::cons {
 
-std::unique_ptr<TdmDEdA> preparaSefazCons(Contexto& ctx) {
-    auto dm = std::make_unique<TdmDEdA>(ctx.linhaDeComando, ctx.pasta);
+std::unique_ptr<ModuloDados> preparaSefazCons(Contexto& ctx) {
+    auto dm = std::make_unique<ModuloDados>(ctx.linhaDeComando, ctx.pasta);
     if (!std::filesystem::exists(dm->arquivoConfig().arquivo())) {
         throw std::runtime_error("não há " + dm->arquivoConfig().arquivo().string() +
                                  "; prepare a pasta com FiscoraCons init.");

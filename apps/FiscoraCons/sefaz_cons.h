@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "app/kvoDEdA_d.h"
+#include "app/modulo_dados.h"
 #include "comando.h"
 
 namespace fiscora::cons {
 
 // Throws with a sentence for the user when the settings cannot be read or
 // the SEFAZ configuration cannot be applied.
-std::unique_ptr<TdmDEdA> preparaSefazCons(Contexto& ctx);
+std::unique_ptr<ModuloDados> preparaSefazCons(Contexto& ctx);
 
 }  // namespace fiscora::cons

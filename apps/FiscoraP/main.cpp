@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "app/kvoDEdA_d.h"
+#include "app/modulo_dados.h"
 #include "app/verifica_inicio.h"
 #include "core/localidade.h"
 #include "core/modos_execucao.h"
 #include "core/pasta_programa.h"
-#include "ui/aplicacao_qt.h"
-#include "ui/kvoDEdA_p.h"
-#include "ui/kvoDEdA_s.h"
-#include "ui/parada_sinal.h"
-#include "ui/parametros_leitura.h"
-#include "ui/prompt_janela.h"
+#include "ui/comum/aplicacao_qt.h"
+#include "ui/comum/janela_progresso.h"
+#include "ui/comum/parada_sinal.h"
+#include "ui/comum/prompt_janela.h"
+#include "ui/configuracao/janela_parametros.h"
+#include "ui/configuracao/parametros_leitura.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ namespace {
 // the person here to correct it, so this program opens such a file anyway,
 // with those secrets blank. Empty when the file reads normally (or fails
 // for another reason, which the start-up check then reports).
-std::vector<std::string> segredosIlegiveis(fiscora::TdmDEdA& dm) {
+std::vector<std::string> segredosIlegiveis(fiscora::ModuloDados& dm) {
     std::vector<std::string> ilegiveis;
     try {
         fiscora::Configuracao lida =
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
     // Installed before the database is first reached: its client takes
     // SIGINT and SIGTERM for itself unless someone already handles them.
-    fiscora::TfrmDEdA_p* janelaAberta = nullptr;
+    fiscora::JanelaParametros* janelaAberta = nullptr;
     bool parar = false;
     fiscora::ParadaPorSinal parada([&janelaAberta, &parar] {
         parar = true;
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
 
     fiscora::PromptJanela prompt;
     // The data module is made first and destroyed last, after the window.
-    fiscora::TdmDEdA dm(fiscora::linhaDeComando(argc, argv),
-                        fiscora::pastaDoPrograma(argc > 0 ? argv[0] : nullptr));
+    fiscora::ModuloDados dm(fiscora::linhaDeComando(argc, argv),
+                            fiscora::pastaDoPrograma(argc > 0 ? argv[0] : nullptr));
     fiscora::progressoEmJanela(dm);
     const std::vector<std::string> ilegiveis = segredosIlegiveis(dm);
     if (ilegiveis.empty()) {
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     if (parar) return 1;
     dm.defineUsuarioDaPartida();
 
-    fiscora::TfrmDEdA_p janela(dm, prompt);
+    fiscora::JanelaParametros janela(dm, prompt);
     // A stop that came while the window, being built, showed a message
     // closed that message only: the window must not open after it.
     if (parar) return 1;

@@ -16,17 +16,17 @@
 #include <string_view>
 #include <vector>
 
-#include "app/kvoDEdA_d.h"
+#include "app/modulo_dados.h"
 #include "core/localidade.h"
 #include "core/modos_execucao.h"
 #include "core/pasta_programa.h"
-#include "ui/aplicacao_qt.h"
-#include "ui/captura_janela.h"
-#include "ui/kvoDEdA_m.h"
-#include "ui/parada_sinal.h"
-#include "ui/prompt_janela.h"
-#include "ui/splash.h"
-#include "ui/texto_qt.h"
+#include "ui/comum/aplicacao_qt.h"
+#include "ui/comum/parada_sinal.h"
+#include "ui/comum/prompt_janela.h"
+#include "ui/comum/tela_abertura.h"
+#include "ui/comum/texto_qt.h"
+#include "ui/janela_principal/captura_janela.h"
+#include "ui/janela_principal/janela_principal.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
     // Installed before the database is first reached: its client takes
     // SIGINT and SIGTERM for itself unless someone already handles them.
-    fiscora::TfrmDEdA_m* janelaAberta = nullptr;
+    fiscora::JanelaPrincipal* janelaAberta = nullptr;
     fiscora::ParadaPorSinal parada([&janelaAberta] {
         // A box waiting for an answer is dismissed; the start then ends as
         // after any refusal. An open window closes as the user would close it
@@ -85,13 +85,13 @@ int main(int argc, char** argv) {
         }
     });
 
-    auto splash = std::make_unique<fiscora::TFrmSplash>();
+    auto splash = std::make_unique<fiscora::TelaAbertura>();
     splash->show();
     splash->repaint();
     QApplication::processEvents();
 
     // The data module is made first and destroyed last, after every window.
-    fiscora::TdmDEdA dm(
+    fiscora::ModuloDados dm(
         fiscora::linhaDeComando(static_cast<int>(argumentos.size()), argumentos.data()),
         fiscora::pastaDoPrograma(argc > 0 ? argv[0] : nullptr));
 
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     }
     int resultado = 1;
     {
-        fiscora::TfrmDEdA_m janela(dm, prompt);
+        fiscora::JanelaPrincipal janela(dm, prompt);
         const bool iniciou = janela.inicia();
         if (iniciou && captura) {
             splash.reset();

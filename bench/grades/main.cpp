@@ -27,17 +27,17 @@
 #include <memory>
 #include <string>
 
-#include "app/kvoDEdA_d.h"
+#include "app/modulo_dados.h"
 #include "armazem.h"
 #include "core/datas.h"
 #include "core/localidade.h"
 #include "db/conexao.h"
 #include "memoria.h"
-#include "ui/aplicacao_qt.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
-#include "ui/kvoDEdA_m.h"
-#include "ui/prompt_janela.h"
+#include "ui/comum/aplicacao_qt.h"
+#include "ui/comum/prompt_janela.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
+#include "ui/janela_principal/janela_principal.h"
 
 namespace fs = std::filesystem;
 using namespace fiscora;
@@ -142,15 +142,15 @@ void preparaInstalacao(const fs::path& pasta, const fs::path& banco) {
 }
 
 struct Janela {
-    std::unique_ptr<TdmDEdA> dm;
-    std::unique_ptr<TfrmDEdA_m> janela;
+    std::unique_ptr<ModuloDados> dm;
+    std::unique_ptr<JanelaPrincipal> janela;
 };
 
 Janela abreJanela(const fs::path& pasta, PromptJanela& prompt) {
     Janela j;
-    j.dm = std::make_unique<TdmDEdA>("/opt/fiscora/FiscoraT", pasta);
+    j.dm = std::make_unique<ModuloDados>("/opt/fiscora/FiscoraT", pasta);
     j.dm->Usuario = "MARVANE";
-    j.janela = std::make_unique<TfrmDEdA_m>(*j.dm, prompt);
+    j.janela = std::make_unique<JanelaPrincipal>(*j.dm, prompt);
     if (!j.janela->inicia()) throw std::runtime_error("a janela não iniciou");
     j.janela->resize(1600, 900);
     j.janela->show();
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
     Passo partida{"janela utilizável (aba Entidades)"};
     Janela j = abreJanela(pasta, prompt);
     fecha(partida, comandos, linhas(*j.janela->gradeAtual()));
-    TfrmDEdA_m& janela = *j.janela;
+    JanelaPrincipal& janela = *j.janela;
 
     {
         Passo p{"aba NF-e (emissão hoje, listas de nomes)"};

@@ -4,8 +4,8 @@
 
 namespace fiscora {
 
-std::unique_ptr<Conexao> conectaBanco(TdmDEdA& dm, Prompt& prompt, RelatorioEstrutura* relatorio,
-                                      bool bancoNovo) {
+std::unique_ptr<Conexao> conectaBanco(ModuloDados& dm, Prompt& prompt,
+                                      RelatorioEstrutura* relatorio, bool bancoNovo) {
     const ConfigDB& db = dm.config.DB;
     if (db.Database.empty()) throw ErroBancoNaoConfigurado();
     auto conexao = Conexao::abre(ConfiguraConexao(db.DBType, db.Database, db.User, db.Password));

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/kvoDEdA_d.h"
+#include "app/modulo_dados.h"
 #include "core/prompt.h"
 #include "db/atualiza_estrutura.h"
 #include "db/conexao.h"
@@ -16,7 +16,7 @@ namespace fiscora {
 // connection is kept. `relatorio`, when given, receives what the upgrade did.
 // `bancoNovo`: the database was just created and gets the whole schema
 // whatever version the settings record.
-std::unique_ptr<Conexao> conectaBanco(TdmDEdA& dm, Prompt& prompt,
+std::unique_ptr<Conexao> conectaBanco(ModuloDados& dm, Prompt& prompt,
                                       RelatorioEstrutura* relatorio = nullptr,
                                       bool bancoNovo = false);
 

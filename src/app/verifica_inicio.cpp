@@ -13,7 +13,7 @@ std::string mensagemArquivoFaltando(const std::string& faltando) {
            faltando + "\nA reinstalação do programa poderá resolver";
 }
 
-bool VerificaInicio(TdmDEdA& dm, Prompt& prompt, BarraMensagens* barra) {
+bool VerificaInicio(ModuloDados& dm, Prompt& prompt, BarraMensagens* barra) {
     dm.ScrollMsg = barra;
     dm.mensagens.defineBarra(barra);
     for (const auto& msg : dm.mensagens.catalogo()) dm.mensagens.RemoveMensagem(msg.chave);
@@ -42,7 +42,7 @@ bool VerificaInicio(TdmDEdA& dm, Prompt& prompt, BarraMensagens* barra) {
     return preparaSefaz(dm, prompt);
 }
 
-bool preparaSefaz(TdmDEdA& dm, Prompt& prompt) {
+bool preparaSefaz(ModuloDados& dm, Prompt& prompt) {
     if (!dm.config.Empresas.empty()) {
         try {
             dm.sefaz = ConfiguraACBr(dm.config, dm.pastaPrograma(), dm.modos);

@@ -1,7 +1,7 @@
 #pragma once
 // What the importers and the folder run reach through the data module: the
 // connection, the settings, the run modes, the user's prompt and the event
-// log flag. Built by the front end from its TdmDEdA.
+// log flag. Built by the front end from its ModuloDados.
 
 #include <optional>
 #include <string>

@@ -36,13 +36,13 @@ public:
 
 TEST(DataModule, RunStateComesFromTheCommandLine) {
     PastaTemporaria pasta;
-    const TdmDEdA interativo("/opt/fiscora/FiscoraT /RECUPERAR", pasta.caminho());
+    const ModuloDados interativo("/opt/fiscora/FiscoraT /RECUPERAR", pasta.caminho());
     EXPECT_EQ(interativo.Usuario, "");
     EXPECT_TRUE(interativo.modos.RecXML);
     EXPECT_EQ(interativo.FilePath, (pasta.caminho() / "").string());
     EXPECT_EQ(interativo.mensagens.catalogo().size(), 5U);
 
-    const TdmDEdA tarefa("/opt/fiscora/FiscoraT /TAREFA", pasta.caminho());
+    const ModuloDados tarefa("/opt/fiscora/FiscoraT /TAREFA", pasta.caminho());
     EXPECT_TRUE(tarefa.modos.ProcManifesto);
     EXPECT_EQ(tarefa.Usuario, "MANIFESTO");
     EXPECT_EQ(tarefa.NomeUsuario, "MANIFESTO");
@@ -53,7 +53,7 @@ TEST(VerificaInicio, ReadsSettingsAndLetsTheSettingDecideTheRecoveryToolbar) {
     instalacaoComBanco(pasta,
                        "[Opcoes]\nShowDownXmlCons=0\n[Processamento]\nProcessar=0\n"
                        "[Empresas]\nCNPJ0=11222333000181\nRazao0=Empresa A\n[SEFAZ]\nUF=SP\n");
-    TdmDEdA dm("/opt/FiscoraT /RECUPERAR /AUTOMATICO", pasta.caminho());
+    ModuloDados dm("/opt/FiscoraT /RECUPERAR /AUTOMATICO", pasta.caminho());
     dm.mensagens.ExibeMensagem("MSG_SYS_ATUALIZA", {}, true);
     PromptGravado prompt;
     BarraGravada barra;
@@ -73,7 +73,7 @@ TEST(VerificaInicio, ReadsSettingsAndLetsTheSettingDecideTheRecoveryToolbar) {
 TEST(VerificaInicio, WithoutOwnCompaniesTheSefazClientIsNotConfigured) {
     PastaTemporaria pasta;
     instalacaoComBanco(pasta, "[SEFAZ]\nAmbiente=7\n");
-    TdmDEdA dm("FiscoraT", pasta.caminho());
+    ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
     EXPECT_TRUE(VerificaInicio(dm, prompt, nullptr));
     EXPECT_FALSE(dm.sefaz.has_value());
@@ -84,7 +84,7 @@ TEST(VerificaInicio, StopsNamingTheLastMissingFile) {
     instalacaoComBanco(pasta);
     std::filesystem::remove(pasta / "FiscoraCons");
     std::filesystem::remove_all(pasta / "MDFe");
-    TdmDEdA dm("FiscoraT", pasta.caminho());
+    ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
 
     EXPECT_FALSE(VerificaInicio(dm, prompt, nullptr));
@@ -101,7 +101,7 @@ TEST(VerificaInicio, ABadSecretEndsTheStartNamingItsKey) {
     std::string valida = Codifica("segredo", kChavePadrao);
     valida[valida.size() - 3] = static_cast<char>(valida[valida.size() - 3] + 1);  // check block
     instalacaoComBanco(pasta, "[Saidas]\nSMTPPassword=" + valida + "\n");
-    TdmDEdA dm("FiscoraT", pasta.caminho());
+    ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
 
     EXPECT_FALSE(VerificaInicio(dm, prompt, nullptr));
@@ -113,7 +113,7 @@ TEST(VerificaInicio, ABadSecretEndsTheStartNamingItsKey) {
 TEST(VerificaInicio, ConnectsAndUpgradesTheDatabase) {
     PastaTemporaria pasta;
     instalacaoComBanco(pasta);
-    TdmDEdA dm("FiscoraT", pasta.caminho());
+    ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
     ASSERT_TRUE(VerificaInicio(dm, prompt, nullptr)) << ::testing::PrintToString(prompt.erros);
     ASSERT_NE(dm.conexao, nullptr);
@@ -129,7 +129,7 @@ TEST(VerificaInicio, AnUnreachableDatabaseEndsEveryModeButTheParametersProgram) 
         PastaTemporaria pasta;
         teste::preparaInstalacao(pasta,
                                  "[DB]\nDatabase=" + (pasta / "nao-existe.fdb").string() + "\n");
-        TdmDEdA dm(linha, pasta.caminho());
+        ModuloDados dm(linha, pasta.caminho());
         PromptGravado prompt;
         EXPECT_EQ(VerificaInicio(dm, prompt, nullptr), continua) << linha;
         ASSERT_EQ(prompt.erros.size(), 1U);
@@ -158,7 +158,7 @@ TEST(ConectaBanco, SettingsThatCannotRecordTheUpgradeLeaveTheConnectionOpen) {
     const auto banco = pasta / "FISCORA.FDB";
     Conexao::criaBancoFirebird(banco.string(), "SYSDBA", "");
     const auto instalacao = pasta.escreve("arquivo", "") / "instalacao";
-    TdmDEdA dm("FiscoraT", instalacao);
+    ModuloDados dm("FiscoraT", instalacao);
     dm.config.DB.Database = banco.string();
     dm.config.DB.User = "SYSDBA";
     PromptGravado prompt;
@@ -181,7 +181,7 @@ TEST(VerificaInicio, AReadOnlyInstallationStartsAndSaysTheUpgradeWasNotRecorded)
                                      std::filesystem::perms::group_write |
                                      std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
-    TdmDEdA dm("FiscoraT", pasta.caminho());
+    ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
     const bool iniciou = VerificaInicio(dm, prompt, nullptr);
     std::filesystem::permissions(pasta.caminho(), std::filesystem::perms::owner_write,
@@ -195,7 +195,7 @@ TEST(VerificaInicio, AReadOnlyInstallationStartsAndSaysTheUpgradeWasNotRecorded)
 TEST(VerificaInicio, AnUnknownEnvironmentIsRefusedRatherThanGuessed) {
     PastaTemporaria pasta;
     instalacaoComBanco(pasta, "[SEFAZ]\nAmbiente=3\n[Empresas]\nCNPJ0=11222333000181\n");
-    TdmDEdA dm("FiscoraT", pasta.caminho());
+    ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
     EXPECT_FALSE(VerificaInicio(dm, prompt, nullptr));
     ASSERT_EQ(prompt.erros.size(), 1U);

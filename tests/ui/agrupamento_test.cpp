@@ -18,15 +18,15 @@
 #include <map>
 #include <set>
 
+#include "consulta/formatos.h"
 #include "db/registro_eventos.h"
 #include "janela_teste.h"
 #include "support/registros_log_teste.h"
-#include "ui/caixa_agrupamento.h"
-#include "ui/faixa.h"
-#include "consulta/formatos.h"
-#include "ui/grade.h"
-#include "ui/modelo_grupos.h"
-#include "ui/pagina_registros.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/caixa_agrupamento.h"
+#include "ui/grade/grade.h"
+#include "ui/grade/modelo_grupos.h"
+#include "ui/paginas/pagina_registros.h"
 
 namespace fiscora {
 namespace {
@@ -104,7 +104,7 @@ protected:
         if (agrupar->isChecked()) agrupar->trigger();
     }
 
-    TfrmDEdA_m& janela() { return *amb->janela; }
+    JanelaPrincipal& janela() { return *amb->janela; }
 
     // The entry grid, searched.
     Grade& entradas() {

@@ -11,8 +11,8 @@
 #include <QToolButton>
 
 #include "support/pasta_temporaria.h"
-#include "ui/kvoDEdA_ax.h"
-#include "ui/prompt_janela.h"
+#include "ui/comum/prompt_janela.h"
+#include "ui/dialogos/janela_analise_xml.h"
 
 namespace fiscora {
 namespace {
@@ -22,7 +22,7 @@ TEST(AnaliseXmlJanela, ABrokenFileIsAnalysedAtOnceAndCleaningMakesItParse) {
     const auto arquivo =
         pasta.escreve("nota.xml", std::string("<NFe>\n\t<det nItem=\"1\">a\x02</det>\n</NFe>\n"));
     PromptJanela prompt;
-    TfrmDEdA_ax janela(prompt);
+    JanelaAnaliseXml janela(prompt);
     janela.defineArquivo(arquivo);
 
     EXPECT_FALSE(janela.edtArquivo().isEnabled());
@@ -45,7 +45,7 @@ TEST(AnaliseXmlJanela, AWordOfTheMessageIsListedAtEveryPlaceAndSelected) {
     const auto arquivo =
         pasta.escreve("nota.xml", "<NFe><det nItem=\"1\"/><det nItem=\"2\"/><x>nItem</x></NFe>");
     PromptJanela prompt;
-    TfrmDEdA_ax janela(prompt);
+    JanelaAnaliseXml janela(prompt);
     janela.defineArquivo(arquivo);
     janela.mErro().setPlainText(QStringLiteral("Atributo 'nItem' repetido"));
     QTextCursor cursor = janela.mErro().textCursor();
@@ -62,7 +62,7 @@ TEST(AnaliseXmlJanela, AWordOfTheMessageIsListedAtEveryPlaceAndSelected) {
 
 TEST(AnaliseXmlJanela, AFileThatIsGoneLeavesTheFieldEmptyForTheUser) {
     PromptJanela prompt;
-    TfrmDEdA_ax janela(prompt);
+    JanelaAnaliseXml janela(prompt);
     janela.defineArquivo("/nao/existe/nota.xml");
     EXPECT_TRUE(janela.edtArquivo().text().isEmpty());
     EXPECT_TRUE(janela.edtArquivo().isEnabled());

@@ -17,10 +17,10 @@
 #include <QToolButton>
 
 #include "janela_teste.h"
-#include "ui/comandos_faixa.h"
-#include "ui/esquema_cores.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
+#include "ui/faixa/comandos_faixa.h"
+#include "ui/faixa/esquema_cores.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {
@@ -42,7 +42,7 @@ protected:
         amb = nullptr;
     }
 
-    TfrmDEdA_m& janela() { return *amb->janela; }
+    JanelaPrincipal& janela() { return *amb->janela; }
 
     QToolButton* botao(const char* comando) {
         return janela().findChild<QToolButton*>(QStringLiteral("btn_") +

@@ -1,7 +1,7 @@
 // What the desktop programs set on their application: Qt's own buttons and
 // dialogs in Portuguese, and window titles left as the windows give them.
 
-#include "ui/aplicacao_qt.h"
+#include "ui/comum/aplicacao_qt.h"
 
 #include <gtest/gtest.h>
 

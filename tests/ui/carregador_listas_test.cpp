@@ -1,4 +1,4 @@
-#include "ui/carregador_listas.h"
+#include "ui/faixa/carregador_listas.h"
 
 #include <gtest/gtest.h>
 

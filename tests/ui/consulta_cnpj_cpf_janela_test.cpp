@@ -17,21 +17,20 @@
 #include "janela_teste.h"
 #include "support/servidores/servidor_cadastro_teste.h"
 #include "support/prompt_gravado.h"
-#include "ui/grade.h"
-#include "ui/kvoDEdA_ConsultaCnpjCpf.h"
+#include "ui/dialogos/janela_consulta_cadastro.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {
 
-using teste::ServidorCadastroTeste;
 using teste::empresa;
 using teste::pessoa;
-using Janela = TfrmDEdA_ConsultaCnpjCpf;
+using teste::ServidorCadastroTeste;
+using Janela = JanelaConsultaCadastro;
 
 constexpr const char* kCnpj = "11222333000181";
 constexpr const char* kCpf = "52998224725";
 constexpr const char* kNascimento = "07/09/1981";
-
 
 class ConsultaCnpjCpfJanela : public ::testing::Test {
 protected:

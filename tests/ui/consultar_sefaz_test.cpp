@@ -19,8 +19,8 @@
 #include "janela_teste.h"
 #include "secoes_sefaz_teste.h"
 #include "sefaz/ambiente_sefaz_teste.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {
@@ -79,7 +79,7 @@ protected:
     // The grid of the document chosen, searched, with the notes `numeros`
     // selected.
     static Grade& seleciona(int documento, const std::vector<int>& numeros) {
-        TfrmDEdA_m& janela = *amb->janela;
+        JanelaPrincipal& janela = *amb->janela;
         janela.rdGrpTipoNfe->setCurrentIndex(documento);
         janela.faixa().selecionaAba(QStringLiteral("NF-e"));
         QApplication::processEvents();
@@ -220,7 +220,7 @@ TEST(ConsultarSefazSemConfiguracao, SaysWhatIsMissingAndWhereToSetIt) {
         };
         amb.arquiva({{"n.xml", amb.nfe(901, true).xml}});
         amb.aoDialogo = nullptr;
-        TfrmDEdA_m& janela = *amb.janela;
+        JanelaPrincipal& janela = *amb.janela;
         janela.rdGrpTipoNfe->setCurrentIndex(0);
         janela.faixa().selecionaAba(QStringLiteral("NF-e"));
         QApplication::processEvents();

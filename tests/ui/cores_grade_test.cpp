@@ -1,4 +1,4 @@
-#include "ui/cores_grade.h"
+#include "ui/grade/cores_grade.h"
 
 #include <gtest/gtest.h>
 

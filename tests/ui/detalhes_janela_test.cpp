@@ -11,10 +11,10 @@
 #include <set>
 
 #include "janela_teste.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
-#include "ui/kvoDEdA_c.h"
-#include "ui/kvoDEdA_v.h"
+#include "ui/dialogos/janela_cfop.h"
+#include "ui/dialogos/janela_itens_documento.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {
@@ -59,7 +59,7 @@ TEST_F(DetalhesJanela, ItensShowsTheFocusedNotesFieldsAndItemsAndSavesItsXml) {
             escolha->selectFile(QString::fromStdString(salvo.string()));
             return static_cast<int>(QDialog::Accepted);
         }
-        if (auto* v = qobject_cast<TfrmDEdA_v*>(&d)) {
+        if (auto* v = qobject_cast<JanelaItensDocumento*>(&d)) {
             linhasItens = v->itens().rowCount();
             QTableWidget& c = v->cabecalho();
             for (int l = 0; l < c.rowCount(); ++l) {
@@ -87,7 +87,7 @@ TEST_F(DetalhesJanela, CfopListsEveryNoteOfThePeriodNotOnlyTheFocusedOne) {
     std::set<QString> notasListadas;
     int linhas = 0;
     amb.aoDialogo = [&](QDialog& d) {
-        if (auto* c = qobject_cast<TfrmDEdA_c*>(&d)) {
+        if (auto* c = qobject_cast<JanelaCfop*>(&d)) {
             QTableWidget& t = c->grade();
             linhas = t.rowCount();
             for (int l = 0; l < t.rowCount(); ++l) notasListadas.insert(t.item(l, 3)->text());

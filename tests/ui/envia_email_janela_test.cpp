@@ -23,10 +23,10 @@
 #include "mail/servidores_correio_teste.h"
 #include "support/pasta_temporaria.h"
 #include "support/prompt_gravado.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
-#include "ui/kvoDEdA_e.h"
-#include "ui/kvoDEdA_lm.h"
+#include "ui/dialogos/janela_destinatarios_email.h"
+#include "ui/dialogos/janela_escolha_exportacao.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {
@@ -38,7 +38,7 @@ TEST(DestinatariosEmail, TheBookIsListedTheSameAddressIsNotAddedTwiceAndDeleteDr
     const fs::path livro = pasta / "kvoDEdA.mls";
     gravaEnderecos(livro, {"a@x.com.br", "b@x.com.br"});
     teste::PromptGravado prompt;
-    TfrmDEdA_lm janela(livro, QStringLiteral(" - NF-e"), prompt);
+    JanelaDestinatariosEmail janela(livro, QStringLiteral(" - NF-e"), prompt);
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("Fiscora - Enviar email - NF-e"));
     QListWidget& lista = janela.cxCheckListBox1();
     ASSERT_EQ(lista.count(), 2);
@@ -103,12 +103,12 @@ protected:
 TEST_F(EnviaEmailJanela, TheTickedAddressGetsTheNotesXmlAndTheBookKeepsIt) {
     const std::string endereco = destino + "@local.teste";
     amb.aoDialogo = [&](QDialog& d) {
-        if (auto* lm = qobject_cast<TfrmDEdA_lm*>(&d)) {
+        if (auto* lm = qobject_cast<JanelaDestinatariosEmail*>(&d)) {
             lm->edtMailAdd().setText(QString::fromStdString(endereco));
             lm->adicionaEmail();
             lm->cxCheckListBox1().item(0)->setCheckState(Qt::Checked);
             d.findChild<QPushButton*>(QStringLiteral("btnSelDir"))->click();
-        } else if (qobject_cast<TfrmDEdA_e*>(&d) != nullptr) {
+        } else if (qobject_cast<JanelaEscolhaExportacao*>(&d) != nullptr) {
             d.findChild<QPushButton*>(QStringLiteral("btnConfirmar"))->click();
         }
         return d.result();
@@ -130,12 +130,12 @@ TEST_F(EnviaEmailJanela, TheTickedAddressGetsTheNotesXmlAndTheBookKeepsIt) {
 TEST_F(EnviaEmailJanela, ACancelledRecipientsWindowSendsNothingAndLeavesTheBookAsItWas) {
     gravaEnderecos(livro(), {"antigo@local.teste"});
     amb.aoDialogo = [&](QDialog& d) {
-        if (auto* lm = qobject_cast<TfrmDEdA_lm*>(&d)) {
+        if (auto* lm = qobject_cast<JanelaDestinatariosEmail*>(&d)) {
             lm->edtMailAdd().setText(QString::fromStdString(destino + "@local.teste"));
             lm->adicionaEmail();
             lm->cxCheckListBox1().item(1)->setCheckState(Qt::Checked);
             d.findChild<QPushButton*>(QStringLiteral("btnCancelDir"))->click();
-        } else if (qobject_cast<TfrmDEdA_e*>(&d) != nullptr) {
+        } else if (qobject_cast<JanelaEscolhaExportacao*>(&d) != nullptr) {
             d.findChild<QPushButton*>(QStringLiteral("btnConfirmar"))->click();
         }
         return d.result();

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "janela_teste.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {
@@ -45,7 +45,7 @@ protected:
         amb->resposta = QMessageBox::Yes;
     }
 
-    TfrmDEdA_m& janela() { return *amb->janela; }
+    JanelaPrincipal& janela() { return *amb->janela; }
     Conexao& conexao() { return amb->conexao(); }
 
     Grade& mostra(const QString& aba, int documento, const std::string& grade) {

@@ -12,9 +12,9 @@
 #include <QPushButton>
 
 #include "janela_teste.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
-#include "ui/kvoDEdA_e.h"
+#include "ui/dialogos/janela_escolha_exportacao.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {
@@ -43,7 +43,7 @@ TEST(EscolhaExportacao, devolveOsTiposMarcadosTodosOuNenhumAoCancelar) {
         {{2}, false, {.pdf = true}, "cancelado"},
     };
     for (const auto& c : casos) {
-        TfrmDEdA_e escolha(true);
+        JanelaEscolhaExportacao escolha(true);
         for (const int i : c.marcados) {
             QListWidgetItem& item = escolha.item(i);
             item.setCheckState(item.checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
@@ -89,7 +89,8 @@ TEST_F(ExportacaoJanela, xmlIndividualGravaAsNotasSelecionadasNaPastaPadraoEMarc
     g.focaLinha(0);
     g.visao().selectAll();
     amb.aoDialogo = [](QDialog& d) {
-        if (qobject_cast<TfrmDEdA_e*>(&d) == nullptr) return static_cast<int>(QDialog::Rejected);
+        if (qobject_cast<JanelaEscolhaExportacao*>(&d) == nullptr)
+            return static_cast<int>(QDialog::Rejected);
         d.findChild<QPushButton*>("btnConfirmar")->click();
         return d.result();
     };
@@ -121,7 +122,7 @@ TEST_F(ExportacaoJanela, paginaDeCteExportaOCteSelecionadoMesmoComOEscolhedorCan
     ASSERT_EQ(g.modelo().rowCount(), 1);
     g.focaLinha(0);
     amb.aoDialogo = [](QDialog& d) {
-        if (auto* escolha = qobject_cast<TfrmDEdA_e*>(&d)) {
+        if (auto* escolha = qobject_cast<JanelaEscolhaExportacao*>(&d)) {
             escolha->findChild<QPushButton*>("btnCancelar")->click();
         }
         return static_cast<int>(QDialog::Rejected);
@@ -157,6 +158,27 @@ TEST_F(ExportacaoJanela, exportarDadosDaTabelaGravaAGradeDaTelaEmTexto) {
     EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 3) << texto;
     ASSERT_FALSE(amb.caixas.empty());
     EXPECT_TRUE(amb.caixas.back().texto.endsWith(QStringLiteral(" exportado")));
+}
+
+TEST_F(ExportacaoJanela, exportarDadosDaTabelaQueNaoPodeSerGravadaDizOMotivo) {
+    Grade& g = entradas();
+    ASSERT_EQ(g.modelo().rowCount(), 2);
+    // The folder named is an ordinary file: nothing can be written under it.
+    amb.pasta.escreve("comum", "");
+    const fs::path arquivo = amb.pasta / "comum" / "Tabela.txt";
+    amb.aoDialogo = [&](QDialog& d) {
+        auto* dialogo = qobject_cast<QFileDialog*>(&d);
+        if (dialogo == nullptr) return static_cast<int>(QDialog::Rejected);
+        dialogo->selectFile(QString::fromStdString(arquivo.string()));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    amb.janela->comando(QStringLiteral("btnExportaTabelaTexto"))->trigger();
+    ASSERT_FALSE(amb.caixas.empty());
+    EXPECT_EQ(amb.caixas.back().titulo, "Erro");
+    const QString cabecalho = QString::fromUtf8("Erro na exportação do arquivo ") +
+                              QString::fromStdString(arquivo.string());
+    EXPECT_EQ(amb.caixas.back().texto, cabecalho + QStringLiteral("\nfalha de gravação: ") +
+                                           QString::fromStdString(arquivo.string()));
 }
 
 }  // namespace

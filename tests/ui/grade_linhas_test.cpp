@@ -13,7 +13,7 @@
 
 #include "support/banco_teste.h"
 #include "support/registros_log_teste.h"
-#include "ui/grade.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {
@@ -117,7 +117,8 @@ TEST_F(GradeLinhas, ACommandOnEveryRowGetsTheRowsNotReadYet) {
     grade->visao().selectionModel()->select(
         QItemSelection(grade->modelo().index(kLinhas - 3, 0), ultima),
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_EQ(grade->linhasSelecionadas(), (std::vector<int>{kLinhas - 3, kLinhas - 2, kLinhas - 1}));
+    EXPECT_EQ(grade->linhasSelecionadas(),
+              (std::vector<int>{kLinhas - 3, kLinhas - 2, kLinhas - 1}));
     EXPECT_EQ(grade->valoresSelecionados("NR_NOTA").back(), Valor{std::int64_t{kLinhas - 1}});
 }
 

@@ -19,8 +19,8 @@
 #include "core/datas.h"
 #include "janela_teste.h"
 #include "report/leitura_pdf.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {

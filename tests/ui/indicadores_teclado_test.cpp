@@ -1,4 +1,4 @@
-#include "ui/indicadores_teclado.h"
+#include "ui/janela_principal/indicadores_teclado.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "janela_teste.h"
 #include "secoes_sefaz_teste.h"
-#include "ui/pagina_processamento.h"
+#include "ui/paginas/pagina_processamento.h"
 
 namespace fiscora {
 namespace {

@@ -3,6 +3,8 @@
 // every store's grid, the filter row, the footer, the status texts and
 // colours, the event-log page and the commands not in this version.
 
+#include "ui/janela_principal/janela_principal.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -21,7 +23,7 @@
 #include <memory>
 #include <set>
 
-#include "app/kvoDEdA_d.h"
+#include "app/modulo_dados.h"
 #include "app/trava_manifesto.h"
 #include "consulta/formatos.h"
 #include "core/datas.h"
@@ -30,15 +32,14 @@
 #include "support/pasta_temporaria.h"
 #include "support/prompt_gravado.h"
 #include "support/registros_log_teste.h"
-#include "ui/barra_rolante.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
-#include "ui/kvoDEdA_a.h"
-#include "ui/kvoDEdA_m.h"
-#include "ui/pagina_processamento.h"
-#include "ui/pagina_registros.h"
-#include "ui/prompt_janela.h"
-#include "ui/seletor_colunas.h"
+#include "ui/comum/prompt_janela.h"
+#include "ui/dialogos/janela_opcoes_processamento.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
+#include "ui/grade/seletor_colunas.h"
+#include "ui/janela_principal/barra_rolante.h"
+#include "ui/paginas/pagina_processamento.h"
+#include "ui/paginas/pagina_registros.h"
 
 namespace fiscora {
 namespace {
@@ -57,13 +58,13 @@ struct Caixa {
 // One installation for the whole suite: starting the window and filing the
 // documents is the expensive part; each test reads it or changes only rows
 // of its own.
-class JanelaPrincipal : public ::testing::Test {
+class JanelaPrincipalTeste : public ::testing::Test {
 protected:
     struct Ambiente {
         PastaTemporaria pasta;
-        std::unique_ptr<TdmDEdA> dm;
+        std::unique_ptr<ModuloDados> dm;
         PromptJanela prompt;
-        std::unique_ptr<TfrmDEdA_m> janela;
+        std::unique_ptr<JanelaPrincipal> janela;
         std::vector<Caixa> caixas;
         QMessageBox::StandardButton resposta = QMessageBox::Yes;
         std::vector<std::uint32_t> numerosEntrada;
@@ -83,15 +84,15 @@ protected:
         amb->prompt.defineExecutor([](QDialog& d) {
             auto* box = qobject_cast<QMessageBox*>(&d);
             // The processing options are confirmed as they stand.
-            if (qobject_cast<TfrmDEdA_a*>(&d) != nullptr)
+            if (qobject_cast<JanelaOpcoesProcessamento*>(&d) != nullptr)
                 return static_cast<int>(QDialog::Accepted);
             if (box == nullptr) return static_cast<int>(QDialog::Rejected);
             amb->caixas.push_back({box->windowTitle(), box->text()});
             return static_cast<int>(amb->resposta);
         });
-        amb->dm = std::make_unique<TdmDEdA>("/opt/fiscora/FiscoraT", amb->pasta.caminho());
+        amb->dm = std::make_unique<ModuloDados>("/opt/fiscora/FiscoraT", amb->pasta.caminho());
         amb->dm->Usuario = "MARVANE";
-        amb->janela = std::make_unique<TfrmDEdA_m>(*amb->dm, amb->prompt);
+        amb->janela = std::make_unique<JanelaPrincipal>(*amb->dm, amb->prompt);
         ASSERT_TRUE(amb->janela->inicia());
         amb->janela->show();
         QApplication::processEvents();
@@ -139,7 +140,7 @@ protected:
         amb = nullptr;
     }
 
-    TfrmDEdA_m& janela() { return *amb->janela; }
+    JanelaPrincipal& janela() { return *amb->janela; }
     Conexao& conexao() { return *amb->dm->conexao; }
 
     Grade& abre(const QString& aba, const std::string& grade) {
@@ -165,7 +166,7 @@ protected:
     }
 };
 
-TEST_F(JanelaPrincipal, TheFolderRunFiledEveryDocumentAndJournalledIt) {
+TEST_F(JanelaPrincipalTeste, TheFolderRunFiledEveryDocumentAndJournalledIt) {
     PaginaProcessamento* proc = janela().paginaProcessamento();
     const QString journal = proc->mSaida().toPlainText();
     EXPECT_EQ(journal.count(QStringLiteral("PROCESSADO   - NF-e         : [ ")), 5)
@@ -186,7 +187,7 @@ TEST_F(JanelaPrincipal, TheFolderRunFiledEveryDocumentAndJournalledIt) {
     EXPECT_TRUE(janela().faixa().abas().isEnabled());
 }
 
-TEST_F(JanelaPrincipal, TheRibbonKeepsItsTabsInOrder) {
+TEST_F(JanelaPrincipalTeste, TheRibbonKeepsItsTabsInOrder) {
     EXPECT_EQ(
         janela().faixa().nomesAbas(),
         QStringList({"Entidades", "NF-e", "CT-e", "S@T/NFC-e", "Manifesto (MD-e)", "Processamento",
@@ -195,7 +196,7 @@ TEST_F(JanelaPrincipal, TheRibbonKeepsItsTabsInOrder) {
     EXPECT_EQ(janela().pgCtrlProc().count(), 11);
 }
 
-TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
+TEST_F(JanelaPrincipalTeste, CommandsNotInThisVersionAreDisabledAndSaySo) {
     const char* indisponiveis[] = {
         "btnExportaSAT",
     };
@@ -251,7 +252,7 @@ TEST_F(JanelaPrincipal, CommandsNotInThisVersionAreDisabledAndSaySo) {
 
 // Each store's grid shows the filed rows and narrows them as the user types
 // into its filter row.
-TEST_F(JanelaPrincipal, EachStoreShowsItsRowsAndFiltersAsTyped) {
+TEST_F(JanelaPrincipalTeste, EachStoreShowsItsRowsAndFiltersAsTyped) {
     const auto entidades = static_cast<int>(conexao().inteiro("SELECT COUNT(*) FROM snfete"));
     ASSERT_GE(entidades, 3);  // the note parties and the CT-e's
     const struct {
@@ -284,7 +285,7 @@ TEST_F(JanelaPrincipal, EachStoreShowsItsRowsAndFiltersAsTyped) {
     janela().rdGrpTipoNfe->setCurrentIndex(0);
 }
 
-TEST_F(JanelaPrincipal, TheRibbonFiltersSearchWithTheirValuesBound) {
+TEST_F(JanelaPrincipalTeste, TheRibbonFiltersSearchWithTheirValuesBound) {
     Grade& g = abre(QStringLiteral("NF-e"), "sfnetne");
     // The issuer list is filled by the pick-list loader once the tab shows.
     ASSERT_TRUE(QTest::qWaitFor([&] { return janela().edtEmit->count() > 0; }));
@@ -309,7 +310,7 @@ TEST_F(JanelaPrincipal, TheRibbonFiltersSearchWithTheirValuesBound) {
     janela().edtEmit->setEditText(QString());
 }
 
-TEST_F(JanelaPrincipal, TheFooterSumsEveryRowOfTheSearch) {
+TEST_F(JanelaPrincipalTeste, TheFooterSumsEveryRowOfTheSearch) {
     Grade& g = abre(QStringLiteral("NF-e"), "sfnetne");
     janela().comando(QStringLiteral("btnPesqN"))->trigger();
     const Resultado soma = conexao().consulta("SELECT SUM(vr_total) FROM snfetne");
@@ -323,7 +324,7 @@ TEST_F(JanelaPrincipal, TheFooterSumsEveryRowOfTheSearch) {
     digita(g, "NR_NOTA", QString(), 3);
 }
 
-TEST_F(JanelaPrincipal, RowsShowTheirStatusTextsAndColours) {
+TEST_F(JanelaPrincipalTeste, RowsShowTheirStatusTextsAndColours) {
     Grade& g = abre(QStringLiteral("NF-e"), "sfnetne");
     janela().comando(QStringLiteral("btnPesqN"))->trigger();
     ASSERT_GT(g.modelo().rowCount(), 0);
@@ -380,7 +381,7 @@ TEST_F(JanelaPrincipal, RowsShowTheirStatusTextsAndColours) {
     conexao().executa("DELETE FROM snfete WHERE nr_cnpj = '0'");
 }
 
-TEST_F(JanelaPrincipal, ColumnChooserHidesAndShowsColumns) {
+TEST_F(JanelaPrincipalTeste, ColumnChooserHidesAndShowsColumns) {
     Grade& g = abre(QStringLiteral("NF-e"), "sfnetne");
     const int versao = g.definicao().indice("DS_VERSAO");
     EXPECT_TRUE(g.visao().isColumnHidden(versao));
@@ -394,7 +395,7 @@ TEST_F(JanelaPrincipal, ColumnChooserHidesAndShowsColumns) {
     g.seletorColunas()->hide();
 }
 
-TEST_F(JanelaPrincipal, GoodsStatusMarksEverySelectedEntryNote) {
+TEST_F(JanelaPrincipalTeste, GoodsStatusMarksEverySelectedEntryNote) {
     Grade& g = abre(QStringLiteral("NF-e"), "sfnetne");
     janela().comando(QStringLiteral("btnPesqN"))->trigger();
     ASSERT_GE(g.modelo().rowCount(), 2);
@@ -412,7 +413,30 @@ TEST_F(JanelaPrincipal, GoodsStatusMarksEverySelectedEntryNote) {
     conexao().executa("UPDATE snfetne SET fg_ent = 'P', dt_recmerc = NULL");
 }
 
-TEST_F(JanelaPrincipal, TheLogPageDeletesOnlyTheChosenPeriodAfterAsking) {
+TEST_F(JanelaPrincipalTeste, AGoodsStatusTheStoreRefusesIsToldWithItsReason) {
+    Grade& g = abre(QStringLiteral("NF-e"), "sfnetne");
+    janela().comando(QStringLiteral("btnPesqN"))->trigger();
+    ASSERT_GE(g.modelo().rowCount(), 1);
+    g.visao().selectRow(0);
+    conexao().executa("CREATE EXCEPTION mercadoria_travada 'mercadoria travada'");
+    conexao().executa(
+        "CREATE TRIGGER trava_mercadoria FOR snfetne BEFORE UPDATE AS "
+        "BEGIN EXCEPTION mercadoria_travada; END");
+    amb->caixas.clear();
+    janela().comando(QStringLiteral("btnSituacaoC"))->trigger();
+    conexao().executa("DROP TRIGGER trava_mercadoria");
+    conexao().executa("DROP EXCEPTION mercadoria_travada");
+    ASSERT_EQ(amb->caixas.size(), 1U);
+    EXPECT_EQ(amb->caixas[0].titulo, "Erro");
+    const QString& texto = amb->caixas[0].texto;
+    EXPECT_TRUE(
+        texto.startsWith(QString::fromUtf8("Erro na gravação da situação da mercadoria !\n")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("mercadoria travada"))) << texto.toStdString();
+    EXPECT_EQ(celula(g, 0, "FG_ENT"), "Pendente");
+}
+
+TEST_F(JanelaPrincipalTeste, TheLogPageDeletesOnlyTheChosenPeriodAfterAsking) {
     bool gerou = false;
     teste::PromptGravado semJanela;
     for (const auto& [dia, quantos] : {std::pair{10, 2}, {11, 3}, {12, 1}}) {
@@ -455,7 +479,7 @@ TEST_F(JanelaPrincipal, TheLogPageDeletesOnlyTheChosenPeriodAfterAsking) {
 
 // A long log spans every row from the start, reads one page, and reads the
 // rest as the view (or a command) asks.
-TEST_F(JanelaPrincipal, GridsReadTheirRowsOnePageAtATime) {
+TEST_F(JanelaPrincipalTeste, GridsReadTheirRowsOnePageAtATime) {
     teste::gravaRegistrosLog(conexao(), DataHora{2019, 5, 1, 0, 0, 0}, 450);
     janela().faixa().selecionaAba(QStringLiteral("Registros"));
     PaginaRegistros& log = *janela().paginaRegistros();
@@ -480,11 +504,11 @@ TEST_F(JanelaPrincipal, GridsReadTheirRowsOnePageAtATime) {
     excluiLog(conexao(), DataHora{2019, 5, 1, 0, 0, 0}, DataHora{2019, 5, 1, 0, 0, 0});
 }
 
-TEST_F(JanelaPrincipal, ASecondManifestTaskIsRefused) {
+TEST_F(JanelaPrincipalTeste, ASecondManifestTaskIsRefused) {
     {
         const auto primeira = TravaManifesto::adquire(amb->pasta.caminho());
         ASSERT_NE(primeira, nullptr);
-        TdmDEdA dm("/opt/fiscora/FiscoraTA", amb->pasta.caminho());
+        ModuloDados dm("/opt/fiscora/FiscoraTA", amb->pasta.caminho());
         ASSERT_TRUE(dm.modos.ProcManifesto);
         PromptJanela prompt;
         std::vector<QString> erros;
@@ -492,7 +516,7 @@ TEST_F(JanelaPrincipal, ASecondManifestTaskIsRefused) {
             erros.push_back(qobject_cast<QMessageBox*>(&d)->text());
             return static_cast<int>(QMessageBox::Ok);
         });
-        TfrmDEdA_m segunda(dm, prompt);
+        JanelaPrincipal segunda(dm, prompt);
         EXPECT_FALSE(segunda.inicia());
         EXPECT_FALSE(segunda.podeExibir());
         ASSERT_EQ(erros.size(), 1U);
@@ -502,7 +526,7 @@ TEST_F(JanelaPrincipal, ASecondManifestTaskIsRefused) {
     EXPECT_NE(TravaManifesto::adquire(amb->pasta.caminho()), nullptr);
 }
 
-TEST_F(JanelaPrincipal, TheSystemPageCountsTheStoresAndTheBarShowsTheReminders) {
+TEST_F(JanelaPrincipalTeste, TheSystemPageCountsTheStoresAndTheBarShowsTheReminders) {
     janela().faixa().selecionaAba(QStringLiteral("Fiscora"));
     QApplication::processEvents();
     auto* informacoes = janela().findChild<QLabel*>(QStringLiteral("lblInformacoes"));

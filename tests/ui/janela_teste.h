@@ -17,16 +17,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/kvoDEdA_d.h"
+#include "app/modulo_dados.h"
 #include "core/datas.h"
 #include "gerador_documentos.h"
 #include "support/pasta_temporaria.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
-#include "ui/kvoDEdA_a.h"
-#include "ui/kvoDEdA_m.h"
-#include "ui/pagina_processamento.h"
-#include "ui/prompt_janela.h"
+#include "ui/comum/prompt_janela.h"
+#include "ui/dialogos/janela_opcoes_processamento.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
+#include "ui/janela_principal/janela_principal.h"
+#include "ui/paginas/pagina_processamento.h"
 
 namespace fiscora::teste {
 
@@ -54,8 +54,9 @@ public:
                 return static_cast<int>(resposta);
             }
             if (aoDialogo) return aoDialogo(d);
-            return static_cast<int>(qobject_cast<TfrmDEdA_a*>(&d) != nullptr ? QDialog::Accepted
-                                                                             : QDialog::Rejected);
+            return static_cast<int>(qobject_cast<JanelaOpcoesProcessamento*>(&d) != nullptr
+                                        ? QDialog::Accepted
+                                        : QDialog::Rejected);
         });
     }
 
@@ -74,9 +75,9 @@ public:
     }
 
     void abre() {
-        dm = std::make_unique<TdmDEdA>("/opt/fiscora/FiscoraT", pasta.caminho());
+        dm = std::make_unique<ModuloDados>("/opt/fiscora/FiscoraT", pasta.caminho());
         dm->Usuario = "MARVANE";
-        janela = std::make_unique<TfrmDEdA_m>(*dm, prompt);
+        janela = std::make_unique<JanelaPrincipal>(*dm, prompt);
         ASSERT_TRUE(janela->inicia());
         janela->show();
         QApplication::processEvents();
@@ -120,9 +121,9 @@ public:
     Conexao& conexao() { return *dm->conexao; }
 
     PastaTemporaria pasta;
-    std::unique_ptr<TdmDEdA> dm;
+    std::unique_ptr<ModuloDados> dm;
     PromptJanela prompt;
-    std::unique_ptr<TfrmDEdA_m> janela;
+    std::unique_ptr<JanelaPrincipal> janela;
     std::vector<CaixaVista> caixas;
     QMessageBox::StandardButton resposta = QMessageBox::Yes;
     std::function<int(QDialog&)> aoDialogo;

@@ -13,17 +13,17 @@
 #include <QTableWidget>
 
 #include "support/pasta_temporaria.h"
-#include "ui/kvoDEdA_h.h"
-#include "ui/kvoDEdA_qlv.h"
-#include "ui/kvoNfeM_c.h"
-#include "ui/kvoNfeM_e.h"
-#include "ui/kvoNfeM_r.h"
+#include "ui/janelas_sefaz/janela_envio_eventos.h"
+#include "ui/janelas_sefaz/janela_instabilidade_sefaz.h"
+#include "ui/janelas_sefaz/janela_integracao_erp.h"
+#include "ui/janelas_sefaz/janela_lotes_distribuicao.h"
+#include "ui/janelas_sefaz/janela_opcoes_distribuicao.h"
 
 namespace fiscora {
 namespace {
 
 TEST(JanelasManifesto, TheQueryOptionsGiveTheChosenStartAndRefuseAMalformedNSU) {
-    TfrmKvoNfeM_c d("000000000000420", false);
+    JanelaOpcoesDistribuicao d("000000000000420", false);
     EXPECT_EQ(d.edtUltimoNSU().text(), QStringLiteral("420"));
     ASSERT_TRUE(d.opcoes());
     EXPECT_EQ(d.opcoes()->inicio, InicioConsulta::UltimoNSU);
@@ -42,7 +42,7 @@ TEST(JanelasManifesto, TheQueryOptionsGiveTheChosenStartAndRefuseAMalformedNSU) 
 }
 
 TEST(JanelasManifesto, TheBatchWindowWritesOneLinePerBatchAndStopsOnInterromper) {
-    TfrmKvoNfeM_r j;
+    JanelaLotesDistribuicao j;
     j.iniciaLote(1, "000000000000120", 50);
     EXPECT_EQ(j.grade().item(0, 2)->text(), QStringLiteral("Processando..."));
     EXPECT_EQ(j.lblLote().text(), QStringLiteral("Processando lote 1"));
@@ -69,23 +69,23 @@ TEST(JanelasManifesto, TheBatchWindowWritesOneLinePerBatchAndStopsOnInterromper)
 TEST(JanelasManifesto, TheInstabilityNoticeLinksTheManualBesideTheProgramOrSaysItIsMissing) {
     teste::PastaTemporaria pasta;
     {
-        TfrmDEdA_h sem(pasta.caminho(), QStringLiteral("656 - Consumo indevido"));
+        JanelaInstabilidadeSefaz sem(pasta.caminho(), QStringLiteral("656 - Consumo indevido"));
         EXPECT_TRUE(sem.lblLink().isHidden());
         EXPECT_FALSE(sem.lblSemManual().isHidden());
         EXPECT_EQ(sem.memInformacoes().toPlainText(), QStringLiteral("656 - Consumo indevido"));
     }
     pasta.escreve("manual-xml.html", "<html></html>");
-    EXPECT_EQ(TfrmDEdA_h::manual(pasta.caminho()), pasta / "manual-xml.html");
+    EXPECT_EQ(JanelaInstabilidadeSefaz::manual(pasta.caminho()), pasta / "manual-xml.html");
     pasta.escreve("manual-xml.pdf", "%PDF-1.4");
-    EXPECT_EQ(TfrmDEdA_h::manual(pasta.caminho()), pasta / "manual-xml.pdf");
-    TfrmDEdA_h com(pasta.caminho(), QString());
+    EXPECT_EQ(JanelaInstabilidadeSefaz::manual(pasta.caminho()), pasta / "manual-xml.pdf");
+    JanelaInstabilidadeSefaz com(pasta.caminho(), QString());
     EXPECT_FALSE(com.lblLink().isHidden());
     EXPECT_TRUE(com.lblSemManual().isHidden());
     EXPECT_TRUE(com.lblLink().text().contains(QStringLiteral("manual-xml.pdf")));
 }
 
 TEST(JanelasManifesto, TheEventsWindowAdvancesPerResultAndEndsWithoutInterromper) {
-    TfrmKvoNfeM_e j(QStringLiteral("Ciência da emissão"), 2);
+    JanelaEnvioEventos j(QStringLiteral("Ciência da emissão"), 2);
     j.status("Enviando evento ao SEFAZ : Lote - 1");
     j.resultado("43260311222333000181550010000001011000001010", "Evento registrado");
     EXPECT_EQ(j.grade().rowCount(), 1);
@@ -99,7 +99,7 @@ TEST(JanelasManifesto, TheEventsWindowAdvancesPerResultAndEndsWithoutInterromper
 }
 
 TEST(JanelasManifesto, TheIntegrationWindowNamesEachEventAndWritesWhatSefazAnswered) {
-    TfrmDEdA_qlv j;
+    JanelaIntegracaoErp j;
     EXPECT_TRUE(j.findChild<QPushButton*>(QStringLiteral("btnIniciar"))->isHidden());
     std::vector<PedidoIntegracao> pedidos;
     for (int evento : {1, 3, 2, 4}) {
@@ -113,10 +113,9 @@ TEST(JanelasManifesto, TheIntegrationWindowNamesEachEventAndWritesWhatSefazAnswe
     j.iniciaFila(pedidos);
     EXPECT_TRUE(j.isVisible());
     ASSERT_EQ(j.grade().rowCount(), 4);
-    const QStringList nomes = {QStringLiteral("Confirmação da op."),
-                               QStringLiteral("Op. Não Realizada"),
-                               QStringLiteral("Desconhecimento da op."),
-                               QStringLiteral("Ciência da operação")};
+    const QStringList nomes = {
+        QStringLiteral("Confirmação da op."), QStringLiteral("Op. Não Realizada"),
+        QStringLiteral("Desconhecimento da op."), QStringLiteral("Ciência da operação")};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(j.grade().item(i, 3)->text(), nomes[i]) << i;
         EXPECT_EQ(j.grade().item(i, 5)->text(), QStringLiteral("999")) << i;

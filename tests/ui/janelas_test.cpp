@@ -10,10 +10,10 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
-#include "ui/barra_rolante.h"
-#include "ui/journal_janela.h"
-#include "ui/kvoDEdA_s.h"
-#include "ui/prompt_janela.h"
+#include "ui/comum/janela_progresso.h"
+#include "ui/comum/journal_janela.h"
+#include "ui/comum/prompt_janela.h"
+#include "ui/janela_principal/barra_rolante.h"
 
 namespace fiscora {
 namespace {
@@ -71,7 +71,7 @@ TEST(PromptJanela, TextInputIsAnsweredOrCancelled) {
 
 TEST(ProgressoJanela, AppearsOnlyWhileAPersonWorksUnlessForced) {
     bool isShown = false;
-    TfrmDEdA_s janela(isShown);
+    JanelaProgresso janela(isShown);
     janela.Exibir(10, "Exportando...");
     EXPECT_FALSE(janela.isVisible());
     janela.Exibir(0, "Atualizando estrutura...", true);

@@ -11,9 +11,9 @@
 
 #include "janela_teste.h"
 #include "support/pasta_temporaria.h"
-#include "ui/grade.h"
-#include "ui/layout_grade.h"
-#include "ui/modelo_grupos.h"
+#include "ui/grade/grade.h"
+#include "ui/grade/layout_grade.h"
+#include "ui/grade/modelo_grupos.h"
 
 namespace fiscora {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "consulta/listas_nomes.h"
 #include "janela_teste.h"
-#include "ui/faixa.h"
+#include "ui/faixa/faixa.h"
 
 namespace fiscora {
 namespace {
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(ListasPesquisa, ANameBeyondTheFirstEntriesIsFoundAsTheUserTypes) {
-    TfrmDEdA_m& janela = *amb.janela;
+    JanelaPrincipal& janela = *amb.janela;
     janela.faixa().selecionaAba(QStringLiteral("NF-e"));
     ListaPesquisa& emitente = *janela.edtEmit;
     ASSERT_TRUE(QTest::qWaitFor([&] { return emitente.count() > 0; }));
@@ -58,9 +58,8 @@ TEST_F(ListasPesquisa, ANameBeyondTheFirstEntriesIsFoundAsTheUserTypes) {
     QTest::keyClicks(emitente.lineEdit(), QStringLiteral("ZETA"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return emitente.findText(QStringLiteral("ZETA COMERCIO LTDA")) >= 0; }));
-    EXPECT_EQ(entradas(emitente),
-              (QStringList{QStringLiteral("COMERCIAL ZETANOVA"),
-                           QStringLiteral("ZETA COMERCIO LTDA")}));
+    EXPECT_EQ(entradas(emitente), (QStringList{QStringLiteral("COMERCIAL ZETANOVA"),
+                                               QStringLiteral("ZETA COMERCIO LTDA")}));
     EXPECT_EQ(emitente.currentText(), QStringLiteral("ZETA"));
 
     // The city list reads nothing until it is opened or typed into.

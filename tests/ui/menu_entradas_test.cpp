@@ -17,8 +17,8 @@
 #include <set>
 
 #include "janela_teste.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {

@@ -7,7 +7,7 @@
 #include <QTableWidget>
 
 #include "janela_teste.h"
-#include "ui/kvoDEdA_lc.h"
+#include "ui/dialogos/janela_notas_canceladas.h"
 
 namespace fiscora {
 namespace {
@@ -18,7 +18,7 @@ TEST(NotasCanceladas, TheLogOpensAtFirstActivationAndIsClearedOnRequest) {
     int linhasVistas = -1;
     int linhasDepois = -1;
     amb.aoDialogo = [&](QDialog& d) {
-        auto* log = qobject_cast<TfrmDEdA_lc*>(&d);
+        auto* log = qobject_cast<JanelaNotasCanceladas*>(&d);
         if (log == nullptr) return static_cast<int>(QDialog::Rejected);
         ++vezes;
         EXPECT_EQ(log->windowTitle(), "Fiscora - Notas canceladas");
@@ -60,12 +60,60 @@ TEST(NotasCanceladas, TheWindowListsTheRowsWithTheirStatusAndDate) {
     amb.conexao().executa("INSERT INTO snfetnc (nr_chave, st_nfe, dt_canc) VALUES (:c, 101, :d)",
                           {{"c", std::string("35250122333444000155550010000001011000000018")},
                            {"d", DataHora{2025, 3, 4, 0, 0, 0}}});
-    TfrmDEdA_lc janela(amb.conexao());
+    JanelaNotasCanceladas janela(amb.conexao(), amb.prompt);
     ASSERT_EQ(janela.tabela().rowCount(), 1);
     EXPECT_EQ(janela.tabela().item(0, 0)->text(), "35250122333444000155550010000001011000000018");
     EXPECT_EQ(janela.tabela().item(0, 1)->text(), "Cancelada");
     EXPECT_EQ(janela.tabela().item(0, 2)->text(), "04/03/2025");
     amb.fecha();
+}
+
+// A failure of the store is told with its reason; the window keeps what it
+// could show.
+TEST(NotasCanceladas, AFailureOfTheStoreIsToldWithItsReason) {
+    struct Caso {
+        const char* descricao;
+        std::vector<std::string> preparo;
+        void (*acao)(JanelaNotasCanceladas&);
+        const char* cabecalho;
+        const char* motivo;
+        int linhasDepois;
+    };
+    const Caso casos[] = {
+        {"clearing refused by the store",
+         {"CREATE EXCEPTION log_travado 'log travado'",
+          "CREATE TRIGGER trava_log FOR snfetnc BEFORE DELETE AS BEGIN EXCEPTION log_travado; END"},
+         [](JanelaNotasCanceladas& j) { j.btnLimpar().click(); },
+         "Erro ao limpar o log de notas canceladas !\n",
+         "log travado",
+         1},
+        {"reading a table that is gone",
+         {"DROP TABLE snfetnc"},
+         [](JanelaNotasCanceladas& j) { j.recarrega(); },
+         "Erro na leitura das notas canceladas !\n",
+         "SNFETNC",
+         0},
+    };
+    for (const Caso& c : casos) {
+        teste::InstalacaoJanela amb;
+        amb.abre();
+        amb.conexao().executa(
+            "INSERT INTO snfetnc (nr_chave, st_nfe, dt_canc) VALUES (:c, 101, :d)",
+            {{"c", std::string("35250122333444000155550010000001011000000018")},
+             {"d", DataHora{2025, 3, 4, 0, 0, 0}}});
+        JanelaNotasCanceladas janela(amb.conexao(), amb.prompt);
+        for (const std::string& sql : c.preparo) amb.conexao().executa(sql);
+        c.acao(janela);
+        ASSERT_EQ(amb.caixas.size(), 1U) << c.descricao;
+        EXPECT_EQ(amb.caixas[0].titulo, "Erro") << c.descricao;
+        const QString& texto = amb.caixas[0].texto;
+        EXPECT_TRUE(texto.startsWith(QString::fromUtf8(c.cabecalho)))
+            << c.descricao << ": " << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.motivo), Qt::CaseInsensitive))
+            << c.descricao << ": " << texto.toStdString();
+        EXPECT_EQ(janela.tabela().rowCount(), c.linhasDepois) << c.descricao;
+        amb.fecha();
+    }
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "janela_teste.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {
@@ -167,6 +167,34 @@ TEST_F(NotasCTe, TheGridsMenuExpandsAndCollapsesEveryRow) {
     for (const std::uint32_t numero : {701U, 702U, 703U}) {
         EXPECT_FALSE(g.visao().isExpanded(linhaDoCTe(g, numero))) << numero;
     }
+}
+
+// The notes column read in vain is told once, with the store's reason; the
+// CT-e rows stay.
+TEST(NotasCTeIlegiveis, AreToldOnceAndTheCTeRowsStay) {
+    teste::InstalacaoJanela amb;
+    amb.abre();
+    const auto nota = amb.nfe(601, true);
+    gerador::OpcoesCTe c;
+    c.numero = 701;
+    c.chavesNFe = {nota.chave};
+    c.cnpjDestinatario = teste::kEmpresaPropria;
+    c.emissao = hoje();
+    amb.arquiva({{"nfe601.xml", nota.xml}});
+    amb.arquiva({{"cte701.xml", amb.gerador.geraCTe(c).xml}});
+    amb.conexao().executa("DROP TABLE snfetctn");
+    amb.caixas.clear();
+    amb.janela->faixa().selecionaAba(QStringLiteral("CT-e"));
+    QApplication::processEvents();
+    amb.janela->comando(QStringLiteral("btnPesquisarCTe"))->trigger();
+    QApplication::processEvents();
+    Grade& g = *amb.janela->grade("sfnetct");
+    EXPECT_EQ(g.modelo().rowCount(), 1);
+    ASSERT_EQ(amb.caixas.size(), 1U);
+    EXPECT_EQ(amb.caixas[0].titulo, "Erro");
+    EXPECT_TRUE(amb.caixas[0].texto.contains(QStringLiteral("SNFETCTN"), Qt::CaseInsensitive))
+        << amb.caixas[0].texto.toStdString();
+    amb.fecha();
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <QTextEdit>
 
 #include "janela_teste.h"
-#include "ui/kvoDEdA_a.h"
+#include "ui/dialogos/janela_opcoes_processamento.h"
 
 namespace fiscora {
 namespace {
@@ -17,19 +17,20 @@ namespace {
 // The five boxes and the settings behind them, in one table.
 struct Caixa {
     const char* nome;
-    QCheckBox& (TfrmDEdA_a::*caixa)();
+    QCheckBox& (JanelaOpcoesProcessamento::*caixa)();
     bool& (*valor)(Configuracao&);
 };
 
 const Caixa kCaixas[] = {
-    {"ProcSubPastas", &TfrmDEdA_a::chkProcSubPastas,
+    {"ProcSubPastas", &JanelaOpcoesProcessamento::chkProcSubPastas,
      [](Configuracao& c) -> bool& { return c.Saidas.ProcSubPastas; }},
-    {"DelArqEx", &TfrmDEdA_a::chkDelArqEx,
+    {"DelArqEx", &JanelaOpcoesProcessamento::chkDelArqEx,
      [](Configuracao& c) -> bool& { return c.Saidas.DelArqEx; }},
-    {"DelArqErro", &TfrmDEdA_a::chkDelArqErro,
+    {"DelArqErro", &JanelaOpcoesProcessamento::chkDelArqErro,
      [](Configuracao& c) -> bool& { return c.Processamento.DelArqErro; }},
-    {"DelArq", &TfrmDEdA_a::chkDelArq, [](Configuracao& c) -> bool& { return c.Saidas.DelArq; }},
-    {"Verificar", &TfrmDEdA_a::chkVerificar,
+    {"DelArq", &JanelaOpcoesProcessamento::chkDelArq,
+     [](Configuracao& c) -> bool& { return c.Saidas.DelArq; }},
+    {"Verificar", &JanelaOpcoesProcessamento::chkVerificar,
      [](Configuracao& c) -> bool& { return c.SEFAZ.Verificar; }},
 };
 
@@ -40,7 +41,7 @@ TEST(OpcoesProcessamento, TheDialogShowsTheSettingsAndConfirmOrCancelDecides) {
             Configuracao config;
             for (const auto& c : kCaixas) c.valor(config) = inicial;
             {
-                TfrmDEdA_a dialogo(config);
+                JanelaOpcoesProcessamento dialogo(config);
                 EXPECT_EQ(dialogo.windowTitle(),
                           QString::fromUtf8("Fiscora - Opções de processamento"));
                 EXPECT_EQ((dialogo.*caixa.caixa)().isChecked(), inicial);
@@ -50,7 +51,7 @@ TEST(OpcoesProcessamento, TheDialogShowsTheSettingsAndConfirmOrCancelDecides) {
             }
             for (const auto& c : kCaixas) EXPECT_EQ(c.valor(config), inicial) << c.nome;
             {
-                TfrmDEdA_a dialogo(config);
+                JanelaOpcoesProcessamento dialogo(config);
                 (dialogo.*caixa.caixa)().setChecked(!inicial);
                 dialogo.findChild<QPushButton*>(QStringLiteral("btnConfirmar"))->click();
                 EXPECT_EQ(dialogo.result(), QDialog::Accepted);
@@ -69,7 +70,7 @@ TEST(OpcoesProcessamento, AManualRunGivesTheSixValuesBack) {
     config.Processamento.NProcXMLSP = true;
     bool perguntou = false;
     amb.aoDialogo = [&](QDialog& d) {
-        auto* opcoes = qobject_cast<TfrmDEdA_a*>(&d);
+        auto* opcoes = qobject_cast<JanelaOpcoesProcessamento*>(&d);
         if (opcoes == nullptr) return static_cast<int>(QDialog::Rejected);
         perguntou = true;
         // All but the consultation, which would go to SEFAZ.

@@ -12,7 +12,7 @@
 
 #include "db/registro_eventos.h"
 #include "support/banco_teste.h"
-#include "ui/grade.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {

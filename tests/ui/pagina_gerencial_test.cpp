@@ -3,7 +3,7 @@
 // lists every note with its footer sums under the "#" columns, and a chart
 // saves as a PNG. One page is rendered offscreen for a look.
 
-#include "ui/pagina_gerencial.h"
+#include "ui/paginas/pagina_gerencial.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 
 #include "support/banco_teste.h"
 #include "support/pasta_temporaria.h"
-#include "ui/prompt_janela.h"
+#include "ui/comum/prompt_janela.h"
 
 namespace fiscora {
 namespace {

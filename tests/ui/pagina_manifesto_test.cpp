@@ -3,7 +3,7 @@
 // the commands that need a selection, and "Parar processamento", which only
 // the manifest task shows.
 
-#include "ui/pagina_manifesto.h"
+#include "ui/paginas/pagina_manifesto.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@
 #include "app/trava_manifesto.h"
 #include "consulta/definicoes_grade.h"
 #include "janela_teste.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
-#include "ui/kvoNfeM_l.h"
-#include "ui/pagina_registros.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
+#include "ui/janelas_sefaz/janela_historico_eventos.h"
+#include "ui/paginas/pagina_registros.h"
 
 namespace fiscora {
 namespace {
@@ -156,7 +156,7 @@ TEST_F(PaginaManifestoTeste, ConsultarEventosShowsTheFocusedNotesHistory) {
     QString manifesto;
     std::vector<QString> linha;
     amb.aoDialogo = [&](QDialog& d) {
-        auto* janela = qobject_cast<TfrmKvoNfeM_l*>(&d);
+        auto* janela = qobject_cast<JanelaHistoricoEventos*>(&d);
         if (janela == nullptr) return static_cast<int>(QDialog::Rejected);
         chave = janela->campo(QStringLiteral("Chave"))->text();
         manifesto = janela->campo(QStringLiteral("Situação Manifesto"))->text();

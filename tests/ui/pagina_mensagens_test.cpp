@@ -3,7 +3,7 @@
 // notes only lose their reference), failures shown and the progress window
 // hidden on every path; the body pane never reads what a message names.
 
-#include "ui/pagina_mensagens.h"
+#include "ui/paginas/pagina_mensagens.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,10 @@
 #include "janela_teste.h"
 #include "support/banco_teste.h"
 #include "support/pasta_temporaria.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
-#include "ui/navegador_mensagem.h"
-#include "ui/prompt_janela.h"
+#include "ui/comum/prompt_janela.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
+#include "ui/paginas/navegador_mensagem.h"
 
 namespace fiscora {
 namespace {

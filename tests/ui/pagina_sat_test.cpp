@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "janela_teste.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
 
 namespace fiscora {
 namespace {
@@ -69,7 +69,7 @@ protected:
 
     // The ids the grid shows after "Pesquisar" with these filters.
     std::vector<int> pesquisa(int de, int ate, const char* emitente, const char* destinatario) {
-        TfrmDEdA_m& j = *amb.janela;
+        JanelaPrincipal& j = *amb.janela;
         j.edtDtInicialN->setDate(QDate(2024, 3, de));
         j.edtDtFinalN->setDate(QDate(2024, 3, ate));
         j.edtEmit->setEditText(QString::fromUtf8(emitente));
@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(PaginaSAT, TheHiddenTabShowsTheReceiptsWithTheNFeFilter) {
-    TfrmDEdA_m& j = *amb.janela;
+    JanelaPrincipal& j = *amb.janela;
     EXPECT_FALSE(j.faixa().abaVisivel(QStringLiteral("S@T/NFC-e")));
     j.faixa().selecionaAba(QStringLiteral("S@T/NFC-e"));
     QApplication::processEvents();

@@ -4,7 +4,7 @@
 // warns about a foreign or expired certificate), and the per-company keys
 // saved with the password only ever encoded.
 
-#include "ui/parametros_empresas.h"
+#include "ui/configuracao/parametros_empresas.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <deque>
 #include <memory>
 
-#include "app/kvoDEdA_d.h"
+#include "app/modulo_dados.h"
 #include "core/catalogo_mensagens.h"
 #include "core/chave_segredo.h"
 #include "core/config_ini.h"
@@ -29,10 +29,10 @@
 #include "support/servidores/pki_teste.h"
 #include "sefaz/tabela_certificados.h"
 #include "support/pasta_temporaria.h"
-#include "ui/kvoDEdA_p.h"
-#include "ui/parametros_cnpj.h"
-#include "ui/prompt_janela.h"
-#include "ui/texto_qt.h"
+#include "ui/comum/prompt_janela.h"
+#include "ui/comum/texto_qt.h"
+#include "ui/configuracao/janela_parametros.h"
+#include "ui/configuracao/parametros_cnpj.h"
 
 namespace fiscora {
 namespace {
@@ -71,7 +71,7 @@ class EmpresasParametros : public ::testing::Test {
 protected:
     void abre(std::string_view ini) {
         teste::preparaInstalacao(pasta, ini);
-        dm = std::make_unique<TdmDEdA>((pasta / "FiscoraP").string(), pasta.caminho());
+        dm = std::make_unique<ModuloDados>((pasta / "FiscoraP").string(), pasta.caminho());
         dm->ConfigIni(false);
         prompt.defineExecutor([this](QDialog& d) {
             if (auto* box = qobject_cast<QMessageBox*>(&d)) {
@@ -84,7 +84,7 @@ protected:
             }
             return static_cast<int>(QDialog::Rejected);
         });
-        janela = std::make_unique<TfrmDEdA_p>(*dm, prompt);
+        janela = std::make_unique<JanelaParametros>(*dm, prompt);
     }
 
     template <typename W>
@@ -123,12 +123,12 @@ protected:
     }
 
     PastaTemporaria pasta;
-    std::unique_ptr<TdmDEdA> dm;
+    std::unique_ptr<ModuloDados> dm;
     std::vector<CaixaVista> caixas;
     std::filesystem::path escolhido;
     QMessageBox::StandardButton resposta = QMessageBox::Yes;  // to every question
     PromptJanela prompt;
-    std::unique_ptr<TfrmDEdA_p> janela;
+    std::unique_ptr<JanelaParametros> janela;
 };
 
 TEST_F(EmpresasParametros, ACompanyWithItsCertificateIsSavedWithThePasswordEncoded) {
@@ -393,7 +393,7 @@ TEST_F(EmpresasParametros, RemovingACompanyTakesItsCertificateKeysOutOfTheFile) 
     ASSERT_EQ(bruto("Certificados", "11222333000181_C"), pki.cliente.pfx.string());
     ASSERT_NE(bruto("Certificados", "11222333000181_P"), "<ausente>");
 
-    janela = std::make_unique<TfrmDEdA_p>(*dm, prompt);
+    janela = std::make_unique<JanelaParametros>(*dm, prompt);
     janela->empresas().tabela()->setCurrentCell(0, 0);
     clica("btnEmpresaExcluir");
     ASSERT_TRUE(janela->grava());

@@ -19,7 +19,7 @@
 #include <deque>
 #include <memory>
 
-#include "app/kvoDEdA_d.h"
+#include "app/modulo_dados.h"
 #include "core/campos_config.h"
 #include "core/chave_segredo.h"
 #include "core/config_ini.h"
@@ -27,13 +27,13 @@
 #include "db/conexao.h"
 #include "db/parametros_conexao.h"
 #include "support/pasta_temporaria.h"
-#include "ui/kvoDEdA_p.h"
-#include "ui/parametros_caixas.h"
-#include "ui/parametros_descricoes.h"
-#include "ui/parametros_leitura.h"
-#include "ui/parametros_pastas.h"
-#include "ui/prompt_janela.h"
-#include "ui/texto_qt.h"
+#include "ui/comum/prompt_janela.h"
+#include "ui/comum/texto_qt.h"
+#include "ui/configuracao/janela_parametros.h"
+#include "ui/configuracao/parametros_caixas.h"
+#include "ui/configuracao/parametros_descricoes.h"
+#include "ui/configuracao/parametros_leitura.h"
+#include "ui/configuracao/parametros_pastas.h"
 
 namespace fiscora {
 namespace {
@@ -64,15 +64,15 @@ struct Pessoa {
     }
 };
 
-class JanelaParametros : public ::testing::Test {
+class JanelaParametrosTeste : public ::testing::Test {
 protected:
     void abre(std::string_view ini = "") {
         teste::preparaInstalacao(pasta, ini);
-        dm = std::make_unique<TdmDEdA>((pasta / "FiscoraP").string(), pasta.caminho());
+        dm = std::make_unique<ModuloDados>((pasta / "FiscoraP").string(), pasta.caminho());
         ASSERT_TRUE(dm->modos.ExeParametro);
         dm->ConfigIni(false);
         prompt.defineExecutor([this](QDialog& d) { return pessoa(d); });
-        janela = std::make_unique<TfrmDEdA_p>(*dm, prompt);
+        janela = std::make_unique<JanelaParametros>(*dm, prompt);
     }
 
     template <typename W>
@@ -95,10 +95,10 @@ protected:
     }
 
     PastaTemporaria pasta;
-    std::unique_ptr<TdmDEdA> dm;
+    std::unique_ptr<ModuloDados> dm;
     Pessoa pessoa;
     PromptJanela prompt;
-    std::unique_ptr<TfrmDEdA_p> janela;
+    std::unique_ptr<JanelaParametros> janela;
 };
 
 // A record in which every key holds a value of its own, none the default.
@@ -137,7 +137,7 @@ std::vector<std::string> textos(Configuracao c) {
     return saida;
 }
 
-TEST_F(JanelaParametros, EveryKeyOfTheSettingsHasAWidgetAndALabel) {
+TEST_F(JanelaParametrosTeste, EveryKeyOfTheSettingsHasAWidgetAndALabel) {
     teste::preparaInstalacao(pasta);
     Configuracao cheia = configuracaoCheia();
     {
@@ -161,7 +161,7 @@ TEST_F(JanelaParametros, EveryKeyOfTheSettingsHasAWidgetAndALabel) {
     }
 }
 
-TEST_F(JanelaParametros, SavingWithoutChangesKeepsEveryValue) {
+TEST_F(JanelaParametrosTeste, SavingWithoutChangesKeepsEveryValue) {
     teste::preparaInstalacao(pasta);
     const Configuracao cheia = configuracaoCheia();
     {
@@ -177,7 +177,7 @@ TEST_F(JanelaParametros, SavingWithoutChangesKeepsEveryValue) {
     EXPECT_TRUE(pessoa.caixas.back().texto.contains(QStringLiteral("dígitos verificadores")));
 }
 
-TEST_F(JanelaParametros, EditsOfEveryKindReachTheFileAndSecretsOnlyEncoded) {
+TEST_F(JanelaParametrosTeste, EditsOfEveryKindReachTheFileAndSecretsOnlyEncoded) {
     abre("[DB]\nDatabase=/antigo.fdb\n[Manifesto]\n11222333000181_UltNSU=42\n");
     const std::string senha = "S3nha-do-Banco!";
     widget<QLineEdit>("DB/Database")->setText(QStringLiteral("servidor:/dados/FISCORA.FDB"));
@@ -237,7 +237,7 @@ TEST_F(JanelaParametros, EditsOfEveryKindReachTheFileAndSecretsOnlyEncoded) {
     EXPECT_EQ(dm->config.DB.Password, senha);
 }
 
-TEST_F(JanelaParametros, AnInvalidNumberIsRefusedAndNothingIsWritten) {
+TEST_F(JanelaParametrosTeste, AnInvalidNumberIsRefusedAndNothingIsWritten) {
     abre("[Opcoes]\nVERSTRUT=1,5\n");
     const std::string antes = pasta.le("kvoDEdA.ini");
     widget<QLineEdit>("Opcoes/VERSTRUT")->setText(QStringLiteral("um e meio"));
@@ -247,7 +247,7 @@ TEST_F(JanelaParametros, AnInvalidNumberIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(pasta.le("kvoDEdA.ini"), antes);
 }
 
-TEST_F(JanelaParametros, SecretsThatDoNotDecodeOpenBlankAndAreReplacedOnSave) {
+TEST_F(JanelaParametrosTeste, SecretsThatDoNotDecodeOpenBlankAndAreReplacedOnSave) {
     abre();
     const std::string ini =
         "[DB]\nDatabase=/dados/X.FDB\nPassword=estragado\n[SEFAZ]\nUF=MG\n"
@@ -265,7 +265,7 @@ TEST_F(JanelaParametros, SecretsThatDoNotDecodeOpenBlankAndAreReplacedOnSave) {
     EXPECT_EQ(dm->config.Processamento.DirTemp, (pasta.caminho() / "tmp" / "").string());
     EXPECT_EQ(pasta.le("kvoDEdA.ini"), ini);
 
-    janela = std::make_unique<TfrmDEdA_p>(*dm, prompt);
+    janela = std::make_unique<JanelaParametros>(*dm, prompt);
     widget<QLineEdit>("DB/Password")->setText(QStringLiteral("nova"));
     ASSERT_TRUE(janela->grava());
     const Configuracao c = relida();
@@ -284,7 +284,8 @@ struct CasoSaida {
     std::size_t perguntas;
 };
 
-class SaidaDaJanela : public JanelaParametros, public ::testing::WithParamInterface<CasoSaida> {};
+class SaidaDaJanela : public JanelaParametrosTeste,
+                      public ::testing::WithParamInterface<CasoSaida> {};
 
 TEST_P(SaidaDaJanela, LeavesTheFileUntouchedUnlessAskedToSave) {
     const CasoSaida& caso = GetParam();
@@ -320,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSaida{"CloseStaying", true, true, {QMessageBox::Cancel}, false, false, 1}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
-TEST_F(JanelaParametros, MailboxesAreAddedRemovedAndKeepTheirOwnKeys) {
+TEST_F(JanelaParametrosTeste, MailboxesAreAddedRemovedAndKeepTheirOwnKeys) {
     abre("[Entradas]\nPOP3Host0=pop.um.test\nPOP3Port0=995\nPOP3Host1=imap.dois.test\nIMAP1=1\n");
     PainelCaixas& caixas = janela->caixas();
     ASSERT_EQ(caixas.lista()->count(), 2);
@@ -354,7 +355,7 @@ TEST_F(JanelaParametros, MailboxesAreAddedRemovedAndKeepTheirOwnKeys) {
     EXPECT_EQ(pasta.le("kvoDEdA.ini").find("caixa-2"), std::string::npos);
 }
 
-TEST_F(JanelaParametros, ProcessedFoldersAreAddedReorderedAndRemoved) {
+TEST_F(JanelaParametrosTeste, ProcessedFoldersAreAddedReorderedAndRemoved) {
     abre("[Saidas]\nDiretorio=/xml/a\nDiretorio1=/xml/b\n");
     ListaPastas& pastas = janela->pastas();
     const auto nova = pasta / "nova";
@@ -386,7 +387,7 @@ struct CasoBanco {
     const char* motivo;
 };
 
-class CriaBanco : public JanelaParametros, public ::testing::WithParamInterface<CasoBanco> {};
+class CriaBanco : public JanelaParametrosTeste, public ::testing::WithParamInterface<CasoBanco> {};
 
 TEST_P(CriaBanco, OnlyAMissingLocalFirebirdFileIsCreatedAndOnlyWhenConfirmed) {
     const CasoBanco& caso = GetParam();

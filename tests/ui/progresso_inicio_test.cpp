@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/kvoDEdA_d.h"
+#include "app/modulo_dados.h"
 #include "app/verifica_inicio.h"
 #include "janela_teste.h"
 #include "support/prompt_gravado.h"
-#include "ui/kvoDEdA_s.h"
+#include "ui/comum/janela_progresso.h"
 
 namespace fiscora {
 namespace {
@@ -35,7 +35,7 @@ public:
 
     bool eventFilter(QObject* objeto, QEvent* evento) override {
         if (evento->type() == QEvent::Show) {
-            if (auto* janela = qobject_cast<TfrmDEdA_s*>(objeto)) {
+            if (auto* janela = qobject_cast<JanelaProgresso*>(objeto)) {
                 vistas.push_back({janela->titulo(), janela->mensagem(), janela->barraVisivel()});
             }
         }
@@ -45,7 +45,7 @@ public:
 
 bool algumProgressoVisivel() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<TfrmDEdA_s*>(w) != nullptr && w->isVisible()) return true;
+        if (qobject_cast<JanelaProgresso*>(w) != nullptr && w->isVisible()) return true;
     }
     return false;
 }
@@ -74,7 +74,7 @@ TEST(ProgressoInicio, TheDesktopShowsTheSchemaUpgradeInTheProgressWindow) {
 TEST(ProgressoInicio, TheParametersProgramShowsTheSchemaUpgradeInTheProgressWindow) {
     teste::InstalacaoJanela inst;
     // As FiscoraP starts: its progress window, then the start-up check.
-    TdmDEdA dm("/opt/fiscora/FiscoraP", inst.pasta.caminho());
+    ModuloDados dm("/opt/fiscora/FiscoraP", inst.pasta.caminho());
     progressoEmJanela(dm);
     teste::PromptGravado prompt;
     ProgressoVisto visto;

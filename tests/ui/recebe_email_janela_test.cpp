@@ -17,7 +17,7 @@
 #include "janela_teste.h"
 #include "mail/mensagem_teste.h"
 #include "mail/servidores_correio_teste.h"
-#include "ui/pagina_processamento.h"
+#include "ui/paginas/pagina_processamento.h"
 
 namespace fiscora {
 namespace {

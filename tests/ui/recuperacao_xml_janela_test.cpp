@@ -20,7 +20,7 @@
 #include "janela_teste.h"
 #include "support/servidores/pki_teste.h"
 #include "support/servidores/servidor_portal_teste.h"
-#include "ui/kvoDEdA_x.h"
+#include "ui/dialogos/janela_recuperacao_xml.h"
 
 namespace fiscora {
 namespace {
@@ -57,7 +57,7 @@ std::string chaveDesconhecida() {
     return semDigito + *digitoVerificadorChave(semDigito);
 }
 
-QString linha(TfrmDEdA_x& janela, int i) {
+QString linha(JanelaRecuperacaoXml& janela, int i) {
     return janela.mChaves().toPlainText().split(QLatin1Char('\n')).value(i);
 }
 
@@ -73,10 +73,11 @@ TEST(RecuperacaoXmlJanela, WorksThroughTheKeysAndTheDownloadedNoteIsFiledByTheFo
     instalacao.resposta = QMessageBox::No;  // "Processar" when asked what to do
     bool janelaVista = false;
     instalacao.aoDialogo = [&](QDialog& d) {
-        auto* janela = qobject_cast<TfrmDEdA_x*>(&d);
+        auto* janela = qobject_cast<JanelaRecuperacaoXml*>(&d);
         if (janela == nullptr) {
-            return static_cast<int>(qobject_cast<TfrmDEdA_a*>(&d) != nullptr ? QDialog::Accepted
-                                                                             : QDialog::Rejected);
+            return static_cast<int>(qobject_cast<JanelaOpcoesProcessamento*>(&d) != nullptr
+                                        ? QDialog::Accepted
+                                        : QDialog::Rejected);
         }
         janelaVista = true;
         QApplication::processEvents();  // the query page loads once the window is up
@@ -125,11 +126,10 @@ TEST(RecuperacaoXmlJanela, WorksThroughTheKeysAndTheDownloadedNoteIsFiledByTheFo
     ASSERT_TRUE(janelaVista);
     ASSERT_FALSE(instalacao.caixas.empty());
     EXPECT_TRUE(instalacao.caixas.front().texto.startsWith(QStringLiteral("** ATENÇÃO **")));
-    EXPECT_TRUE(std::any_of(instalacao.caixas.begin(), instalacao.caixas.end(),
-                            [](const teste::CaixaVista& c) {
-                                return c.texto.startsWith(
-                                    QStringLiteral("Fiscora encontrou 1 XML(s)"));
-                            }));
+    EXPECT_TRUE(std::any_of(
+        instalacao.caixas.begin(), instalacao.caixas.end(), [](const teste::CaixaVista& c) {
+            return c.texto.startsWith(QStringLiteral("Fiscora encontrou 1 XML(s)"));
+        }));
 
     // "Processar": the folder run filed the rebuilt note, the field is back.
     EXPECT_EQ(instalacao.conexao().inteiro("SELECT count(*) FROM snfetne WHERE nr_chave = :c",
@@ -154,7 +154,7 @@ TEST(RecuperacaoXmlJanela, AMissingTemporaryFolderIsSaidAndAPortalThatChangedIsT
         if (auto* box = qobject_cast<QMessageBox*>(&d)) caixas.push_back(box->text());
         return static_cast<int>(QMessageBox::Ok);
     });
-    TfrmDEdA_x janela(config, prompt);
+    JanelaRecuperacaoXml janela(config, prompt);
     QApplication::processEvents();
     ASSERT_EQ(caixas.size(), 2u);
     EXPECT_EQ(caixas[0].toStdString(), "O diretório " + config.Processamento.DirTemp +

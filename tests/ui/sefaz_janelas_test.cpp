@@ -10,11 +10,11 @@
 #include <QItemSelectionModel>
 
 #include "janela_teste.h"
-#include "ui/faixa.h"
-#include "ui/grade.h"
-#include "ui/kvoDEdA_q.h"
-#include "ui/kvoDEdA_r.h"
-#include "ui/lista_propriedades.h"
+#include "ui/faixa/faixa.h"
+#include "ui/grade/grade.h"
+#include "ui/janelas_sefaz/janela_cancelamento_cce.h"
+#include "ui/janelas_sefaz/janela_protocolo.h"
+#include "ui/janelas_sefaz/lista_propriedades.h"
 
 namespace fiscora {
 namespace {
@@ -83,7 +83,7 @@ protected:
         amb->aoDialogo = nullptr;
     }
 
-    TfrmDEdA_m& janela() { return *amb->janela; }
+    JanelaPrincipal& janela() { return *amb->janela; }
 
     // Shows the page and focuses the row whose `campo` reads `valor`.
     Grade& foca(const QString& aba, int documento, const std::string& grade,
@@ -111,8 +111,8 @@ protected:
         amb->aoDialogo = [&](QDialog& d) {
             ListaPropriedades* lista = nullptr;
             JanelaVista v{d.windowTitle(), {}, {}};
-            if (auto* r = qobject_cast<TfrmDEdA_r*>(&d)) lista = &r->propriedades();
-            if (auto* q = qobject_cast<TfrmDEdA_q*>(&d)) {
+            if (auto* r = qobject_cast<JanelaProtocolo*>(&d)) lista = &r->propriedades();
+            if (auto* q = qobject_cast<JanelaCancelamentoCce*>(&d)) {
                 lista = &q->propriedades();
                 v.pagina = q->pagina();
             }

@@ -29,7 +29,7 @@ constexpr const char* kTabelasPrincipais[] = {"snfetne", "snfetns", "snfetct", "
 int comandoDbInfo(Contexto& ctx, const std::vector<std::string>& args) {
     if (!args.empty()) throw ErroUso{"não recebe argumentos."};
     const BancoAberto banco = abreBanco(ctx);
-    const TdmDEdA& dm = *banco.dm;
+    const ModuloDados& dm = *banco.dm;
     Conexao& conexao = *dm.conexao;
     const auto& p = conexao.parametros();
 

@@ -86,7 +86,7 @@ ArgumentosExporta interpreta(const Argumentos& args) {
 int executa(Contexto& ctx, const Argumentos& args) {
     const ArgumentosExporta a = interpreta(args);
     BancoAberto banco = abreBanco(ctx);
-    TdmDEdA& dm = *banco.dm;
+    ModuloDados& dm = *banco.dm;
     Conexao& conexao = *dm.conexao;
 
     fs::path pasta = a.pasta;
