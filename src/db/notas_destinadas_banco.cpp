@@ -278,4 +278,8 @@ std::vector<LinhaManifesto> manifestosSemCiencia(Conexao& conexao,
     return resultado;
 }
 
+void marcaNotaDestinadaCancelada(Conexao& conexao, const std::string& chave) {
+    conexao.executa("UPDATE snfetnm SET st_nfe = 3 WHERE nr_chave = :chave", {{"chave", chave}});
+}
+
 }  // namespace fiscora

@@ -101,6 +101,12 @@ void gravaManifestacao(Conexao& conexao, std::int64_t idNota, int codigo);
 // One unit of work; throws ErroBanco.
 void gravaManifestoCancelado(Conexao& conexao, std::int64_t idNota);
 
+// The mark the importers leave on the manifest rows of a note they learn is
+// cancelled (a cancellation event filed, or a consultation that answered 101
+// or 151): ST_NFE 3 on every row of the key, so that the manifest grid shows
+// it cancelled without asking SEFAZ again. Throws ErroBanco.
+void marcaNotaDestinadaCancelada(Conexao& conexao, const std::string& chave);
+
 // One result of a manifestation sent, appended to the history of the row
 // (ID_EVENTO one above the row's highest). One unit of work; throws ErroBanco.
 struct EventoManifestoGravado {

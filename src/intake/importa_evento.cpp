@@ -11,7 +11,7 @@
 
 #include "core/nomes.h"
 #include "db/conexao.h"
-#include "db/nota_destinada_cancelada.h"
+#include "db/notas_destinadas_banco.h"
 #include "db/notas_fiscais.h"
 #include "db/registro_eventos.h"
 #include "db/valor.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/datas.h"
-#include "db/nota_destinada_cancelada.h"
+#include "db/notas_destinadas_banco.h"
 #include "db/notas_fiscais.h"
 #include "intake/classifica_nota.h"
 #include "intake/exclusao_nota.h"
