@@ -183,9 +183,10 @@ TEST(NotasCTeIlegiveis, AreToldOnceAndTheCTeRowsStay) {
     amb.arquiva({{"nfe601.xml", nota.xml}});
     amb.arquiva({{"cte701.xml", amb.gerador.geraCTe(c).xml}});
     amb.conexao().executa("DROP TABLE snfetctn");
-    amb.caixas.clear();
     amb.janela->faixa().selecionaAba(QStringLiteral("CT-e"));
     QApplication::processEvents();
+    // One search, one box.
+    amb.caixas.clear();
     amb.janela->comando(QStringLiteral("btnPesquisarCTe"))->trigger();
     QApplication::processEvents();
     Grade& g = *amb.janela->grade("sfnetct");

@@ -44,10 +44,16 @@ void JanelaPrincipal::enviaPorEmail(bool cte) {
             prompt_.erro("Nenhum arquivo para enviar!", "Atenção");
         } else {
             progresso_->Exibir(1, "Enviando arquivo(s) para o(s) e-mail(s) selecionado(s).");
-            const bool enviado = enviaEmail(dm_.config.Saidas, prompt_, destinatarios.MailList(),
-                                            cte ? kAssuntoCTe : kAssuntoNFe, anexos.arquivos);
-            progresso_->Ocultar();
-            if (enviado) prompt_.informacao("Email enviado com sucesso !");
+            try {
+                enviaEmail(dm_.config.Saidas, destinatarios.MailList(),
+                           cte ? kAssuntoCTe : kAssuntoNFe, anexos.arquivos);
+                progresso_->Ocultar();
+                prompt_.informacao("Email enviado com sucesso !");
+            } catch (const ErroConexaoEnvio& e) {
+                // Nothing was sent: the settings, not the send, are to check.
+                progresso_->Ocultar();
+                prompt_.erro(e.what(), "Atenção");
+            }
         }
     } catch (const std::exception& e) {
         progresso_->Ocultar();
