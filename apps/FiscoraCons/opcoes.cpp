@@ -42,6 +42,12 @@ std::string formaOpcao(const Opcao& o, std::string_view nome = {}) {
     return r;
 }
 
+// Ends a message with a full stop, unless it already ends with "...".
+std::string frase(std::string texto) {
+    if (!texto.ends_with("...")) texto += '.';
+    return texto;
+}
+
 // "a, b ou c"
 std::string enumera(const std::vector<std::string_view>& itens) {
     std::string r;
@@ -134,7 +140,7 @@ Argumentos leArgumentos(const std::vector<std::string>& args, const std::vector<
     for (std::size_t a = 0; a < opcoes.size(); ++a) {
         const Opcao& o = opcoes[a];
         if (o.obrigatoria && !lidos.dadas_.contains(o.nome)) {
-            throw ErroUso{"informe " + formaOpcao(o) + "."};
+            throw ErroUso{"informe " + frase(formaOpcao(o))};
         }
         for (std::size_t b = a + 1; b < opcoes.size(); ++b) {
             const Opcao& p = opcoes[b];
@@ -158,7 +164,7 @@ Argumentos leArgumentos(const std::vector<std::string>& args, const std::vector<
             if (p.opcional) continue;
             faltam += (faltam.empty() ? "" : " ") + texto(p.nome) + (p.repete ? "..." : "");
         }
-        throw ErroUso{"faltam argumentos: " + faltam + "."};
+        throw ErroUso{"faltam argumentos: " + frase(faltam)};
     }
     if (!semLimite && dados.size() > posicionais.size()) {
         throw ErroUso{"argumento inesperado: " + dados[posicionais.size()]};

@@ -1,3 +1,6 @@
+// FiscoraCons banco info: the database in use, its schema version and the
+// row counts of the main tables.
+
 #include <iomanip>
 #include <ostream>
 
@@ -24,10 +27,7 @@ const char* nomeDoBanco(TipoBanco tipo) {
 constexpr const char* kTabelasPrincipais[] = {"snfetne", "snfetns", "snfetct", "snfetnm",
                                               "snfete",  "snfetm",  "snfetl"};
 
-}  // namespace
-
-int comandoDbInfo(Contexto& ctx, const std::vector<std::string>& args) {
-    if (!args.empty()) throw ErroUso{"não recebe argumentos."};
+int executa(Contexto& ctx, const Argumentos&) {
     const BancoAberto banco = abreBanco(ctx);
     const ModuloDados& dm = *banco.dm;
     Conexao& conexao = *dm.conexao;
@@ -45,6 +45,18 @@ int comandoDbInfo(Contexto& ctx, const std::vector<std::string>& args) {
         ctx.out << "  " << std::left << std::setw(10) << tabela << n << '\n';
     }
     return kSucesso;
+}
+
+}  // namespace
+
+const Comando& comandoBancoInfo() {
+    static const Comando c{
+        .nome = "banco info",
+        .nomeIngles = "db info",
+        .resumo = "mostra o banco, a versão do esquema e as contagens das tabelas",
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons

@@ -163,8 +163,8 @@ const Comando& comandoExporta() {
                     .obrigatoria = true},
                    {.nome = "--tipos",
                     .valor = "LISTA",
-                    .ajuda = "separados por vírgula: nfe, cte, cce, canc, todos (padrão: nfe,\n"
-                             "ou cte na loja cte, que só exporta CT-e)"},
+                    .ajuda = "separados por vírgula: nfe, cte, cce, canc, todos\n"
+                             "(padrão: nfe, ou cte na loja cte, que só exporta CT-e)"},
                    {.nome = "--pdf", .ajuda = "grava também o DANFE ou DACTE de cada NF-e ou CT-e"},
                    {.nome = "--zip",
                     .valor = "ARQUIVO",

@@ -1,3 +1,5 @@
+// FiscoraCons manifesta: the recipient's manifestation of notes, sent to SEFAZ.
+
 #include <ostream>
 
 #include "comando.h"
@@ -24,22 +26,10 @@ std::string autorDe(Conexao& conexao, const std::string& chave, const std::strin
     return destinatarioDaChave(conexao, chave).value_or(padrao);
 }
 
-}  // namespace
-
-int comandoManifesta(Contexto& ctx, const std::vector<std::string>& args) {
-    std::vector<std::string> posicionais;
-    std::string justificativa;
-    std::string cnpj;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--justificativa" && i + 1 < args.size()) {
-            justificativa = args[++i];
-        } else if (args[i] == "--cnpj" && i + 1 < args.size()) {
-            cnpj = args[++i];
-        } else {
-            posicionais.push_back(args[i]);
-        }
-    }
-    if (posicionais.size() < 2) throw ErroUso{"informe o código e ao menos uma chave."};
+int executa(Contexto& ctx, const Argumentos& args) {
+    const std::vector<std::string>& posicionais = args.posicionais();
+    const std::string justificativa = args.valor("--justificativa").value_or("");
+    const std::string cnpj = args.valor("--cnpj").value_or("");
     const int codigo = codigoDe(posicionais[0]);
     if (codigo == kNaoRealizada && justificativa.empty()) {
         throw ErroUso{"a operação não realizada exige --justificativa."};
@@ -86,6 +76,30 @@ int comandoManifesta(Contexto& ctx, const std::vector<std::string>& args) {
         }
     }
     return ok ? kSucesso : kFalha;
+}
+
+}  // namespace
+
+const Comando& comandoManifesta() {
+    static const Comando c{
+        .nome = "manifesta",
+        .resumo = "envia a manifestação do destinatário de notas",
+        .ajuda =
+            "CODIGO: 1 ou confirmacao, 2 ou desconhecimento, 3 ou nao-realizada (exige\n"
+            "--justificativa de 15 a 255 caracteres), 4 ou ciencia. A empresa que manifesta\n"
+            "é a destinatária da nota (tabela de manifesto ou notas de entrada), a empresa\n"
+            "padrão (Certificados/CNPJ_PADRAO) para uma chave que não está no banco, ou\n"
+            "--cnpj. Um evento registrado passa também à nota de entrada da chave. Mostra\n"
+            "cStat e xMotivo de cada chave; termina com 0 quando todos os eventos foram\n"
+            "registrados (135, 136 ou 573).",
+        .opcoes = {{.nome = "--justificativa",
+                    .valor = "TEXTO",
+                    .ajuda = "o motivo da operação não realizada"},
+                   {.nome = "--cnpj", .valor = "CNPJ", .ajuda = "a empresa que manifesta"}},
+        .posicionais = {{"CODIGO"}, {.nome = "CHAVE", .repete = true}},
+        .executa = executa,
+    };
+    return c;
 }
 
 }  // namespace fiscora::cons
