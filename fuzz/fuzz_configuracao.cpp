@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     if (relido.le("Fuzz", "Chave") != "valor=com=iguais") std::abort();
 
     try {
-        (void)fiscora::Decodifica(fiscora::segredoDoIni(texto), fiscora::kChavePadrao);
+        (void)fiscora::decodifica(fiscora::segredoDoIni(texto), fiscora::kChavePadrao);
     } catch (const fiscora::ErroSegredo&) {
     }
-    const std::string codificado = fiscora::Codifica(texto, fiscora::kChavePadrao);
-    if (fiscora::Decodifica(fiscora::segredoDoIni(fiscora::segredoParaIni(codificado)),
+    const std::string codificado = fiscora::codifica(texto, fiscora::kChavePadrao);
+    if (fiscora::decodifica(fiscora::segredoDoIni(fiscora::segredoParaIni(codificado)),
                             fiscora::kChavePadrao) != texto) {
         std::abort();
     }

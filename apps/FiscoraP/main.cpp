@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     fiscora::progressoEmJanela(dm);
     const std::vector<std::string> ilegiveis = segredosIlegiveis(dm);
     if (ilegiveis.empty()) {
-        if (!fiscora::VerificaInicio(dm, prompt, nullptr)) return 1;
+        if (!fiscora::verificaInicio(dm, prompt, nullptr)) return 1;
     } else {
         std::string lista;
         for (const auto& chave : ilegiveis) lista += "\n" + chave;

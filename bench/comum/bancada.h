@@ -22,10 +22,10 @@ public:
 
 inline std::unique_ptr<Conexao> bancoNovo(const std::filesystem::path& arquivo) {
     Conexao::criaBancoFirebird(arquivo.string(), "SYSDBA", "");
-    auto conexao = Conexao::abre(ConfiguraConexao(0, arquivo.string(), "SYSDBA", ""));
+    auto conexao = Conexao::abre(configuraConexao(0, arquivo.string(), "SYSDBA", ""));
     RelatorioEstrutura r;
-    CriaEstrutura(*conexao, r);
-    AtualizaCampos(*conexao, r);
+    criaEstrutura(*conexao, r);
+    atualizaCampos(*conexao, r);
     return conexao;
 }
 

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     std::ofstream(programa / "kvoDEdA.ini")
         << "[Certificados]\n"
         << kEmpresa << "_C=" << pki.cliente.pfx.string() << "\n"
-        << kEmpresa << "_P=" << segredoParaIni(Codifica(pki.cliente.senha, kChavePadrao)) << "\n";
+        << kEmpresa << "_P=" << segredoParaIni(codifica(pki.cliente.senha, kChavePadrao)) << "\n";
     ArquivoConfig ini(programa, std::string(kChavePadrao));
     CatalogoMensagens mensagens;
     registraMensagensDoSistema(mensagens);

@@ -65,11 +65,11 @@ double preparaArmazem(const fs::path& arquivo, const OpcoesArmazem& opcoes) {
     Conexao::criaBancoFirebird(parcial.string(), "SYSDBA", "");
     escritaForcada(parcial, "async");
     {
-        auto conexao = Conexao::abre(ConfiguraConexao(0, parcial.string(), "SYSDBA", ""));
+        auto conexao = Conexao::abre(configuraConexao(0, parcial.string(), "SYSDBA", ""));
         RelatorioEstrutura relatorio;
-        CriaEstrutura(*conexao, relatorio);
-        AtualizaCampos(*conexao, relatorio);
-        AlargaDecimais(*conexao, relatorio);
+        criaEstrutura(*conexao, relatorio);
+        atualizaCampos(*conexao, relatorio);
+        alargaDecimais(*conexao, relatorio);
 
         Configuracao config;
         config.Empresas = {{kEmpresaPropria, "EMPRESA DO BENCH"}};
@@ -96,9 +96,16 @@ double preparaArmazem(const fs::path& arquivo, const OpcoesArmazem& opcoes) {
                     o.emissao = year_month_day{primeiroDia + days{i * 730 / opcoes.notas}};
                     const auto gerada = gerador.geraNFe(o);
                     const NFe nfe = leNFe(gerada.xml).at(0);
-                    importacao_nfe::Documento d{ambiente, nullptr, nfe,       0,  gerada.xml,
-                                                gerada.chave + "-procNFe.xml", direcao, false,
-                                                nfe.emit.documento(), nfe.dest.documento()};
+                    importacao_nfe::Documento d{ambiente,
+                                                nullptr,
+                                                nfe,
+                                                0,
+                                                gerada.xml,
+                                                gerada.chave + "-procNFe.xml",
+                                                direcao,
+                                                false,
+                                                nfe.emit.documento(),
+                                                nfe.dest.documento()};
                     // A party is written once; the importer would find it
                     // unchanged on every later note.
                     if (partesGravadas.insert(d.cnpjEmitente).second) {

@@ -214,8 +214,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     preparaAplicacao(app, QStringLiteral("Fiscora | Gerenciador de XML"));
-    const fs::path pasta = fs::temp_directory_path() / ("fiscora-bench-grades-" +
-                                                         std::to_string(::getpid()));
+    const fs::path pasta =
+        fs::temp_directory_path() / ("fiscora-bench-grades-" + std::to_string(::getpid()));
     preparaInstalacao(pasta, banco);
     PromptJanela prompt;
     prompt.defineExecutor([](QDialog& d) {
@@ -265,8 +265,7 @@ int main(int argc, char** argv) {
         janela.edtDtFinalN->setDate(diaDe(ate));
         Passo p{nome + " (primeiras linhas)"};
         janela.comando(QStringLiteral("btnPesqN"))->trigger();
-        fecha(p, comandos,
-              ", " + std::to_string(notas.modelo().linhasLidas()) + " linha(s) lidas");
+        fecha(p, comandos, ", " + std::to_string(notas.modelo().linhasLidas()) + " linha(s) lidas");
         Passo contagem{nome + " (contagem e soma)"};
         assenta([&] { return !notas.modelo().contando(); });
         fecha(contagem, comandos, linhas(notas));
@@ -281,11 +280,13 @@ int main(int argc, char** argv) {
         QKeyEvent tecla(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(&notas.visao(), &tecla);
         const int ultima = static_cast<int>(notas.modelo().totalLinhas()) - 1;
-        const bool chegou = assenta([&] {
-            const QModelIndex atual = notas.visao().currentIndex();
-            return atual.row() == ultima &&
-                   !notas.modelo().data(atual.siblingAtColumn(0)).toString().isEmpty();
-        }, std::chrono::seconds(60));
+        const bool chegou = assenta(
+            [&] {
+                const QModelIndex atual = notas.visao().currentIndex();
+                return atual.row() == ultima &&
+                       !notas.modelo().data(atual.siblingAtColumn(0)).toString().isEmpty();
+            },
+            std::chrono::seconds(60));
         fecha(p, comandos,
               chegou ? ", na última linha"
                      : ", parou na linha " + std::to_string(notas.visao().currentIndex().row()));

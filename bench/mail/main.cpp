@@ -57,7 +57,8 @@ std::string mensagemCom(const std::string& xml, int i) {
     return fmt::format(
         "From: nfe@fornecedor.com.br\r\nTo: compras@empresa.com.br\r\nSubject: NF-e {}\r\n"
         "Date: Mon, 02 Dec 2024 10:20:30 -0300\r\nMIME-Version: 1.0\r\n"
-        "Content-Type: multipart/mixed; boundary=\"L\"\r\n\r\n--L\r\nContent-Type: text/plain\r\n\r\n"
+        "Content-Type: multipart/mixed; boundary=\"L\"\r\n\r\n--L\r\nContent-Type: "
+        "text/plain\r\n\r\n"
         "Segue.\r\n--L\r\nContent-Type: application/xml; name=\"nota{}.xml\"\r\n"
         "Content-Transfer-Encoding: base64\r\n"
         "Content-Disposition: attachment; filename=\"nota{}.xml\"\r\n\r\n{}\r\n--L--\r\n",
@@ -101,9 +102,10 @@ Medida colhe(const teste::ServidoresCorreio& s, const std::string& usuario, bool
 }
 
 void imprime(const char* nome, const Medida& m, int n) {
-    std::cout << fmt::format("{:<28} {:>6} de {:>6} arquivados  {:>8.1f} s  {:>8.1f} /s  "
-                             "CPU {:>7.1f} s  pico {:>7} KiB\n",
-                             nome, m.arquivos, n, m.segundos, n / m.segundos, m.cpu, m.picoKiB);
+    std::cout << fmt::format(
+        "{:<28} {:>6} de {:>6} arquivados  {:>8.1f} s  {:>8.1f} /s  "
+        "CPU {:>7.1f} s  pico {:>7} KiB\n",
+        nome, m.arquivos, n, m.segundos, n / m.segundos, m.cpu, m.picoKiB);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ void registraFalha(ContextoCiclo& c, const std::string& texto) {
     entrada.tipoLog = "P";
     entrada.tipoDocumento = "M";
     entrada.mensagem = texto;
-    GravaLog(c.ambiente.conexao, c.ambiente.prompt, entrada, c.ambiente.isGerouLog);
+    gravaLog(c.ambiente.conexao, c.ambiente.prompt, entrada, c.ambiente.isGerouLog);
 }
 
 }  // namespace

@@ -8,14 +8,14 @@ std::unique_ptr<Conexao> conectaBanco(ModuloDados& dm, Prompt& prompt,
                                       RelatorioEstrutura* relatorio, bool bancoNovo) {
     const ConfigDB& db = dm.config.DB;
     if (db.Database.empty()) throw ErroBancoNaoConfigurado();
-    auto conexao = Conexao::abre(ConfiguraConexao(db.DBType, db.Database, db.User, db.Password));
+    auto conexao = Conexao::abre(configuraConexao(db.DBType, db.Database, db.User, db.Password));
 
     const auto progresso = dm.novoProgresso();
     ContextoEstrutura ctx{*conexao,           dm.config, dm.arquivoConfig(),
                           dm.pastaPrograma(), dm.modos,  versaoDoExecutavel(),
                           *progresso,         prompt};
     ctx.bancoNovo = bancoNovo;
-    RelatorioEstrutura feito = AtualizaEstrutura(ctx);
+    RelatorioEstrutura feito = atualizaEstrutura(ctx);
     if (relatorio != nullptr) *relatorio = std::move(feito);
 
     if (!dm.modos.ExeParametro) {

@@ -53,12 +53,12 @@ ConsultaSefaz* ModuloDados::consultaSefaz() {
     return consultaSefaz_.get();
 }
 
-std::string ModuloDados::Codifica(std::string_view plano) {
-    return fiscora::Codifica(plano, arquivoConfig().chaveSegredo());
+std::string ModuloDados::codifica(std::string_view plano) {
+    return fiscora::codifica(plano, arquivoConfig().chaveSegredo());
 }
 
-std::string ModuloDados::Decodifica(std::string_view codificado) {
-    return fiscora::Decodifica(codificado, arquivoConfig().chaveSegredo());
+std::string ModuloDados::decodifica(std::string_view codificado) {
+    return fiscora::decodifica(codificado, arquivoConfig().chaveSegredo());
 }
 
 }  // namespace fiscora

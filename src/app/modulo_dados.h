@@ -12,7 +12,7 @@
 
 #include "core/catalogo_mensagens.h"
 #include "core/config_ini.h"
-#include "core/configura_acbr.h"
+#include "core/configuracao_sefaz.h"
 #include "core/configuracao.h"
 #include "core/modos_execucao.h"
 #include "core/progresso.h"
@@ -67,8 +67,8 @@ public:
     void ConfigIni(bool gravar);
     ArquivoConfig& arquivoConfig();
 
-    std::string Codifica(std::string_view plano);
-    std::string Decodifica(std::string_view codificado);
+    std::string codifica(std::string_view plano);
+    std::string decodifica(std::string_view codificado);
 
 private:
     std::filesystem::path pasta_;

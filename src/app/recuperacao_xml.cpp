@@ -22,7 +22,9 @@ const char* const kNFeInexistentePortal =
 
 const char* const kCodigoInvalidoPortal = "Erro carregando URL: O código digitado é inválido! ";
 
-bool linhaProcessada(std::string_view linha) { return linha.find(" - ") != std::string_view::npos; }
+bool linhaProcessada(std::string_view linha) {
+    return linha.find(" - ") != std::string_view::npos;
+}
 
 std::string chaveDaLinha(std::string_view linha) {
     std::string chave;

@@ -13,10 +13,10 @@ std::string mensagemArquivoFaltando(const std::string& faltando) {
            faltando + "\nA reinstalação do programa poderá resolver";
 }
 
-bool VerificaInicio(ModuloDados& dm, Prompt& prompt, BarraMensagens* barra) {
+bool verificaInicio(ModuloDados& dm, Prompt& prompt, BarraMensagens* barra) {
     dm.ScrollMsg = barra;
     dm.mensagens.defineBarra(barra);
-    for (const auto& msg : dm.mensagens.catalogo()) dm.mensagens.RemoveMensagem(msg.chave);
+    for (const auto& msg : dm.mensagens.catalogo()) dm.mensagens.removeMensagem(msg.chave);
 
     try {
         dm.ConfigIni(false);
@@ -26,7 +26,7 @@ bool VerificaInicio(ModuloDados& dm, Prompt& prompt, BarraMensagens* barra) {
     }
 
     std::string faltando;
-    if (!VerificaArquivos(dm.pastaPrograma(), dm.config.SEFAZ.SCHEMA, faltando)) {
+    if (!verificaArquivos(dm.pastaPrograma(), dm.config.SEFAZ.SCHEMA, faltando)) {
         prompt.erro(mensagemArquivoFaltando(faltando));
         return false;
     }
@@ -45,7 +45,7 @@ bool VerificaInicio(ModuloDados& dm, Prompt& prompt, BarraMensagens* barra) {
 bool preparaSefaz(ModuloDados& dm, Prompt& prompt) {
     if (!dm.config.Empresas.empty()) {
         try {
-            dm.sefaz = ConfiguraACBr(dm.config, dm.pastaPrograma(), dm.modos);
+            dm.sefaz = leConfiguracaoSefaz(dm.config, dm.pastaPrograma(), dm.modos);
         } catch (const std::exception& e) {
             prompt.erro(e.what());
             return false;

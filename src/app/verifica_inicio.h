@@ -7,7 +7,7 @@ namespace fiscora {
 // The start-up check, run once before any work: settings read, files beside
 // the program present, the SEFAZ configuration applied. Reports through
 // `prompt`; false means the program must end.
-bool VerificaInicio(ModuloDados& dm, Prompt& prompt, BarraMensagens* barra);
+bool verificaInicio(ModuloDados& dm, Prompt& prompt, BarraMensagens* barra);
 
 // The SEFAZ side of the start: the client's configuration (when there is
 // an own company) and the certificate table. False when the configuration

@@ -58,7 +58,7 @@ bool existeArquivo(const fs::path& caminho) {
 
 }  // namespace
 
-bool VerificaArquivos(const fs::path& pastaPrograma, const std::string& schema,
+bool verificaArquivos(const fs::path& pastaPrograma, const std::string& schema,
                       std::string& faltando) {
     // Cleared so that a reused text never names an item from an earlier check.
     faltando.clear();

@@ -13,7 +13,7 @@ inline constexpr const char* kArquivoIni = "kvoDEdA.ini";
 // patterns (under `schema` when it is not empty, otherwise the schemas folders
 // under the program folder). Returns false when anything is missing and puts
 // the last missing path or pattern, in that order, into `faltando`.
-bool VerificaArquivos(const std::filesystem::path& pastaPrograma, const std::string& schema,
+bool verificaArquivos(const std::filesystem::path& pastaPrograma, const std::string& schema,
                       std::string& faltando);
 
 }  // namespace fiscora

@@ -44,11 +44,11 @@ std::string_view textoDaAtiva(std::string_view ativa) {
 
 }  // namespace
 
-void CatalogoMensagens::RegistraMensagem(std::string chave, std::string formato) {
+void CatalogoMensagens::registraMensagem(std::string chave, std::string formato) {
     catalogo_.push_back(TMsg{std::move(chave), std::move(formato)});
 }
 
-void CatalogoMensagens::ExibeMensagem(std::string_view chave,
+void CatalogoMensagens::exibeMensagem(std::string_view chave,
                                       const std::vector<std::string>& argumentos,
                                       bool showMsgManif) {
     const auto entrada = std::find_if(catalogo_.begin(), catalogo_.end(),
@@ -58,7 +58,7 @@ void CatalogoMensagens::ExibeMensagem(std::string_view chave,
     }
     // Removed before the setting is consulted, so turning the reminders off
     // also takes down the one already on the bar.
-    RemoveMensagem(chave);
+    removeMensagem(chave);
     if (!showMsgManif && ehLembreteDeManifestacao(chave)) {
         return;
     }
@@ -67,10 +67,10 @@ void CatalogoMensagens::ExibeMensagem(std::string_view chave,
     ativa += formata(entrada->formato, argumentos);
     ativa.append(kEspacosEntreMensagens, ' ');
     ativas_.push_back(std::move(ativa));
-    AtualizaMensagens();
+    atualizaMensagens();
 }
 
-void CatalogoMensagens::RemoveMensagem(std::string_view chave) {
+void CatalogoMensagens::removeMensagem(std::string_view chave) {
     const auto ativa = std::find_if(ativas_.begin(), ativas_.end(), [chave](const std::string& a) {
         return chaveDaAtiva(a) == chave;
     });
@@ -78,10 +78,10 @@ void CatalogoMensagens::RemoveMensagem(std::string_view chave) {
         return;
     }
     ativas_.erase(ativa);
-    AtualizaMensagens();
+    atualizaMensagens();
 }
 
-void CatalogoMensagens::AtualizaMensagens() {
+void CatalogoMensagens::atualizaMensagens() {
     if (barra_ == nullptr) {
         return;
     }
@@ -98,15 +98,15 @@ void CatalogoMensagens::limpa() {
 }
 
 void registraMensagensDoSistema(CatalogoMensagens& catalogo) {
-    catalogo.RegistraMensagem(
+    catalogo.registraMensagem(
         kMsgSemCertificado,
         "*** ATENÇÃO - Nenhum certificado digital válido está configurado! ***");
-    catalogo.RegistraMensagem(kMsgCertificadoVencido,
+    catalogo.registraMensagem(kMsgCertificadoVencido,
                               "Há [%s] certificado(s) digital(is) expirado(s)/inválido(s).");
-    catalogo.RegistraMensagem(kMsgAtualizacao, "Fiscora encontrou novas atualizações disponíveis!");
-    catalogo.RegistraMensagem(kMsgConfirmaOperacao,
+    catalogo.registraMensagem(kMsgAtualizacao, "Fiscora encontrou novas atualizações disponíveis!");
+    catalogo.registraMensagem(kMsgConfirmaOperacao,
                               "%s nota(s) de entrada para CONFIRMAÇÃO DA OPERAÇÃO");
-    catalogo.RegistraMensagem(kMsgSemManifestacao, "%s nota(s) de entrada SEM MANIFESTAÇÃO");
+    catalogo.registraMensagem(kMsgSemManifestacao, "%s nota(s) de entrada SEM MANIFESTAÇÃO");
 }
 
 }  // namespace fiscora

@@ -32,14 +32,14 @@ public:
 
 class CatalogoMensagens {
 public:
-    void RegistraMensagem(std::string chave, std::string formato);
+    void registraMensagem(std::string chave, std::string formato);
 
     // Shows (or replaces) the message of `chave`, moved to the end of the bar.
     // The manifestation reminders stay hidden while `showMsgManif` is off.
-    void ExibeMensagem(std::string_view chave, const std::vector<std::string>& argumentos,
+    void exibeMensagem(std::string_view chave, const std::vector<std::string>& argumentos,
                        bool showMsgManif);
-    void RemoveMensagem(std::string_view chave);
-    void AtualizaMensagens();
+    void removeMensagem(std::string_view chave);
+    void atualizaMensagens();
 
     // Not owned; nullptr while there is no bar (console runs, before start-up).
     void defineBarra(BarraMensagens* barra) { barra_ = barra; }

@@ -78,7 +78,7 @@ bool chaveValida(std::string_view chave) {
     return true;
 }
 
-std::string Codifica(std::string_view plano, std::string_view chave) {
+std::string codifica(std::string_view plano, std::string_view chave) {
     exigeChaveValida(chave);
     std::string saida;
     saida.reserve(2 * (plano.size() + chave.size()) + 1);
@@ -88,7 +88,7 @@ std::string Codifica(std::string_view plano, std::string_view chave) {
     return saida;
 }
 
-std::string Decodifica(std::string_view codificado, std::string_view chave) {
+std::string decodifica(std::string_view codificado, std::string_view chave) {
     exigeChaveValida(chave);
     if (codificado.empty()) return {};
 

@@ -23,9 +23,9 @@ public:
 // The key must have 2 to 9 printable ASCII characters (the trailer is one digit).
 bool chaveValida(std::string_view chave);
 
-std::string Codifica(std::string_view plano, std::string_view chave);
+std::string codifica(std::string_view plano, std::string_view chave);
 
 // Empty input gives empty output; anything that fails the check throws ErroSegredo.
-std::string Decodifica(std::string_view codificado, std::string_view chave);
+std::string decodifica(std::string_view codificado, std::string_view chave);
 
 }  // namespace fiscora

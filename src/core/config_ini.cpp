@@ -37,7 +37,7 @@ public:
     std::string decodifica(const std::string& bruto, std::string_view secao,
                            std::string_view chave) const {
         try {
-            return Decodifica(segredoDoIni(bruto), chave_);
+            return fiscora::decodifica(segredoDoIni(bruto), chave_);
         } catch (const ErroSegredo&) {
             throw ErroConfiguracao(std::string(secao), std::string(chave), arquivo_);
         }
@@ -99,7 +99,7 @@ public:
     void grava(const Campo& campo) const {
         const std::string texto = paraTexto(campo);
         doc_.grava(campo.secao, campo.chave,
-                   campo.codificado ? segredoParaIni(Codifica(texto, chave_)) : texto);
+                   campo.codificado ? segredoParaIni(codifica(texto, chave_)) : texto);
     }
     void texto(std::string_view secao, std::string_view chave, std::string_view valor) const {
         doc_.grava(secao, chave, valor);
@@ -218,7 +218,7 @@ void ArquivoConfig::grava(const Configuracao& config) {
         if (!a.valor) {
             doc.apagaChave(a.secao, a.chave);
         } else if (avulsaCodificada(a.secao, a.chave)) {
-            doc.grava(a.secao, a.chave, segredoParaIni(Codifica(*a.valor, chave_)));
+            doc.grava(a.secao, a.chave, segredoParaIni(codifica(*a.valor, chave_)));
         } else {
             doc.grava(a.secao, a.chave, *a.valor);
         }

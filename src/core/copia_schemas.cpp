@@ -36,7 +36,7 @@ std::filesystem::path pastaSchemas(const Configuracao& config,
     return pastaPrograma / familia / "schemas";
 }
 
-void CopiaSchemas(Configuracao& config, const std::filesystem::path& pastaPrograma,
+void copiaSchemas(Configuracao& config, const std::filesystem::path& pastaPrograma,
                   const ModosExecucao& modos, bool force,
                   const std::filesystem::path& pastaQuilvar) {
     std::error_code ec;

@@ -16,7 +16,7 @@ inline constexpr const char* kPastaQuilvar = "/opt/quilvar";
 // and points SCHEMA at <quilvar>/Fiscora/Schemas/ (in memory; the next save
 // writes it). Does nothing when the folder does not exist or in the
 // parameters program. Copy errors throw std::filesystem::filesystem_error.
-void CopiaSchemas(Configuracao& config, const std::filesystem::path& pastaPrograma,
+void copiaSchemas(Configuracao& config, const std::filesystem::path& pastaPrograma,
                   const ModosExecucao& modos, bool force,
                   const std::filesystem::path& pastaQuilvar = kPastaQuilvar);
 

@@ -41,21 +41,21 @@ bool EstadoProgresso::ocultar(bool isShown) {
 ProgressoConsole::ProgressoConsole(std::ostream& saida, const bool& isShown, int passo)
     : saida_(saida), isShown_(isShown), passo_(passo > 0 ? passo : 1) {}
 
-void ProgressoConsole::Exibir(int total, std::string_view texto, bool forcar) {
+void ProgressoConsole::exibe(int total, std::string_view texto, bool forcar) {
     if (!estado_.exibir(isShown_, total, texto, forcar)) return;
     saida_ << estado_.Titulo;
     if (!estado_.Mensagem.empty()) saida_ << ' ' << estado_.Mensagem;
     saida_ << '\n' << std::flush;
 }
 
-void ProgressoConsole::Avancar() {
+void ProgressoConsole::avanca() {
     if (!estado_.avancar(isShown_)) return;
     if (estado_.Progress % passo_ == 0 || estado_.Progress == estado_.Total) {
         saida_ << "  " << estado_.Progress << '/' << estado_.Total << '\n' << std::flush;
     }
 }
 
-void ProgressoConsole::Ocultar() {
+void ProgressoConsole::oculta() {
     estado_.ocultar(isShown_);
 }
 

@@ -19,9 +19,9 @@ public:
 
     // total > 1 shows a bar with `texto` as the title; otherwise the title
     // "Aguarde..." and `texto` as the status line.
-    virtual void Exibir(int total, std::string_view texto, bool forcar = false) = 0;
-    virtual void Avancar() = 0;
-    virtual void Ocultar() = 0;
+    virtual void exibe(int total, std::string_view texto, bool forcar = false) = 0;
+    virtual void avanca() = 0;
+    virtual void oculta() = 0;
     // Lets the front end handle pending events (how stop buttons are noticed).
     virtual void deixaRodar() {}
 };
@@ -46,9 +46,9 @@ class ProgressoConsole final : public Progress {
 public:
     ProgressoConsole(std::ostream& saida, const bool& isShown, int passo = 100);
 
-    void Exibir(int total, std::string_view texto, bool forcar = false) override;
-    void Avancar() override;
-    void Ocultar() override;
+    void exibe(int total, std::string_view texto, bool forcar = false) override;
+    void avanca() override;
+    void oculta() override;
 
     const EstadoProgresso& estado() const { return estado_; }
 

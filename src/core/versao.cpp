@@ -4,7 +4,7 @@
 
 namespace fiscora {
 
-std::string VersaoExe(bool comBuild) {
+std::string versaoExe(bool comBuild) {
     std::string versao = kVersaoTresPartes;
     if (comBuild) {
         versao += '.';
@@ -13,7 +13,7 @@ std::string VersaoExe(bool comBuild) {
     return versao;
 }
 
-std::string_view EnderecoProduto() {
+std::string_view enderecoProduto() {
     return kEnderecoProdutoBuild;
 }
 

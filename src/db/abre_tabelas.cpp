@@ -4,16 +4,16 @@
 
 namespace fiscora {
 
-TabelasAbertas AbreTabelas(Conexao& conexao, bool abrir) {
+TabelasAbertas abreTabelas(Conexao& conexao, bool abrir) {
     TabelasAbertas t;
     if (!abrir) return t;
     const TipoBanco tipo = conexao.tipo();
     emTransacao(conexao, [&] {
-        t.mensagens = conexao.consulta(MontaSQL("M", true, tipo));
-        t.saidas = conexao.consulta(MontaSQL("NS", true, tipo));
-        t.entradas = conexao.consulta(MontaSQL("NE", true, tipo));
-        t.conhecimentos = conexao.consulta(MontaSQL("CT", true, tipo));
-        t.entidades = conexao.consulta(MontaSQL("E", true, tipo));
+        t.mensagens = conexao.consulta(montaSql("M", true, tipo));
+        t.saidas = conexao.consulta(montaSql("NS", true, tipo));
+        t.entradas = conexao.consulta(montaSql("NE", true, tipo));
+        t.conhecimentos = conexao.consulta(montaSql("CT", true, tipo));
+        t.entidades = conexao.consulta(montaSql("E", true, tipo));
     });
     return t;
 }

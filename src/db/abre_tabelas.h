@@ -15,6 +15,6 @@ struct TabelasAbertas {
 };
 
 // `abrir` false leaves everything closed (empty results without columns).
-TabelasAbertas AbreTabelas(Conexao& conexao, bool abrir);
+TabelasAbertas abreTabelas(Conexao& conexao, bool abrir);
 
 }  // namespace fiscora

@@ -26,9 +26,10 @@ std::string xmlDocumento(Conexao& conexao, Acervo acervo, std::int64_t id) {
 
 std::string respostaProtocolo(Conexao& conexao, Acervo acervo, std::int64_t id) {
     return colunaDe(conexao,
-                    acervo == Acervo::CTe     ? "SELECT ds_protocolo FROM snfetct WHERE id_ct = :id"
-                    : acervo == Acervo::Saida ? "SELECT ds_protocolo FROM snfetns WHERE id_nota = :id"
-                                              : "SELECT ds_protocolo FROM snfetne WHERE id_nota = :id",
+                    acervo == Acervo::CTe ? "SELECT ds_protocolo FROM snfetct WHERE id_ct = :id"
+                    : acervo == Acervo::Saida
+                        ? "SELECT ds_protocolo FROM snfetns WHERE id_nota = :id"
+                        : "SELECT ds_protocolo FROM snfetne WHERE id_nota = :id",
                     id);
 }
 
@@ -48,9 +49,9 @@ std::string xmlCartaCorrecao(Conexao& conexao, Acervo lado, std::int64_t idNota)
 
 void gravaXmlCancelamento(Conexao& conexao, Acervo lado, std::int64_t idNota,
                           std::string_view xml) {
-    conexao.executa(std::string("UPDATE ") + tabelaArquivos(lado) +
-                        " SET df_xmlcan = :xml WHERE id_nota = :id",
-                    {{"xml", Binario{std::string(xml)}}, {"id", idNota}});
+    conexao.executa(
+        std::string("UPDATE ") + tabelaArquivos(lado) + " SET df_xmlcan = :xml WHERE id_nota = :id",
+        {{"xml", Binario{std::string(xml)}}, {"id", idNota}});
 }
 
 }  // namespace fiscora

@@ -30,7 +30,6 @@ std::string xmlCartaCorrecao(Conexao& conexao, Acervo lado, std::int64_t idNota)
 
 // Stores `xml` as the note's cancellation (DF_XMLCAN); `lado` Entrada or
 // Saida. Inside the caller's unit of work. Throws ErroBanco.
-void gravaXmlCancelamento(Conexao& conexao, Acervo lado, std::int64_t idNota,
-                          std::string_view xml);
+void gravaXmlCancelamento(Conexao& conexao, Acervo lado, std::int64_t idNota, std::string_view xml);
 
 }  // namespace fiscora

@@ -60,7 +60,7 @@ void criaGeradores(Conexao& conexao, RelatorioEstrutura& relatorio) {
         // CREATE first and committed on its own: the start value is set only
         // by whoever created it, never over a generator already in use.
         const bool criou = criaSeFalta(
-            conexao, [&] { return ExisteGerador(conexao, gerador); },
+            conexao, [&] { return existeGerador(conexao, gerador); },
             [&] { conexao.executa(comandos.front()); });
         if (!criou) continue;
         emTransacao(conexao, [&] { executaCada(conexao, {comandos.begin() + 1, comandos.end()}); });
@@ -73,7 +73,7 @@ void criaTabelas(Conexao& conexao, RelatorioEstrutura& relatorio) {
         // Table, key and indexes commit together: another program must never
         // see the table without its key, or its own foreign keys to it fail.
         const bool criou = criaSeFalta(
-            conexao, [&] { return ExisteTabela(conexao, tabela.nome); },
+            conexao, [&] { return existeTabela(conexao, tabela.nome); },
             [&] { executaCada(conexao, comandosTabela(conexao.tipo(), tabela)); });
         if (criou) relatorio.criados.push_back("tabela " + std::string(tabela.nome));
     }
@@ -114,7 +114,7 @@ std::int64_t contaRepetidos(Conexao& conexao, const Tabela& tabela, const Indice
 void criaIndicesUnicos(Conexao& conexao, RelatorioEstrutura& relatorio) {
     for (const Tabela& tabela : tabelasEsquema()) {
         for (const Indice& indice : tabela.indices) {
-            if (!indice.unico || ExisteIndice(conexao, indice.nome)) continue;
+            if (!indice.unico || existeIndice(conexao, indice.nome)) continue;
             const std::string comando = comandoCriaIndice(conexao.tipo(), tabela.nome, indice);
             try {
                 emTransacao(conexao,
@@ -124,7 +124,7 @@ void criaIndicesUnicos(Conexao& conexao, RelatorioEstrutura& relatorio) {
                     continue;
                 }
                 const bool criou = criaSeFalta(
-                    conexao, [&] { return ExisteIndice(conexao, indice.nome); },
+                    conexao, [&] { return existeIndice(conexao, indice.nome); },
                     [&] { conexao.executa(comando); });
                 if (criou) relatorio.criados.push_back("índice " + std::string(indice.nome));
             } catch (const std::exception& e) {
@@ -154,7 +154,7 @@ void criaIndicesPesquisa(Conexao& conexao, RelatorioEstrutura& relatorio) {
             comandoCriaIndice(conexao.tipo(), i.tabela, Indice{i.nome, i.colunas, false});
         try {
             const bool criou = criaSeFalta(
-                conexao, [&] { return ExisteIndice(conexao, i.nome); },
+                conexao, [&] { return existeIndice(conexao, i.nome); },
                 [&] { conexao.executa(comando); });
             if (criou) relatorio.criados.push_back("índice " + std::string(i.nome));
         } catch (const std::exception& e) {
@@ -176,7 +176,7 @@ void concedeAcessoFirebird(Conexao& conexao) {
         emTransacao(conexao, [&] { return conexao.consulta(sqlTabelasSnfet()); });
     for (const auto& linha : tabelas.linhas) {
         if (const auto* nome = std::get_if<std::string>(&linha.at(0)))
-            ConcedeAcesso(conexao, *nome);
+            concedeAcesso(conexao, *nome);
     }
 }
 
@@ -209,7 +209,7 @@ std::int64_t numeroDaVersao(std::string_view versaoTresPartes) {
 
 VersaoExecutavel versaoDoExecutavel() {
     VersaoExecutavel v;
-    v.numero = numeroDaVersao(VersaoExe(false));
+    v.numero = numeroDaVersao(versaoExe(false));
     std::error_code ec;
     const auto quando = std::filesystem::last_write_time("/proc/self/exe", ec);
     v.data = ec ? hoje()
@@ -218,7 +218,7 @@ VersaoExecutavel versaoDoExecutavel() {
     return v;
 }
 
-void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio) {
+void criaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio) {
     criaGeradores(conexao, relatorio);
     criaTabelas(conexao, relatorio);
     executaIgnorandoErros(conexao, comandosFinais(conexao.tipo()));
@@ -226,13 +226,13 @@ void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio) {
     criaIndicesPesquisa(conexao, relatorio);
 }
 
-void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio) {
+void atualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio) {
     for (const CampoAdicionado& campo : camposAdicionados()) {
         const std::string sql =
             comandoAdicionaColuna(conexao.tipo(), campo.tabela, campo.coluna, campo.tipo);
         try {
             const bool adicionou = criaSeFalta(
-                conexao, [&] { return ExisteColuna(conexao, campo.tabela, campo.coluna); },
+                conexao, [&] { return existeColuna(conexao, campo.tabela, campo.coluna); },
                 [&] { conexao.executa(sql); });
             if (adicionou) {
                 relatorio.adicionados.push_back(std::string(campo.tabela) + "." +
@@ -258,17 +258,17 @@ bool cabeNoNovoTipo(Conexao& conexao, const AlargamentoDecimal& alargamento) {
            }) == 0;
 }
 
-void AlargaDecimais(Conexao& conexao, RelatorioEstrutura& relatorio) {
+void alargaDecimais(Conexao& conexao, RelatorioEstrutura& relatorio) {
     for (const AlargamentoDecimal& alargamento : alargamentosDecimais()) {
         const std::string sql = comandoAlargaColuna(conexao.tipo(), alargamento.tabela,
                                                     alargamento.coluna, alargamento.tipo);
         try {
             // Checked first: Firebird counts every ALTER of a table against
             // its limit of 255 formats, so it must run once, not per upgrade.
-            const auto escala = EscalaColuna(conexao, alargamento.tabela, alargamento.coluna);
+            const auto escala = escalaColuna(conexao, alargamento.tabela, alargamento.coluna);
             if (!escala) continue;
             const auto precisao =
-                PrecisaoColuna(conexao, alargamento.tabela, alargamento.coluna).value_or(0);
+                precisaoColuna(conexao, alargamento.tabela, alargamento.coluna).value_or(0);
             const bool faltamDecimais = *escala < alargamento.escala;
             const bool faltamInteiros =
                 precisao - *escala < alargamento.precisao - alargamento.escala;
@@ -289,7 +289,7 @@ void AlargaDecimais(Conexao& conexao, RelatorioEstrutura& relatorio) {
     }
 }
 
-RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
+RelatorioEstrutura atualizaEstrutura(ContextoEstrutura& ctx) {
     if (ctx.config.DB.Database.empty()) throw ErroBancoNaoConfigurado();
 
     RelatorioEstrutura relatorio;
@@ -306,25 +306,25 @@ RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
     }
     relatorio.executou = true;
 
-    ctx.progresso.Exibir(0, "Atualizando estrutura do banco de dados...", true);
+    ctx.progresso.exibe(0, "Atualizando estrutura do banco de dados...", true);
     try {
-        DefineTipos(ctx.conexao.tipo());
+        defineTipos(ctx.conexao.tipo());
         try {
-            CriaEstrutura(ctx.conexao, relatorio);
+            criaEstrutura(ctx.conexao, relatorio);
         } catch (const std::exception& e) {
             const std::string texto =
                 std::string("Erro na inicialização da estrutura.\n") + e.what();
             relatorio.erros.push_back(texto);
             ctx.prompt.erro(texto);
         }
-        AtualizaCampos(ctx.conexao, relatorio);
-        AlargaDecimais(ctx.conexao, relatorio);
+        atualizaCampos(ctx.conexao, relatorio);
+        alargaDecimais(ctx.conexao, relatorio);
         for (const std::string& aviso : relatorio.avisos) {
             EntradaLog entrada;
             entrada.tipoLog = "P";
             entrada.mensagem = aviso;
             bool gravou = false;
-            GravaLog(ctx.conexao, ctx.prompt, entrada, gravou);
+            gravaLog(ctx.conexao, ctx.prompt, entrada, gravou);
         }
         if (ctx.conexao.tipo() == TipoBanco::Firebird) concedeAcessoFirebird(ctx.conexao);
         apagaLayoutsDeGrade(ctx.pastaPrograma);
@@ -339,12 +339,12 @@ RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx) {
             relatorio.erros.push_back(texto);
             ctx.prompt.erro(texto);
         }
-        CopiaSchemas(ctx.config, ctx.pastaPrograma, ctx.modos, true, ctx.pastaQuilvar);
+        copiaSchemas(ctx.config, ctx.pastaPrograma, ctx.modos, true, ctx.pastaQuilvar);
     } catch (...) {
-        ctx.progresso.Ocultar();
+        ctx.progresso.oculta();
         throw;
     }
-    ctx.progresso.Ocultar();
+    ctx.progresso.oculta();
     return relatorio;
 }
 

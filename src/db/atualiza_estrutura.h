@@ -66,7 +66,7 @@ struct ContextoEstrutura {
     bool bancoNovo = false;
 };
 
-RelatorioEstrutura AtualizaEstrutura(ContextoEstrutura& ctx);
+RelatorioEstrutura atualizaEstrutura(ContextoEstrutura& ctx);
 
 // What the upgrade reports when the settings file cannot record the version
 // it applied; `motivo` is the writer's own text.
@@ -75,12 +75,12 @@ std::string mensagemVersaoNaoGravada(const std::filesystem::path& arquivo,
 
 // The pieces of the upgrade, for the tools that need one alone. Creating the
 // structure ends with the unique keys and the search indexes a table lacks.
-void CriaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio);  // throws on failure
-void AtualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio);
+void criaEstrutura(Conexao& conexao, RelatorioEstrutura& relatorio);  // throws on failure
+void atualizaCampos(Conexao& conexao, RelatorioEstrutura& relatorio);
 // The numeric widenings (alargamentosDecimais), each only while the column
 // has fewer decimals or fewer integer digits than its target and every
 // value on file fits the new type; a failure or a value too large is
 // reported and the next one runs.
-void AlargaDecimais(Conexao& conexao, RelatorioEstrutura& relatorio);
+void alargaDecimais(Conexao& conexao, RelatorioEstrutura& relatorio);
 
 }  // namespace fiscora

@@ -70,7 +70,9 @@ UnidadeTrabalho::UnidadeTrabalho(Conexao& conexao)
     geracao_ = conexao_.geracao();
 }
 
-UnidadeTrabalho::~UnidadeTrabalho() { desfaz(); }
+UnidadeTrabalho::~UnidadeTrabalho() {
+    desfaz();
+}
 
 void UnidadeTrabalho::confirma() {
     if (encerrada_) return;

@@ -18,10 +18,10 @@ void abreConsultasIniciais(
     const TipoBanco tipo = conexao.tipo();
     const Consulta consultas[] = {
         {"SNFeTU", "SELECT * FROM snfetu WHERE cd_usuario = ' '"},
-        {"SNFeTNE", MontaSQL("NE", true, tipo)},
-        {"SNFeTNS", MontaSQL("NS", true, tipo)},
-        {"SNFeTNM", MontaSQL("MN", true, tipo)},
-        {"SNFeTNC", MontaSQL("NC", true, tipo)},
+        {"SNFeTNE", montaSql("NE", true, tipo)},
+        {"SNFeTNS", montaSql("NS", true, tipo)},
+        {"SNFeTNM", montaSql("MN", true, tipo)},
+        {"SNFeTNC", montaSql("NC", true, tipo)},
         {"SNFeTE", SQLCidades()},
     };
     for (const auto& c : consultas) {

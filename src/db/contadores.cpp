@@ -28,9 +28,9 @@ std::int64_t contagem(const Valor& valor) {
 void lembrete(CatalogoMensagens& catalogo, const char* chave, std::int64_t quantas,
               bool showMsgManif) {
     if (quantas == 0) {
-        catalogo.RemoveMensagem(chave);
+        catalogo.removeMensagem(chave);
     } else {
-        catalogo.ExibeMensagem(chave, {std::to_string(quantas)}, showMsgManif);
+        catalogo.exibeMensagem(chave, {std::to_string(quantas)}, showMsgManif);
     }
 }
 

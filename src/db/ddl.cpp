@@ -48,7 +48,7 @@ std::string semNulos(const std::vector<std::string_view>& colunas) {
 
 }  // namespace
 
-TiposBanco DefineTipos(TipoBanco tipo) {
+TiposBanco defineTipos(TipoBanco tipo) {
     switch (tipo) {
         case TipoBanco::Firebird:
             return {"INTEGER", "TIMESTAMP",       "TIME",     "VARCHAR",
@@ -65,7 +65,7 @@ TiposBanco DefineTipos(TipoBanco tipo) {
 }
 
 std::string tipoNoBanco(TipoBanco tipo, const TipoColuna& coluna) {
-    const TiposBanco tipos = DefineTipos(tipo);
+    const TiposBanco tipos = defineTipos(tipo);
     switch (coluna.simbolo) {
         case TipoColuna::Simbolo::Int:
             return std::string(tipos.inteiro);
@@ -101,7 +101,7 @@ std::vector<std::string> comandosGerador(TipoBanco tipo, std::string_view gerado
 }
 
 std::string comandoCriaTabela(TipoBanco tipo, const Tabela& tabela) {
-    const TiposBanco tipos = DefineTipos(tipo);
+    const TiposBanco tipos = defineTipos(tipo);
     std::vector<std::string> linhas;
     for (const Coluna& coluna : tabela.colunas) {
         if (!coluna.adicionada) linhas.push_back(linhaColuna(tipo, tipos, coluna));

@@ -41,7 +41,7 @@ struct TiposBanco {
 };
 
 // Throws std::invalid_argument for a value outside the three engines.
-TiposBanco DefineTipos(TipoBanco tipo);
+TiposBanco defineTipos(TipoBanco tipo);
 
 // "VARCHAR2(20)", "TIMESTAMP", or a literal type as written in the schema.
 std::string tipoNoBanco(TipoBanco tipo, const TipoColuna& coluna);

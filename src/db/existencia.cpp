@@ -32,35 +32,35 @@ std::optional<int> numeroDoCatalogo(Conexao& conexao, std::string_view sql, std:
 
 }  // namespace
 
-bool ExisteTabela(Conexao& conexao, std::string_view nome) {
+bool existeTabela(Conexao& conexao, std::string_view nome) {
     return conta(conexao, sqlExisteTabela(conexao.tipo()), {{"nome", maiusculas(nome)}}) > 0;
 }
 
-bool ExisteGerador(Conexao& conexao, std::string_view nome) {
+bool existeGerador(Conexao& conexao, std::string_view nome) {
     const auto sql = sqlExisteGerador(conexao.tipo());
     return sql && conta(conexao, *sql, {{"nome", maiusculas(nome)}}) > 0;
 }
 
-bool ExisteColuna(Conexao& conexao, std::string_view tabela, std::string_view coluna) {
+bool existeColuna(Conexao& conexao, std::string_view tabela, std::string_view coluna) {
     return conta(conexao, sqlExisteColuna(conexao.tipo()),
                  {{"tabela", maiusculas(tabela)}, {"coluna", maiusculas(coluna)}}) > 0;
 }
 
-bool ExisteIndice(Conexao& conexao, std::string_view nome) {
+bool existeIndice(Conexao& conexao, std::string_view nome) {
     return conta(conexao, sqlExisteIndice(conexao.tipo()), {{"nome", maiusculas(nome)}}) > 0;
 }
 
-std::optional<int> EscalaColuna(Conexao& conexao, std::string_view tabela,
+std::optional<int> escalaColuna(Conexao& conexao, std::string_view tabela,
                                 std::string_view coluna) {
     return numeroDoCatalogo(conexao, sqlEscalaColuna(conexao.tipo()), tabela, coluna);
 }
 
-std::optional<int> PrecisaoColuna(Conexao& conexao, std::string_view tabela,
+std::optional<int> precisaoColuna(Conexao& conexao, std::string_view tabela,
                                   std::string_view coluna) {
     return numeroDoCatalogo(conexao, sqlPrecisaoColuna(conexao.tipo()), tabela, coluna);
 }
 
-void ConcedeAcesso(Conexao& conexao, std::string_view tabela) {
+void concedeAcesso(Conexao& conexao, std::string_view tabela) {
     try {
         emTransacao(conexao, [&] { conexao.executa(comandoConcedeAcesso(tabela)); });
     } catch (const std::exception&) {

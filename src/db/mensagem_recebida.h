@@ -13,8 +13,8 @@
 namespace fiscora {
 
 struct MensagemRecebida {
-    DataHora data;  // DT_MSG: the day (at 00:00)
-    DataHora hora;  // HR_MSG: the time of day, whole seconds
+    DataHora data;               // DT_MSG: the day (at 00:00)
+    DataHora hora;               // HR_MSG: the time of day, whole seconds
     std::int64_t sequencia = 0;  // SQ_MSG: the message's number in its mailbox
     std::string remetente;       // the texts, already cut to their columns
     std::string destinatarios;

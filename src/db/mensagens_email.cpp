@@ -22,7 +22,7 @@ std::string emUmaLinha(std::string_view texto) {
 }  // namespace
 
 std::string sqlListaMensagens(TipoBanco tipo) {
-    return MontaSQL("M", false, tipo) +
+    return montaSql("M", false, tipo) +
            "\n"
            "WHERE dt_msg >= :dt_inicial\n"
            "  AND dt_msg <= :dt_final";

@@ -224,7 +224,7 @@ PalavrasSQL palavrasSQL(TipoBanco tipo) {
     return dialeto(tipo).palavras;
 }
 
-std::string MontaSQL(std::string_view codigo, bool vazio, TipoBanco tipo) {
+std::string montaSql(std::string_view codigo, bool vazio, TipoBanco tipo) {
     Linhas l;
     std::string condicaoVazia;
     if (codigo == "E") {
@@ -261,7 +261,7 @@ std::string MontaSQL(std::string_view codigo, bool vazio, TipoBanco tipo) {
     return junta(l);
 }
 
-std::string MontaSQLReferenciasCTe(TipoBanco tipo) {
+std::string montaSqlReferenciasCTe(TipoBanco tipo) {
     Linhas l;
     if (tipo == TipoBanco::Oracle) {
         l = {

@@ -19,11 +19,11 @@ PalavrasSQL palavrasSQL(TipoBanco tipo);
 // `vazio` a last line selects no row, so that an empty grid can be opened;
 // without it the caller appends its own WHERE clause. Throws
 // std::invalid_argument for any other code.
-std::string MontaSQL(std::string_view codigo, bool vazio, TipoBanco tipo);
+std::string montaSql(std::string_view codigo, bool vazio, TipoBanco tipo);
 
 // The view of CT-e references, rebuilt together with the "CT" query; the
 // caller appends its own WHERE clause.
-std::string MontaSQLReferenciasCTe(TipoBanco tipo);
+std::string montaSqlReferenciasCTe(TipoBanco tipo);
 
 // On Oracle integer columns read as decimals, so the detail queries cast
 // them. `consulta` names the detail: "snfetnef", "snfetnei", "snfetne_p",

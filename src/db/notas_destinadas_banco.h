@@ -42,9 +42,9 @@ struct LinhaNotaDestinada {
     std::string nomeEmitente;  // cut to the column's 100
     std::string ieEmitente;    // cut to the column's 20
     std::string chave;
-    bool baixada = false;           // FG_DOWNLOAD 'S'
-    std::string tipoOperacao;       // TP_OPERACAO: "E" or "S"
-    std::int64_t situacao = 0;      // ST_NFE
+    bool baixada = false;       // FG_DOWNLOAD 'S'
+    std::string tipoOperacao;   // TP_OPERACAO: "E" or "S"
+    std::int64_t situacao = 0;  // ST_NFE
 };
 
 enum class GravacaoDestinada {

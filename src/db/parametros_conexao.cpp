@@ -36,7 +36,7 @@ void separaHost(std::string_view database, ParametrosConexao& p) {
 
 }  // namespace
 
-ParametrosConexao ConfiguraConexao(std::int16_t dbType, std::string_view database,
+ParametrosConexao configuraConexao(std::int16_t dbType, std::string_view database,
                                    std::string_view usuario, std::string_view senha) {
     ParametrosConexao p;
     p.usuario = std::string(usuario);

@@ -23,7 +23,7 @@ struct ParametrosConexao {
 };
 
 // Throws std::invalid_argument for an engine code other than 0, 1 or 2.
-ParametrosConexao ConfiguraConexao(std::int16_t dbType, std::string_view database,
+ParametrosConexao configuraConexao(std::int16_t dbType, std::string_view database,
                                    std::string_view usuario, std::string_view senha);
 
 }  // namespace fiscora

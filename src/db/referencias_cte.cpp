@@ -7,7 +7,7 @@ namespace fiscora {
 std::vector<ReferenciaCTe> leReferenciasCTe(Conexao& conexao, std::int64_t primeiro,
                                             std::int64_t ultimo) {
     const Resultado r = conexao.consulta(
-        MontaSQLReferenciasCTe(conexao.tipo()) +
+        montaSqlReferenciasCTe(conexao.tipo()) +
             "\nWHERE snfetctn.id_ct >= :ct_primeiro\n  AND snfetctn.id_ct <= :ct_ultimo"
             "\nORDER BY snfetctn.id_ct, snfetctn.sq_nota",
         {{"ct_primeiro", primeiro}, {"ct_ultimo", ultimo}});

@@ -116,11 +116,11 @@ std::string sqlGravaLog(TipoBanco tipo) {
     }
 }
 
-bool GravaLog(Conexao& conexao, Prompt& prompt, const EntradaLog& entrada, bool& isGerouLog) {
-    return GravaLog(conexao, prompt, entrada, isGerouLog, agoraLocal());
+bool gravaLog(Conexao& conexao, Prompt& prompt, const EntradaLog& entrada, bool& isGerouLog) {
+    return gravaLog(conexao, prompt, entrada, isGerouLog, agoraLocal());
 }
 
-bool GravaLog(Conexao& conexao, Prompt& prompt, const EntradaLog& entrada, bool& isGerouLog,
+bool gravaLog(Conexao& conexao, Prompt& prompt, const EntradaLog& entrada, bool& isGerouLog,
               const DataHora& agora) {
     try {
         if (!conexao.emTransacao()) conexao.inicia();
@@ -140,7 +140,7 @@ bool GravaLog(Conexao& conexao, Prompt& prompt, const EntradaLog& entrada, bool&
 }
 
 std::string sqlListaLog(TipoBanco tipo) {
-    return MontaSQL("L", false, tipo) +
+    return montaSql("L", false, tipo) +
            "\n"
            "WHERE dt_log >= :dt_inicial\n"
            "  AND dt_log <= :dt_final";

@@ -41,9 +41,9 @@ std::string sqlGravaLog(TipoBanco tipo);
 // sets `isGerouLog`; on failure rolls back, shows "Erro log : " + the error in
 // a box titled "Erro LOG", leaves `isGerouLog` alone and returns false.
 // Never throws: a failed log write must not stop the work being logged.
-bool GravaLog(Conexao& conexao, Prompt& prompt, const EntradaLog& entrada, bool& isGerouLog);
+bool gravaLog(Conexao& conexao, Prompt& prompt, const EntradaLog& entrada, bool& isGerouLog);
 // The same at a given local moment.
-bool GravaLog(Conexao& conexao, Prompt& prompt, const EntradaLog& entrada, bool& isGerouLog,
+bool gravaLog(Conexao& conexao, Prompt& prompt, const EntradaLog& entrada, bool& isGerouLog,
               const DataHora& agora);
 
 // The log query of the "Registros" page for a period (bounds included;

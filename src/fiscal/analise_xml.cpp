@@ -29,9 +29,8 @@ std::string palavraDaSelecao(std::string_view selecao) {
     if (inicio == std::string_view::npos) return {};
     const auto fim = selecao.find_last_not_of(" \t\r\n");
     const std::string_view palavra = selecao.substr(inicio, fim - inicio + 1);
-    const bool umaPalavra = std::none_of(palavra.begin(), palavra.end(), [](unsigned char c) {
-        return std::isspace(c) != 0;
-    });
+    const bool umaPalavra = std::none_of(palavra.begin(), palavra.end(),
+                                         [](unsigned char c) { return std::isspace(c) != 0; });
     return umaPalavra ? std::string(palavra) : std::string();
 }
 
@@ -62,8 +61,8 @@ void gravaXmlCorrigido(const std::filesystem::path& arquivo, std::string_view co
     if (std::filesystem::exists(arquivo, ec) && !std::filesystem::exists(original, ec)) {
         std::filesystem::copy_file(arquivo, original, ec);
         if (ec) {
-            throw std::runtime_error("não foi possível guardar o original em " +
-                                     original.string() + ": " + ec.message());
+            throw std::runtime_error("não foi possível guardar o original em " + original.string() +
+                                     ": " + ec.message());
         }
     }
     gravaArquivoInteiro(arquivo, conteudo);

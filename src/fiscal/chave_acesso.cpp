@@ -3,7 +3,9 @@
 namespace fiscora {
 namespace {
 
-bool caractereDeChave(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+bool caractereDeChave(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
 
 }  // namespace
 

@@ -13,13 +13,12 @@ namespace fiscora {
 
 // Inserts the party, or refreshes its row when the name differs or its IE is
 // empty. Names and addresses are upper-cased with their accented letters
-// ("José" gives "JOSÉ", core/texto.h). The CEP is kept as `cepDaEntidade` gives it, for NF-e and CT-e
-// parties alike. `cnpj` may be replaced: a party without CNPJ takes the CNPJ of the
-// entity on file with the same name, and a foreign one (UF "EX") without CNPJ
-// is numbered "1", "2", ... among the foreign entities. An empty name does
-// nothing. Throws std::runtime_error with "UF inválido : '<uf>'" or
-// "CNPJ/CPF não informado. Emitente: '<NAME>'" for a new party; a database
-// failure of the write itself is rolled back and ignored.
+// ("José" gives "JOSÉ", core/texto.h). The CEP is kept as `cepDaEntidade` gives it, for NF-e and
+// CT-e parties alike. `cnpj` may be replaced: a party without CNPJ takes the CNPJ of the entity on
+// file with the same name, and a foreign one (UF "EX") without CNPJ is numbered "1", "2", ... among
+// the foreign entities. An empty name does nothing. Throws std::runtime_error with "UF inválido :
+// '<uf>'" or "CNPJ/CPF não informado. Emitente: '<NAME>'" for a new party; a database failure of
+// the write itself is rolled back and ignored.
 void gravaEntidade(AmbienteIntake& ambiente, std::string& cnpj, std::string_view ie,
                    std::string_view papel, std::string_view uf, std::string_view cidade,
                    std::string_view cep, std::string_view bairro, std::string_view numero,

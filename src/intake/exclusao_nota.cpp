@@ -53,7 +53,7 @@ void depoisDeExcluirNota(Conexao& conexao, Prompt& prompt, bool& isGerouLog, Ace
     entrada.numeroNota = nota.numero;
     entrada.serie = nota.serie;
     entrada.emissao = nota.emissao;
-    GravaLog(conexao, prompt, entrada, isGerouLog);
+    gravaLog(conexao, prompt, entrada, isGerouLog);
 }
 
 std::optional<int> diasParaConfirmar(int stManifesto2, const std::optional<DataHora>& dtCiencia,

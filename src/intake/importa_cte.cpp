@@ -88,7 +88,7 @@ public:
     void grava(std::string mensagem) {
         EntradaLog entrada = base_;
         entrada.mensagem = std::move(mensagem);
-        GravaLog(ambiente_.conexao, ambiente_.prompt, entrada, ambiente_.isGerouLog);
+        gravaLog(ambiente_.conexao, ambiente_.prompt, entrada, ambiente_.isGerouLog);
     }
 
     // A file that could not be read names no document.
@@ -98,7 +98,7 @@ public:
         entrada.tipoDocumento = base_.tipoDocumento;
         entrada.arquivo = base_.arquivo;
         entrada.mensagem = deEmail_ ? deEmail(erro, true) : "Exception >> " + erro;
-        GravaLog(ambiente_.conexao, ambiente_.prompt, entrada, ambiente_.isGerouLog);
+        gravaLog(ambiente_.conexao, ambiente_.prompt, entrada, ambiente_.isGerouLog);
     }
 
 private:

@@ -214,7 +214,7 @@ std::optional<EventoRecusado> registraEventoNaoRegistrado(AmbienteIntake& ambien
         entrada.mensagem +=
             " | De: " + ambiente.mensagem->remetente + " | Assunto: " + ambiente.mensagem->assunto;
     }
-    GravaLog(ambiente.conexao, ambiente.prompt, entrada, ambiente.isGerouLog);
+    gravaLog(ambiente.conexao, ambiente.prompt, entrada, ambiente.isGerouLog);
     return doTipo(lido->evento, kCancelamentoSaida) ? EventoRecusado::Cancelamento
                                                     : EventoRecusado::CartaCorrecao;
 }

@@ -37,8 +37,7 @@ bool importaCCeEntrada(AmbienteIntake& ambiente, const std::filesystem::path& ar
 // offer goes): offering it again would change nothing, so it is on file, as
 // a note read a second time is. A mail message harvested twice is then not
 // taken for one that delivered something. Reads only.
-bool eventoJaGuardado(AmbienteIntake& ambiente, const std::filesystem::path& arquivo,
-                      bool deEmail);
+bool eventoJaGuardado(AmbienteIntake& ambiente, const std::filesystem::path& arquivo, bool deEmail);
 
 enum class EventoRecusado { Cancelamento, CartaCorrecao };
 

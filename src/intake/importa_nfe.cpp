@@ -77,7 +77,7 @@ void registra(const Documento& d, const std::string& mensagem, FormaOrigem forma
         entrada.emissao = DataHora{nfe.emissao.ano, nfe.emissao.mes, nfe.emissao.dia, 0, 0, 0};
     }
     entrada.arquivo = d.arquivo;
-    GravaLog(d.ambiente.conexao, d.ambiente.prompt, entrada, d.ambiente.isGerouLog);
+    gravaLog(d.ambiente.conexao, d.ambiente.prompt, entrada, d.ambiente.isGerouLog);
 }
 
 }  // namespace importacao_nfe

@@ -427,7 +427,7 @@ void ProcessamentoPasta::registra(const fs::path& arquivo, std::string mensagem,
     entrada.numeroNota = 0;
     entrada.chave = std::move(chave);
     entrada.mensagem = std::move(mensagem);
-    GravaLog(ambiente_.conexao, ambiente_.prompt, entrada, ambiente_.isGerouLog);
+    gravaLog(ambiente_.conexao, ambiente_.prompt, entrada, ambiente_.isGerouLog);
 }
 
 void ProcessamentoPasta::atualiza() {

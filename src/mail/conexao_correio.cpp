@@ -10,8 +10,7 @@ SegurancaCorreio segurancaDasChaves(bool ssl, bool tls) {
 
 std::string semSenha(std::string texto, std::string_view senha) {
     if (senha.empty()) return texto;
-    for (auto pos = texto.find(senha); pos != std::string::npos;
-         pos = texto.find(senha, pos + 4)) {
+    for (auto pos = texto.find(senha); pos != std::string::npos; pos = texto.find(senha, pos + 4)) {
         texto.replace(pos, senha.size(), "****");
     }
     return texto;

@@ -33,8 +33,8 @@ struct ServidorCorreio {
     std::string usuario;
     std::string senha;
     SegurancaCorreio seguranca = SegurancaCorreio::Nenhuma;
-    bool autentica = true;   // SMTP only: log in before sending
-    std::string arquivoCA;   // PEM file of extra trusted authorities; empty: the system's only
+    bool autentica = true;  // SMTP only: log in before sending
+    std::string arquivoCA;  // PEM file of extra trusted authorities; empty: the system's only
     std::chrono::seconds limite{100};  // a silent server fails the call after this long
 };
 

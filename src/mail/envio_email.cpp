@@ -197,12 +197,12 @@ std::string corpoEmail(const ConfigSaidas& saidas) {
     corpo +=
         "Email enviado pelo Fiscora\r\n\r\nVocê gerencia seus arquivos fiscais eletrônicos ?\r\n"
         "Saiba mais em : ";
-    corpo += EnderecoProduto();
+    corpo += enderecoProduto();
     return corpo;
 }
 
-void KvoMail::Enviar(std::string_view destinatarios, std::string_view assunto,
-                     const std::vector<std::filesystem::path>& arquivos) {
+void RemetenteEmail::envia(std::string_view destinatarios, std::string_view assunto,
+                           const std::vector<std::filesystem::path>& arquivos) {
     const ServidorCorreio servidor = servidorSmtp(saidas_);
     try {
         vmime::messageBuilder mb;
@@ -260,7 +260,7 @@ void KvoMail::Enviar(std::string_view destinatarios, std::string_view assunto,
 
 void enviaEmail(const ConfigSaidas& saidas, std::string_view destinatarios,
                 std::string_view assunto, const std::vector<std::filesystem::path>& arquivos) {
-    KvoMail(saidas).Enviar(destinatarios, assunto, arquivos);
+    RemetenteEmail(saidas).envia(destinatarios, assunto, arquivos);
 }
 
 bool listaArquivos(const std::filesystem::path& pasta, std::string_view mascara,

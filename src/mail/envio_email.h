@@ -34,15 +34,15 @@ public:
 };
 
 // TKvoMail: the sender.
-class KvoMail {
+class RemetenteEmail {
 public:
-    explicit KvoMail(const ConfigSaidas& saidas) : saidas_(saidas) {}
+    explicit RemetenteEmail(const ConfigSaidas& saidas) : saidas_(saidas) {}
 
     // Returns once the server took the message. Throws ErroConexaoEnvio
     // ("Erro na conexão ou autenticação: " and the reason) or ErroCorreio
     // ("Erro no envio do email." and the reason on the next line).
-    void Enviar(std::string_view destinatarios, std::string_view assunto,
-                const std::vector<std::filesystem::path>& arquivos);
+    void envia(std::string_view destinatarios, std::string_view assunto,
+               const std::vector<std::filesystem::path>& arquivos);
 
 private:
     const ConfigSaidas& saidas_;

@@ -34,7 +34,8 @@ std::vector<std::string> carregaEnderecos(const std::filesystem::path& arquivo) 
     return enderecos;
 }
 
-void gravaEnderecos(const std::filesystem::path& arquivo, const std::vector<std::string>& enderecos) {
+void gravaEnderecos(const std::filesystem::path& arquivo,
+                    const std::vector<std::string>& enderecos) {
     const std::filesystem::path temporario = arquivo.string() + ".tmp";
     {
         std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);

@@ -64,8 +64,10 @@ std::string alinhaTexto(std::string_view texto, std::size_t largura, char preenc
             return std::string(antes, preenchimento) + std::string(texto) +
                    std::string(falta - antes, preenchimento);
         }
-        case 2: return std::string(falta, preenchimento) + std::string(texto);
-        default: return std::string(texto) + std::string(falta, preenchimento);
+        case 2:
+            return std::string(falta, preenchimento) + std::string(texto);
+        default:
+            return std::string(texto) + std::string(falta, preenchimento);
     }
 }
 
@@ -73,7 +75,8 @@ std::string NomesAnexos::nomePara(std::string_view nomeArquivo, std::string_view
     std::string nome = limpaNomeArquivo(nomeArquivo);
     if (nome.empty()) {
         std::string_view tipo = nomeTipo;
-        if (const auto fim = tipo.find(';'); fim != std::string_view::npos) tipo = tipo.substr(0, fim);
+        if (const auto fim = tipo.find(';'); fim != std::string_view::npos)
+            tipo = tipo.substr(0, fim);
         std::string semAspas(tipo);
         std::erase(semAspas, '"');
         nome = limpaNomeArquivo(semAspas);

@@ -306,7 +306,7 @@ void RecebimentoEmail::registraFalha(const Atual& atual, const std::string& text
     entrada.tipoDocumento = "E";
     entrada.mensagem =
         texto + " | De: " + atual.cabecalho.remetente + " Assunto: " + atual.cabecalho.assunto;
-    GravaLog(ambiente_.conexao, ambiente_.prompt, entrada, ambiente_.isGerouLog);
+    gravaLog(ambiente_.conexao, ambiente_.prompt, entrada, ambiente_.isGerouLog);
 }
 
 void RecebimentoEmail::processaMensagem(CaixaCorreio& caixa, const CaixaEntrada& conta,

@@ -105,7 +105,7 @@ void Consulta::registra(const std::string& mensagem, const std::string& chave) {
     entrada.tipoDocumento = "M";
     entrada.mensagem = mensagem;
     entrada.chave = chave;
-    GravaLog(a_.conexao, a_.prompt, entrada, a_.isGerouLog);
+    gravaLog(a_.conexao, a_.prompt, entrada, a_.isGerouLog);
 }
 
 void Consulta::falha(const std::string& texto, const std::string& chave) {

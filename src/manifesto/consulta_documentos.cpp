@@ -150,7 +150,7 @@ int consultaSelecionados(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Progres
         ambiente.prompt.erro("Nenhum registro selecionado.");
         return 0;
     }
-    progresso.Exibir(static_cast<int>(ids.size()), "Consultando protocolo no SEFAZ");
+    progresso.exibe(static_cast<int>(ids.size()), "Consultando protocolo no SEFAZ");
     int gravados = 0;
     int semResposta = 0;
     std::string motivo;
@@ -167,9 +167,9 @@ int consultaSelecionados(AmbienteIntake& ambiente, ConsultaSefaz* sefaz, Progres
             ++semResposta;
             if (motivo.empty()) motivo = falha;
         }
-        progresso.Avancar();
+        progresso.avanca();
     }
-    progresso.Ocultar();
+    progresso.oculta();
     // Otherwise the command would end as if nothing had been asked.
     if (semResposta > 0 && haPessoa(ambiente.modos)) {
         ambiente.prompt.erro("O SEFAZ não foi consultado para " + std::to_string(semResposta) +

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/configura_acbr.h"
+#include "core/configuracao_sefaz.h"
 #include "core/configuracao.h"
 #include "intake/consulta_protocolo.h"
 #include "sefaz/enderecos_sefaz.h"

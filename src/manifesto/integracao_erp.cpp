@@ -56,7 +56,7 @@ ResultadoIntegracao processaFilaIntegracao(ContextoManifestacao& c,
                                            AcompanhamentoIntegracao* acompanhamento) {
     ResultadoIntegracao r;
     Conexao& conexao = c.ambiente.conexao;
-    if (!ExisteTabela(conexao, "SNFeTNMQLV")) return r;
+    if (!existeTabela(conexao, "SNFeTNMQLV")) return r;
     // Read once: each pending request is answered once per run, whatever
     // the ERP adds meanwhile.
     const std::vector<PedidoIntegracao> pedidos = pedidosPendentes(conexao);
@@ -98,7 +98,7 @@ ResultadoIntegracao processaFilaIntegracao(ContextoManifestacao& c,
             entrada.numeroNota = pedido.id;
             entrada.chave = pedido.chave;
             entrada.mensagem = std::string("Erro no processamento da lista : ") + e.what();
-            GravaLog(conexao, c.ambiente.prompt, entrada, c.ambiente.isGerouLog);
+            gravaLog(conexao, c.ambiente.prompt, entrada, c.ambiente.isGerouLog);
             if (acompanhamento != nullptr) acompanhamento->concluiPedido(i, std::nullopt, e.what());
         }
     }

@@ -198,7 +198,8 @@ int manifestaLinhas(ContextoManifestacao& c, const std::vector<std::int64_t>& id
         for (const std::int64_t id : ids) {
             // The flags as the grid shows them: stored, or registered in the
             // history.
-            const std::optional<ManifestacoesFeitas> f = manifestacoesFeitas(c.ambiente.conexao, id);
+            const std::optional<ManifestacoesFeitas> f =
+                manifestacoesFeitas(c.ambiente.conexao, id);
             if (!f) continue;
             confirmada = confirmada || f->confirmada;
             ciente = ciente || f->ciente;
@@ -271,7 +272,8 @@ int manifestaNotasEntrada(ContextoManifestacao& c, const std::vector<std::int64_
     int registradas = 0;
     try {
         for (const std::int64_t id : ids) {
-            const std::optional<ChaveDestinatario> nota = chaveDaNotaEntrada(c.ambiente.conexao, id);
+            const std::optional<ChaveDestinatario> nota =
+                chaveDaNotaEntrada(c.ambiente.conexao, id);
             if (!nota) continue;
             const ResultadoManifestacao r =
                 manifestaChave(c, nota->cnpjDestinatario, nota->chave, codigo, justificativa);

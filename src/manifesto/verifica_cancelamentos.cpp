@@ -32,9 +32,9 @@ int verificaCancelamentos(AmbienteIntake& ambiente, ConsultaSefaz* sefaz,
         const std::string& chave = nota.chave;
         try {
             ProtocoloConsulta protocolo;
-            const bool conclusiva = consultaProtocolo(ambiente.config, ambiente.prompt, sefaz,
-                                                      Acervo::Entrada, chave, "", protocolo, "",
-                                                      nota.uf);
+            const bool conclusiva =
+                consultaProtocolo(ambiente.config, ambiente.prompt, sefaz, Acervo::Entrada, chave,
+                                  "", protocolo, "", nota.uf);
             const bool cancelada = protocolo.status == "101" || protocolo.status == "151";
             if (!conclusiva || !cancelada || nota.situacao == statusNumerico(protocolo.status)) {
                 continue;
@@ -51,7 +51,7 @@ int verificaCancelamentos(AmbienteIntake& ambiente, ConsultaSefaz* sefaz,
             if (nota.emissao) entrada.emissao = *nota.emissao;
             entrada.mensagem =
                 std::string("Erro na geração dos dados temporário para consulta.\r") + erro.what();
-            GravaLog(conexao, ambiente.prompt, entrada, ambiente.isGerouLog);
+            gravaLog(conexao, ambiente.prompt, entrada, ambiente.isGerouLog);
         }
     }
     return canceladas;

@@ -105,7 +105,7 @@ bool enviaBackupEmail(const ConfigSaidas& saidas, const std::filesystem::path& b
     try {
         std::filesystem::remove(zip, erro);
         compactaBackup(backup, zip);
-        progresso.Exibir(0, "Enviando backup para: " + std::string(endereco));
+        progresso.exibe(0, "Enviando backup para: " + std::string(endereco));
         const std::string assunto = "Backup Fiscora [ " + formataData(hoje()) + " ]";
         enviaEmail(saidas, endereco, assunto, {zip});
         enviado = true;
@@ -113,7 +113,7 @@ bool enviaBackupEmail(const ConfigSaidas& saidas, const std::filesystem::path& b
         // In the journal, where the backup tab shows it; no box opens.
         journal.adiciona("Erro : " + std::string(e.what()), CorJornal::Vermelho);
     }
-    progresso.Ocultar();
+    progresso.oculta();
     std::filesystem::remove(zip, erro);
     std::filesystem::remove(zip.string() + ".parcial", erro);
     if (enviado) {

@@ -226,7 +226,7 @@ ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta&
                                           Progress* progresso) {
     ResultadoExportacao resultado;
     Exportador exportador(conexao, config, tipos, geraPdf, escreve, resultado);
-    if (progresso) progresso->Exibir(static_cast<int>(ids.size()), "Extraindo arquivo(s)...");
+    if (progresso) progresso->exibe(static_cast<int>(ids.size()), "Extraindo arquivo(s)...");
     // One transaction for all the reading: a statement outside one commits
     // on its own, and a commit costs a forced write of the engine's pages.
     emTransacao(conexao, [&] {
@@ -243,10 +243,10 @@ ResultadoExportacao exportaDocumentosPara(Conexao& conexao, const ConfigExporta&
                 break;
             }
             if (ok) resultado.exportados.push_back(ids[i]);
-            if (progresso) progresso->Avancar();
+            if (progresso) progresso->avanca();
         }
     });
-    if (progresso) progresso->Ocultar();
+    if (progresso) progresso->oculta();
     return resultado;
 }
 

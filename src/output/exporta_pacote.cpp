@@ -42,15 +42,15 @@ ResultadoExportacao exportaEmPacote(Conexao& conexao, const Configuracao& config
             },
             progresso);
         if (quebrado) throw falhou(*quebrado);
-        if (progresso) progresso->Exibir(1, "Gerando arquivo compactado...");
+        if (progresso) progresso->exibe(1, "Gerando arquivo compactado...");
         pacote.fecha();
-        if (progresso) progresso->Ocultar();
+        if (progresso) progresso->oculta();
         return resultado;
     } catch (const ErroGravacao& e) {
-        if (progresso) progresso->Ocultar();
+        if (progresso) progresso->oculta();
         throw falhou(e);
     } catch (...) {
-        if (progresso) progresso->Ocultar();
+        if (progresso) progresso->oculta();
         throw;
     }
 }

@@ -57,7 +57,7 @@ ResultadoVerificacao verificaBackupFirebird(const ParametrosConexao& p,
     }
     ContagemTabelas copia;
     try {
-        auto conexao = Conexao::abre(ConfiguraConexao(0, restaurado.string(), p.usuario, p.senha));
+        auto conexao = Conexao::abre(configuraConexao(0, restaurado.string(), p.usuario, p.senha));
         copia = contaLinhas(*conexao);
     } catch (const std::exception& e) {
         r.motivo = std::string("o banco restaurado não pôde ser lido: ") + e.what();

@@ -31,7 +31,8 @@ constexpr const char* kErroControle =
 // Only the path of an address: scheme, host, query and fragment left out.
 std::string caminhoDe(std::string_view endereco) {
     const auto esquema = endereco.find("://");
-    std::string_view resto = esquema == std::string_view::npos ? endereco : endereco.substr(esquema + 3);
+    std::string_view resto =
+        esquema == std::string_view::npos ? endereco : endereco.substr(esquema + 3);
     const auto barra = resto.find('/');
     if (barra == std::string_view::npos) return "/";
     resto = resto.substr(barra);
@@ -79,15 +80,14 @@ std::optional<unsigned long> referenciaNomeada(std::string_view nome) {
         unsigned long ponto;
     };
     static constexpr std::array<Nome, 36> kNomes = {{
-        {"quot", 0x22},    {"apos", 0x27},    {"ordf", 0xAA},    {"ordm", 0xBA},
-        {"deg", 0xB0},     {"Aacute", 0xC1},  {"Agrave", 0xC0},  {"Acirc", 0xC2},
-        {"Atilde", 0xC3},  {"Ccedil", 0xC7},  {"Eacute", 0xC9},  {"Ecirc", 0xCA},
-        {"Iacute", 0xCD},  {"Oacute", 0xD3},  {"Ocirc", 0xD4},   {"Otilde", 0xD5},
-        {"Uacute", 0xDA},  {"Uuml", 0xDC},    {"aacute", 0xE1},  {"agrave", 0xE0},
-        {"acirc", 0xE2},   {"atilde", 0xE3},  {"ccedil", 0xE7},  {"eacute", 0xE9},
-        {"ecirc", 0xEA},   {"iacute", 0xED},  {"oacute", 0xF3},  {"ocirc", 0xF4},
-        {"otilde", 0xF5},  {"uacute", 0xFA},  {"uuml", 0xFC},    {"copy", 0xA9},
-        {"reg", 0xAE},     {"sect", 0xA7},    {"middot", 0xB7},  {"ndash", 0x2013},
+        {"quot", 0x22},    {"apos", 0x27},   {"ordf", 0xAA},   {"ordm", 0xBA},   {"deg", 0xB0},
+        {"Aacute", 0xC1},  {"Agrave", 0xC0}, {"Acirc", 0xC2},  {"Atilde", 0xC3}, {"Ccedil", 0xC7},
+        {"Eacute", 0xC9},  {"Ecirc", 0xCA},  {"Iacute", 0xCD}, {"Oacute", 0xD3}, {"Ocirc", 0xD4},
+        {"Otilde", 0xD5},  {"Uacute", 0xDA}, {"Uuml", 0xDC},   {"aacute", 0xE1}, {"agrave", 0xE0},
+        {"acirc", 0xE2},   {"atilde", 0xE3}, {"ccedil", 0xE7}, {"eacute", 0xE9}, {"ecirc", 0xEA},
+        {"iacute", 0xED},  {"oacute", 0xF3}, {"ocirc", 0xF4},  {"otilde", 0xF5}, {"uacute", 0xFA},
+        {"uuml", 0xFC},    {"copy", 0xA9},   {"reg", 0xAE},    {"sect", 0xA7},   {"middot", 0xB7},
+        {"ndash", 0x2013},
     }};
     for (const Nome& n : kNomes) {
         if (n.nome == nome) return n.ponto;
@@ -172,14 +172,12 @@ PaginaPortal reconhecePagina(std::string_view endereco) {
     return PaginaPortal::Outra;
 }
 
-
 PortalNFe::PortalNFe(const Configuracao& config)
-    : PortalNFe(transporteWebDe(config),
-                config.WebServices.PortalNFe.empty() ? kPortalNFePadrao
-                                                     : config.WebServices.PortalNFe,
-                config.WebServices.PortalTipoConteudo.empty()
-                    ? kTipoConteudoPadrao
-                    : config.WebServices.PortalTipoConteudo) {}
+    : PortalNFe(
+          transporteWebDe(config),
+          config.WebServices.PortalNFe.empty() ? kPortalNFePadrao : config.WebServices.PortalNFe,
+          config.WebServices.PortalTipoConteudo.empty() ? kTipoConteudoPadrao
+                                                        : config.WebServices.PortalTipoConteudo) {}
 
 PortalNFe::PortalNFe(TransporteWeb transporte, std::string endereco, std::string tipoConteudo)
     : sessao_(std::move(transporte)),
@@ -227,7 +225,8 @@ std::string PortalNFe::abreConsulta() {
             throw ErroWeb(std::string(kErroControle) + mensagemPortalMudou("imagem ilegível"));
         }
     } else {
-        const RespostaWeb imagemWeb = sessao_.obtem(resolveEndereco(pagina.endereco, imagem->fonte));
+        const RespostaWeb imagemWeb =
+            sessao_.obtem(resolveEndereco(pagina.endereco, imagem->fonte));
         if (imagemWeb.status != 200 || imagemWeb.corpo.empty()) {
             throw ErroWeb(std::string(kErroControle) + "A imagem do captcha não veio (HTTP " +
                           std::to_string(imagemWeb.status) + ").");
@@ -252,9 +251,8 @@ RespostaConsultaPortal PortalNFe::consulta(std::string_view chave, std::string_v
     // Only what makes the key: digits, and the upper-case letters of a key
     // whose CNPJ is alphanumeric.
     std::string digitos;
-    std::copy_if(chave.begin(), chave.end(), std::back_inserter(digitos), [](unsigned char c) {
-        return std::isdigit(c) != 0 || (c >= 'A' && c <= 'Z');
-    });
+    std::copy_if(chave.begin(), chave.end(), std::back_inserter(digitos),
+                 [](unsigned char c) { return std::isdigit(c) != 0 || (c >= 'A' && c <= 'Z'); });
     CamposFormulario campos = std::move(camposFormulario_);
     const std::string acao = std::move(acaoFormulario_);
     camposFormulario_.clear();
@@ -277,7 +275,8 @@ RespostaConsultaPortal PortalNFe::consulta(std::string_view chave, std::string_v
     const bool temNota = resultado.pagina == PaginaPortal::Impressao ||
                          resultado.pagina == PaginaPortal::ConsultaCompleta;
     if (temNota && resposta.status != 200) resultado.pagina = PaginaPortal::Outra;
-    if (temNota && resposta.status == 200) resultado.texto = textoDaPaginaPortal(resposta.textoUtf8());
+    if (temNota && resposta.status == 200)
+        resultado.texto = textoDaPaginaPortal(resposta.textoUtf8());
     return resultado;
 }
 

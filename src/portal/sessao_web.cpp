@@ -54,8 +54,8 @@ bool charsetLatin1(std::string_view declaracao) {
     const auto pos = d.find("charset=");
     if (pos == std::string::npos) return false;
     const std::string_view nome = std::string_view(d).substr(pos + 8);
-    for (const std::string_view latin : {"iso-8859-1", "\"iso-8859-1", "windows-1252",
-                                         "\"windows-1252", "latin1", "iso8859-1"}) {
+    for (const std::string_view latin :
+         {"iso-8859-1", "\"iso-8859-1", "windows-1252", "\"windows-1252", "latin1", "iso8859-1"}) {
         if (nome.substr(0, latin.size()) == latin) return true;
     }
     return false;
@@ -66,7 +66,8 @@ std::string codificaFormulario(CURL* curl, const CamposFormulario& campos) {
     for (const auto& [nome, valor] : campos) {
         if (!corpo.empty()) corpo += '&';
         for (const std::string* parte : {&nome, &valor}) {
-            char* codificado = curl_easy_escape(curl, parte->data(), static_cast<int>(parte->size()));
+            char* codificado =
+                curl_easy_escape(curl, parte->data(), static_cast<int>(parte->size()));
             if (codificado == nullptr) throw ErroWeb("Sem memória para a requisição.");
             corpo += codificado;
             curl_free(codificado);
@@ -83,8 +84,8 @@ TransporteWeb transporteWebDe(const Configuracao& config) {
     t.timeoutMs = std::max(30, config.SEFAZ.Timeout) * 1000;
     t.arquivoCA = config.WebServices.CAFile;
     if (!config.Proxy.Host.empty()) {
-        t.proxy = ProxySefaz{config.Proxy.Host, std::to_string(config.Proxy.Port), config.Proxy.User,
-                             config.Proxy.Password};
+        t.proxy = ProxySefaz{config.Proxy.Host, std::to_string(config.Proxy.Port),
+                             config.Proxy.User, config.Proxy.Password};
     }
     return t;
 }
@@ -118,9 +119,12 @@ SessaoWeb::SessaoWeb(TransporteWeb transporte)
 
 SessaoWeb::~SessaoWeb() = default;
 
-RespostaWeb SessaoWeb::obtem(const std::string& endereco) { return executa(endereco, nullptr); }
+RespostaWeb SessaoWeb::obtem(const std::string& endereco) {
+    return executa(endereco, nullptr);
+}
 
-RespostaWeb SessaoWeb::enviaFormulario(const std::string& endereco, const CamposFormulario& campos) {
+RespostaWeb SessaoWeb::enviaFormulario(const std::string& endereco,
+                                       const CamposFormulario& campos) {
     const std::string corpo = codificaFormulario(estado_->curl.get(), campos);
     return executa(endereco, &corpo);
 }

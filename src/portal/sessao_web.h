@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/configura_acbr.h"
+#include "core/configuracao_sefaz.h"
 #include "core/configuracao.h"
 
 namespace fiscora {
@@ -41,10 +41,10 @@ struct TransporteWeb {
 TransporteWeb transporteWebDe(const Configuracao& config);
 
 struct RespostaWeb {
-    long status = 0;             // HTTP status of the last answer
-    std::string endereco;        // the address the answer came from, after redirects
-    std::string tipoConteudo;    // its Content-Type, as sent
-    std::string corpo;           // its bytes
+    long status = 0;           // HTTP status of the last answer
+    std::string endereco;      // the address the answer came from, after redirects
+    std::string tipoConteudo;  // its Content-Type, as sent
+    std::string corpo;         // its bytes
 
     // The body as UTF-8: a charset of ISO-8859-1 or windows-1252 in the
     // Content-Type (or the page's own meta tag) is converted; anything else

@@ -87,8 +87,8 @@ std::vector<QString> Desenho::quebra(const QString& texto, double pontos, double
             // The words' advances add up to the line's, but for a kerning
             // pair across a space: a line that comes close to the limit is
             // measured whole.
-            double larguraTentativa = (atual.isEmpty() ? 0 : larguraAtual + espaco) +
-                                      avanco(palavra, pontos, negrito);
+            double larguraTentativa =
+                (atual.isEmpty() ? 0 : larguraAtual + espaco) + avanco(palavra, pontos, negrito);
             if (larguraTentativa > limite * 0.98 && larguraTentativa <= limite * 1.02) {
                 larguraTentativa = m.horizontalAdvance(tentativa);
             }
@@ -227,8 +227,8 @@ void Desenho::marcasDocumento(double x, double y, double l, double a, const QStr
 void Desenho::linhaSistema(double x, double base, double l, double altura) {
     texto(x, base - altura + 0.5, l, altura - 0.5,
           QStringLiteral("Fiscora | ") +
-              QString::fromUtf8(EnderecoProduto().data(),
-                                static_cast<qsizetype>(EnderecoProduto().size())),
+              QString::fromUtf8(enderecoProduto().data(),
+                                static_cast<qsizetype>(enderecoProduto().size())),
           5.5, Qt::AlignRight | Qt::AlignVCenter);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/configura_acbr.h"
+#include "core/configuracao_sefaz.h"
 #include "sefaz/envelope_soap.h"
 #include "sefaz/identidade_certificado.h"
 #include "sefaz/resposta_soap.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/configura_acbr.h"
+#include "core/configuracao_sefaz.h"
 #include "core/posse_c.h"
 
 namespace fiscora {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/configura_acbr.h"
+#include "core/configuracao_sefaz.h"
 #include "sefaz/cliente_soap.h"
 #include "sefaz/enderecos_sefaz.h"
 

@@ -109,14 +109,14 @@ void TabelaCertificados::carregaCertificados(const Configuracao& config,
     }
     const bool lembretes = config.Opcoes.ShowMsgManif;
     if (validos == 0) {
-        mensagens.ExibeMensagem(kMsgSemCertificado, {}, lembretes);
+        mensagens.exibeMensagem(kMsgSemCertificado, {}, lembretes);
     } else {
-        mensagens.RemoveMensagem(kMsgSemCertificado);
+        mensagens.removeMensagem(kMsgSemCertificado);
     }
     if (invalidos > 0) {
-        mensagens.ExibeMensagem(kMsgCertificadoVencido, {std::to_string(invalidos)}, lembretes);
+        mensagens.exibeMensagem(kMsgCertificadoVencido, {std::to_string(invalidos)}, lembretes);
     } else {
-        mensagens.RemoveMensagem(kMsgCertificadoVencido);
+        mensagens.removeMensagem(kMsgCertificadoVencido);
     }
 
     if (!certs_.empty()) selecionaCertificado(cnpjPadrao_);

@@ -54,11 +54,11 @@ TEST(VerificaInicio, ReadsSettingsAndLetsTheSettingDecideTheRecoveryToolbar) {
                        "[Opcoes]\nShowDownXmlCons=0\n[Processamento]\nProcessar=0\n"
                        "[Empresas]\nCNPJ0=11222333000181\nRazao0=Empresa A\n[SEFAZ]\nUF=SP\n");
     ModuloDados dm("/opt/FiscoraT /RECUPERAR /AUTOMATICO", pasta.caminho());
-    dm.mensagens.ExibeMensagem("MSG_SYS_ATUALIZA", {}, true);
+    dm.mensagens.exibeMensagem("MSG_SYS_ATUALIZA", {}, true);
     PromptGravado prompt;
     BarraGravada barra;
 
-    ASSERT_TRUE(VerificaInicio(dm, prompt, &barra)) << ::testing::PrintToString(prompt.erros);
+    ASSERT_TRUE(verificaInicio(dm, prompt, &barra)) << ::testing::PrintToString(prompt.erros);
     EXPECT_FALSE(dm.modos.RecXML);
     EXPECT_TRUE(dm.config.Processamento.Processar);
     // The bar starts over: only the warning of a company without a
@@ -75,7 +75,7 @@ TEST(VerificaInicio, WithoutOwnCompaniesTheSefazClientIsNotConfigured) {
     instalacaoComBanco(pasta, "[SEFAZ]\nAmbiente=7\n");
     ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
-    EXPECT_TRUE(VerificaInicio(dm, prompt, nullptr));
+    EXPECT_TRUE(verificaInicio(dm, prompt, nullptr));
     EXPECT_FALSE(dm.sefaz.has_value());
 }
 
@@ -87,7 +87,7 @@ TEST(VerificaInicio, StopsNamingTheLastMissingFile) {
     ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
 
-    EXPECT_FALSE(VerificaInicio(dm, prompt, nullptr));
+    EXPECT_FALSE(verificaInicio(dm, prompt, nullptr));
     ASSERT_EQ(prompt.erros.size(), 1U);
     EXPECT_EQ(prompt.erros[0],
               "Existe arquivos ou programas faltando, a execução não será realizada !\n"
@@ -98,13 +98,13 @@ TEST(VerificaInicio, StopsNamingTheLastMissingFile) {
 
 TEST(VerificaInicio, ABadSecretEndsTheStartNamingItsKey) {
     PastaTemporaria pasta;
-    std::string valida = Codifica("segredo", kChavePadrao);
+    std::string valida = codifica("segredo", kChavePadrao);
     valida[valida.size() - 3] = static_cast<char>(valida[valida.size() - 3] + 1);  // check block
     instalacaoComBanco(pasta, "[Saidas]\nSMTPPassword=" + valida + "\n");
     ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
 
-    EXPECT_FALSE(VerificaInicio(dm, prompt, nullptr));
+    EXPECT_FALSE(verificaInicio(dm, prompt, nullptr));
     ASSERT_EQ(prompt.erros.size(), 1U);
     EXPECT_NE(prompt.erros[0].find("SMTPPassword"), std::string::npos);
     EXPECT_NE(prompt.erros[0].find("[Saidas]"), std::string::npos);
@@ -115,7 +115,7 @@ TEST(VerificaInicio, ConnectsAndUpgradesTheDatabase) {
     instalacaoComBanco(pasta);
     ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
-    ASSERT_TRUE(VerificaInicio(dm, prompt, nullptr)) << ::testing::PrintToString(prompt.erros);
+    ASSERT_TRUE(verificaInicio(dm, prompt, nullptr)) << ::testing::PrintToString(prompt.erros);
     ASSERT_NE(dm.conexao, nullptr);
     EXPECT_GT(dm.config.Opcoes.VERSTRUT, 0);
     EXPECT_EQ(emTransacao(*dm.conexao,
@@ -131,7 +131,7 @@ TEST(VerificaInicio, AnUnreachableDatabaseEndsEveryModeButTheParametersProgram) 
                                  "[DB]\nDatabase=" + (pasta / "nao-existe.fdb").string() + "\n");
         ModuloDados dm(linha, pasta.caminho());
         PromptGravado prompt;
-        EXPECT_EQ(VerificaInicio(dm, prompt, nullptr), continua) << linha;
+        EXPECT_EQ(verificaInicio(dm, prompt, nullptr), continua) << linha;
         ASSERT_EQ(prompt.erros.size(), 1U);
         EXPECT_EQ(prompt.erros[0].rfind("Erro na conexão com o banco de dados.\r\n", 0), 0U);
         EXPECT_FALSE(std::filesystem::exists(pasta / "nao-existe.fdb"));
@@ -183,7 +183,7 @@ TEST(VerificaInicio, AReadOnlyInstallationStartsAndSaysTheUpgradeWasNotRecorded)
                                  std::filesystem::perm_options::remove);
     ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
-    const bool iniciou = VerificaInicio(dm, prompt, nullptr);
+    const bool iniciou = verificaInicio(dm, prompt, nullptr);
     std::filesystem::permissions(pasta.caminho(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
 
@@ -197,7 +197,7 @@ TEST(VerificaInicio, AnUnknownEnvironmentIsRefusedRatherThanGuessed) {
     instalacaoComBanco(pasta, "[SEFAZ]\nAmbiente=3\n[Empresas]\nCNPJ0=11222333000181\n");
     ModuloDados dm("FiscoraT", pasta.caminho());
     PromptGravado prompt;
-    EXPECT_FALSE(VerificaInicio(dm, prompt, nullptr));
+    EXPECT_FALSE(verificaInicio(dm, prompt, nullptr));
     ASSERT_EQ(prompt.erros.size(), 1U);
     EXPECT_NE(prompt.erros[0].find("Ambiente"), std::string::npos);
 }

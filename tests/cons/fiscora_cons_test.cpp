@@ -245,7 +245,7 @@ TEST_F(FiscoraCons, InitCreatesTheEmbeddedDatabaseAtTheCurrentSchema) {
 
     const Saida info = cons({"db", "info"});
     ASSERT_EQ(info.status, 0) << info.err;
-    const std::string versao = std::to_string(numeroDaVersao(VersaoExe(false)));
+    const std::string versao = std::to_string(numeroDaVersao(versaoExe(false)));
     EXPECT_THAT(info.out, HasSubstr("Banco: Firebird (embutido)\n"));
     EXPECT_THAT(info.out, HasSubstr("Versão do esquema: " + versao + " "));
     EXPECT_THAT(info.out, HasSubstr("  snfetne   0\n"));
@@ -267,12 +267,12 @@ TEST_F(FiscoraCons, InitGivesANewDatabaseTheWholeSchemaWhenTheSettingsRecordThis
                 HasSubstr("Banco de dados criado em " + (pasta / "FISCORA.FDB").string()));
     {
         auto conexao =
-            Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+            Conexao::abre(configuraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
         for (const Tabela& t : tabelasEsquema()) {
-            EXPECT_TRUE(ExisteTabela(*conexao, t.nome)) << t.nome;
+            EXPECT_TRUE(existeTabela(*conexao, t.nome)) << t.nome;
         }
         for (const auto& campo : camposAdicionados()) {
-            EXPECT_TRUE(ExisteColuna(*conexao, campo.tabela, campo.coluna)) << campo.coluna;
+            EXPECT_TRUE(existeColuna(*conexao, campo.tabela, campo.coluna)) << campo.coluna;
         }
     }
     const Saida info = cons({"db", "info"});
@@ -292,7 +292,7 @@ TEST_F(FiscoraCons, LogListAndPurge) {
     ASSERT_EQ(cons({"init"}).status, 0);
     {
         auto conexao =
-            Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+            Conexao::abre(configuraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
         PromptConsole prompt(std::cerr, std::cerr);
         bool gerou = false;
         EntradaLog importado;
@@ -304,8 +304,8 @@ TEST_F(FiscoraCons, LogListAndPurge) {
         exclusao.tipoLog = "E";
         exclusao.tipoDocumento = "Saida";
         exclusao.mensagem = "Exclusão de nota pelo usuário";
-        ASSERT_TRUE(GravaLog(*conexao, prompt, importado, gerou));
-        ASSERT_TRUE(GravaLog(*conexao, prompt, exclusao, gerou));
+        ASSERT_TRUE(gravaLog(*conexao, prompt, importado, gerou));
+        ASSERT_TRUE(gravaLog(*conexao, prompt, exclusao, gerou));
     }
     const std::string hojeTexto = formataData(hoje());
     const Saida lista = cons({"log", "list", "--from", hojeTexto, "--to", hojeTexto});
@@ -354,10 +354,10 @@ TEST_F(FiscoraCons, TwoUpgradesOfOneServerDatabaseAtOnce) {
     EXPECT_EQ(b.status, 0) << b.out << b.err;
 
     auto conexao =
-        Conexao::abre(ConfiguraConexao(0, servidor->host + ":" + arquivo, "SYSDBA", senha));
-    for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(ExisteTabela(*conexao, t.nome)) << t.nome;
+        Conexao::abre(configuraConexao(0, servidor->host + ":" + arquivo, "SYSDBA", senha));
+    for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(existeTabela(*conexao, t.nome)) << t.nome;
     for (const auto& campo : camposAdicionados()) {
-        EXPECT_TRUE(ExisteColuna(*conexao, campo.tabela, campo.coluna)) << campo.coluna;
+        EXPECT_TRUE(existeColuna(*conexao, campo.tabela, campo.coluna)) << campo.coluna;
     }
 }
 
@@ -380,7 +380,7 @@ TEST_F(FiscoraCons, SeveralProgramsShareTheEmbeddedDatabaseFile) {
         }
     }
     auto aberta =
-        Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+        Conexao::abre(configuraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
     ASSERT_EQ(aberta->inteiro("SELECT COUNT(*) FROM snfetne"), 0);
 
     Saida a;
@@ -535,7 +535,7 @@ TEST_F(FiscoraCons, ProcessFilesEventsBeforeTheirNotesInOneRunBeforeMovingAnythi
     EXPECT_THAT(run.out, Not(HasSubstr("IGNORADO")));
     EXPECT_TRUE(std::filesystem::is_empty(pasta / "entrada"));
     auto conexao =
-        Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+        Conexao::abre(configuraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
     EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetnef WHERE df_xmlcce IS NOT NULL"),
               lote.cartas);
     EXPECT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetne WHERE st_nfe = 101"),
@@ -600,7 +600,7 @@ TEST_F(FiscoraCons, TwoWorkstationsFileEveryDocumentOnceWhateverTheirOrder) {
         EXPECT_EQ(a.status, 0) << a.out << a.err;
         EXPECT_EQ(b.status, 0) << b.out << b.err;
 
-        auto conexao = Conexao::abre(ConfiguraConexao(0, database, "SYSDBA", senha));
+        auto conexao = Conexao::abre(configuraConexao(0, database, "SYSDBA", senha));
         for (const char* tabela : {"snfetne", "snfetns", "snfetct"}) {
             SCOPED_TRACE(tabela);
             EXPECT_EQ(conexao->inteiro(std::string("SELECT COUNT(*) FROM (SELECT nr_chave FROM ") +
@@ -675,7 +675,7 @@ TEST_F(FiscoraCons, DanfeOfStoredNotesIsDrawnFromTheirXmlOrHandedOutAsStored) {
     ASSERT_EQ(cons({"process", (pasta / "entrada").string()}).status, 0);
     {
         auto conexao =
-            Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+            Conexao::abre(configuraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
         conexao->executa(
             "UPDATE snfetnef SET df_danfe = :pdf WHERE id_nota = "
             "(SELECT id_nota FROM snfetne WHERE nr_chave = :chave)",
@@ -724,7 +724,7 @@ TEST_F(FiscoraCons, DacteOfStoredCTeIsDrawnFromTheirXmlOrHandedOutAsStored) {
     ASSERT_EQ(cons({"process", (pasta / "entrada").string()}).status, 0);
     {
         auto conexao =
-            Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+            Conexao::abre(configuraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
         ASSERT_EQ(conexao->inteiro("SELECT COUNT(*) FROM snfetct"), 2);
         conexao->executa(
             "UPDATE snfetctf SET df_dacte = :pdf WHERE id_ct = "
@@ -790,7 +790,7 @@ TEST_F(FiscoraCons, ExportaGravaOsDocumentosDoPeriodoNumaPastaOuNumPacoteEMarcaO
     EXPECT_EQ(pasta.le("exportados/" + primeira.chave + "-procNFe.xml"), primeira.xml);
 
     auto conexao =
-        Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+        Conexao::abre(configuraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
     const Resultado marcas =
         conexao->consulta("SELECT nr_chave, fg_exp FROM snfetne ORDER BY nr_chave");
     for (const auto& linha : marcas.linhas) {

@@ -17,7 +17,7 @@ TEST(ConsultaGrade, TotalsKeepOnlyTheFromClause) {
         for (const TipoBanco tipo :
              {TipoBanco::Firebird, TipoBanco::SqlServer, TipoBanco::Oracle}) {
             ConsultaGrade c;
-            c.base = MontaSQL(g->lista, false, tipo);
+            c.base = montaSql(g->lista, false, tipo);
             c.chave = g->chave;
             c.soma = g->soma;
             c.condicoes = {{"x = :a", {{"a", std::int64_t{1}}}}};

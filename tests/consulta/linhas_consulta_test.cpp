@@ -61,12 +61,9 @@ TEST_F(LinhasConsultaTest, PagesReadInAnyOrderHoldTheRowsOfTheirPosition) {
         {"column descending", OrdemGrade{"t.n", "N", true}, "n DESC NULLS LAST, id"},
     };
     // The middle alone, the last page, then around them both ways, then all.
-    const std::pair<int, int> leituras[] = {{2 * kPagina + 5, 2 * kPagina + 30},
-                                            {kLinhas - 1, kLinhas - 1},
-                                            {kPagina, kPagina},
-                                            {3 * kPagina, 3 * kPagina + 1},
-                                            {4 * kPagina - 1, 4 * kPagina},
-                                            {0, kLinhas - 1}};
+    const std::pair<int, int> leituras[] = {
+        {2 * kPagina + 5, 2 * kPagina + 30}, {kLinhas - 1, kLinhas - 1},     {kPagina, kPagina},
+        {3 * kPagina, 3 * kPagina + 1},      {4 * kPagina - 1, 4 * kPagina}, {0, kLinhas - 1}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         const auto ids = esperados(c.sql);

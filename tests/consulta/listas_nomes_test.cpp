@@ -23,8 +23,8 @@ protected:
                     {{"c", cnpj}, {"n", nome}, {"d", cidade}});
             };
             for (int i = 0; i < 70; ++i) {
-                parte("1000000000" + std::to_string(1000 + i), "ALFA EMPRESA " + std::to_string(100 + i),
-                      std::string("Aracaju"));
+                parte("1000000000" + std::to_string(1000 + i),
+                      "ALFA EMPRESA " + std::to_string(100 + i), std::string("Aracaju"));
             }
             // One name under two CNPJs, one with a percent sign, one without a city.
             parte("20000000000001", "ZETA COMERCIO LTDA", std::string("Zortea"));
@@ -53,8 +53,9 @@ TEST_F(ListasNomes, NamesContainingTheTextInOrderEachOnce) {
     const auto primeiros = nomesEntidades(conexao(), "");
     ASSERT_EQ(primeiros.size(), static_cast<std::size_t>(kEntradasLista));
     EXPECT_EQ(primeiros.front(), "ALFA EMPRESA 100");
-    EXPECT_EQ(nomesEntidades(conexao(), "", 3),
-              (std::vector<std::string>{"ALFA EMPRESA 100", "ALFA EMPRESA 101", "ALFA EMPRESA 102"}));
+    EXPECT_EQ(
+        nomesEntidades(conexao(), "", 3),
+        (std::vector<std::string>{"ALFA EMPRESA 100", "ALFA EMPRESA 101", "ALFA EMPRESA 102"}));
 }
 
 TEST_F(ListasNomes, CitiesInUpperCaseEachOnce) {

@@ -69,7 +69,7 @@ protected:
         if (f.fim == DataHora{}) f.fim = DataHora{2026, 3, 31, 0, 0, 0};
         const DefinicaoGrade& g = gradeManifesto();
         ConsultaGrade c;
-        c.base = MontaSQL(g.lista, false, banco.conexao().tipo());
+        c.base = montaSql(g.lista, false, banco.conexao().tipo());
         c.chave = g.chave;
         c.campoChave = g.campoChave;
         c.soma = g.soma;

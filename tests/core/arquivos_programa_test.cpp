@@ -42,7 +42,7 @@ protected:
 TEST_F(ArquivosPrograma, CompleteInstallationPasses) {
     instalaTudo();
     std::string faltando = "resto de outra verificação";
-    EXPECT_TRUE(VerificaArquivos(pasta_, "", faltando));
+    EXPECT_TRUE(verificaArquivos(pasta_, "", faltando));
     EXPECT_EQ(faltando, "");
 }
 
@@ -51,11 +51,11 @@ TEST_F(ArquivosPrograma, ReportsOnlyTheLastMissingItemInCheckOrder) {
     fs::remove(pasta_ / "FiscoraP");
     fs::remove(pasta_ / kArquivoIni);
     std::string faltando;
-    EXPECT_FALSE(VerificaArquivos(pasta_, "", faltando));
+    EXPECT_FALSE(verificaArquivos(pasta_, "", faltando));
     EXPECT_EQ(faltando, (pasta_ / kArquivoIni).string());
 
     fs::remove_all(pasta_ / "CTe");
-    EXPECT_FALSE(VerificaArquivos(pasta_, "", faltando));
+    EXPECT_FALSE(verificaArquivos(pasta_, "", faltando));
     EXPECT_EQ(faltando, (pasta_ / "CTe" / "schemas" / "*.xsd").string());
 }
 
@@ -63,14 +63,14 @@ TEST_F(ArquivosPrograma, DanglingProgramLinkCountsAsMissing) {
     instalaTudo();
     fs::remove(pasta_ / "FiscoraT");
     std::string faltando;
-    EXPECT_FALSE(VerificaArquivos(pasta_, "", faltando));
+    EXPECT_FALSE(verificaArquivos(pasta_, "", faltando));
     // FiscoraT itself is missing after FiscoraTA in check order.
     EXPECT_EQ(faltando, (pasta_ / "FiscoraT").string());
 
     cria(pasta_ / "FiscoraT");
     fs::remove(pasta_ / "FiscoraCons");
     fs::create_directory(pasta_ / "FiscoraCons");
-    EXPECT_FALSE(VerificaArquivos(pasta_, "", faltando));
+    EXPECT_FALSE(verificaArquivos(pasta_, "", faltando));
     EXPECT_EQ(faltando, (pasta_ / "FiscoraCons").string());
 }
 
@@ -83,11 +83,11 @@ TEST_F(ArquivosPrograma, SchemaSettingReplacesTheProgramFolderSchemas) {
     cria(schemas / "NFe" / "nfe_v4.00.xsd");
     cria(schemas / "CTe" / "cte_v4.00.xsd");
     std::string faltando;
-    EXPECT_FALSE(VerificaArquivos(pasta_, schemas.string(), faltando));
+    EXPECT_FALSE(verificaArquivos(pasta_, schemas.string(), faltando));
     EXPECT_EQ(faltando, (schemas / "MDFe" / "*.xsd").string());
 
     cria(schemas / "MDFe" / "mdfe_v3.00.xsd");
-    EXPECT_TRUE(VerificaArquivos(pasta_, schemas.string(), faltando));
+    EXPECT_TRUE(verificaArquivos(pasta_, schemas.string(), faltando));
 }
 
 TEST_F(ArquivosPrograma, OnlyRegularXsdFilesSatisfyASchemaPattern) {
@@ -98,11 +98,11 @@ TEST_F(ArquivosPrograma, OnlyRegularXsdFilesSatisfyASchemaPattern) {
     cria(mdfe / "readme.txt");
     fs::create_symlink("ausente.xsd", mdfe / "quebrado.xsd");
     std::string faltando;
-    EXPECT_FALSE(VerificaArquivos(pasta_, "", faltando));
+    EXPECT_FALSE(verificaArquivos(pasta_, "", faltando));
     EXPECT_EQ(faltando, (mdfe / "*.xsd").string());
 
     cria(mdfe / "MDFE_V3.00.XSD");
-    EXPECT_TRUE(VerificaArquivos(pasta_, "", faltando)) << faltando;
+    EXPECT_TRUE(verificaArquivos(pasta_, "", faltando)) << faltando;
 }
 
 }  // namespace

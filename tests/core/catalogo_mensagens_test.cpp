@@ -28,8 +28,8 @@ protected:
 };
 
 TEST_F(CatalogoMensagensTeste, BarJoinsActiveTextsInOrder) {
-    catalogo_.ExibeMensagem(kMsgCertificadoVencido, {"2"}, true);
-    catalogo_.ExibeMensagem(kMsgSemManifestacao, {"7"}, true);
+    catalogo_.exibeMensagem(kMsgCertificadoVencido, {"2"}, true);
+    catalogo_.exibeMensagem(kMsgSemManifestacao, {"7"}, true);
 
     EXPECT_EQ(catalogo_.ativas(),
               (std::vector<std::string>{
@@ -41,14 +41,14 @@ TEST_F(CatalogoMensagensTeste, BarJoinsActiveTextsInOrder) {
                                         kEspacos + "7 nota(s) de entrada SEM MANIFESTAÇÃO" +
                                         kEspacos);
 
-    catalogo_.RemoveMensagem(kMsgCertificadoVencido);
+    catalogo_.removeMensagem(kMsgCertificadoVencido);
     EXPECT_EQ(barra_.linhas.back(), "7 nota(s) de entrada SEM MANIFESTAÇÃO" + kEspacos);
 }
 
 TEST_F(CatalogoMensagensTeste, ShowingAKeyAgainReplacesItAndMovesItToTheEnd) {
-    catalogo_.ExibeMensagem(kMsgConfirmaOperacao, {"3"}, true);
-    catalogo_.ExibeMensagem(kMsgAtualizacao, {}, true);
-    catalogo_.ExibeMensagem(kMsgConfirmaOperacao, {"4"}, true);
+    catalogo_.exibeMensagem(kMsgConfirmaOperacao, {"3"}, true);
+    catalogo_.exibeMensagem(kMsgAtualizacao, {}, true);
+    catalogo_.exibeMensagem(kMsgConfirmaOperacao, {"4"}, true);
 
     EXPECT_EQ(
         catalogo_.ativas(),
@@ -58,10 +58,10 @@ TEST_F(CatalogoMensagensTeste, ShowingAKeyAgainReplacesItAndMovesItToTheEnd) {
 }
 
 TEST_F(CatalogoMensagensTeste, ManifestationRemindersHiddenWhenTheSettingIsOff) {
-    catalogo_.ExibeMensagem(kMsgSemManifestacao, {"5"}, true);
-    catalogo_.ExibeMensagem(kMsgSemManifestacao, {"6"}, false);
-    catalogo_.ExibeMensagem(kMsgConfirmaOperacao, {"1"}, false);
-    catalogo_.ExibeMensagem(kMsgSemCertificado, {}, false);
+    catalogo_.exibeMensagem(kMsgSemManifestacao, {"5"}, true);
+    catalogo_.exibeMensagem(kMsgSemManifestacao, {"6"}, false);
+    catalogo_.exibeMensagem(kMsgConfirmaOperacao, {"1"}, false);
+    catalogo_.exibeMensagem(kMsgSemCertificado, {}, false);
 
     EXPECT_EQ(catalogo_.ativas(),
               (std::vector<std::string>{"MSG_SYS_SEMCERTI|*** ATENÇÃO - Nenhum certificado digital "
@@ -70,24 +70,24 @@ TEST_F(CatalogoMensagensTeste, ManifestationRemindersHiddenWhenTheSettingIsOff) 
 }
 
 TEST_F(CatalogoMensagensTeste, UnknownOrAbsentKeysLeaveBarUntouched) {
-    catalogo_.ExibeMensagem(kMsgAtualizacao, {}, true);
+    catalogo_.exibeMensagem(kMsgAtualizacao, {}, true);
     const std::size_t chamadas = barra_.linhas.size();
 
-    catalogo_.ExibeMensagem("MSG_XXX_DESCONHE", {"1"}, true);
-    catalogo_.RemoveMensagem(kMsgSemCertificado);
+    catalogo_.exibeMensagem("MSG_XXX_DESCONHE", {"1"}, true);
+    catalogo_.removeMensagem(kMsgSemCertificado);
     // Must not match on a prefix of an active key.
-    catalogo_.RemoveMensagem("MSG_SYS");
+    catalogo_.removeMensagem("MSG_SYS");
 
     EXPECT_EQ(catalogo_.ativas().size(), 1u);
     EXPECT_EQ(barra_.linhas.size(), chamadas);
 }
 
 TEST_F(CatalogoMensagensTeste, MismatchedArgumentsLeaveTheTextUnformatted) {
-    catalogo_.RegistraMensagem("MSG_TST_PERCENT", "%d%% concluído");
-    catalogo_.ExibeMensagem(kMsgCertificadoVencido, {}, true);
-    catalogo_.ExibeMensagem("MSG_TST_PERCENT", {"abc"}, true);
+    catalogo_.registraMensagem("MSG_TST_PERCENT", "%d%% concluído");
+    catalogo_.exibeMensagem(kMsgCertificadoVencido, {}, true);
+    catalogo_.exibeMensagem("MSG_TST_PERCENT", {"abc"}, true);
     // An argument is data, never a format of its own.
-    catalogo_.ExibeMensagem(kMsgSemManifestacao, {"%s%n"}, true);
+    catalogo_.exibeMensagem(kMsgSemManifestacao, {"%s%n"}, true);
 
     EXPECT_EQ(catalogo_.ativas(),
               (std::vector<std::string>{
@@ -101,12 +101,12 @@ TEST(CatalogoMensagens, WorksWithoutABarAndEmptiesOnLimpa) {
     CatalogoMensagens catalogo;
     registraMensagensDoSistema(catalogo);
     ASSERT_EQ(catalogo.catalogo().size(), 5u);
-    catalogo.ExibeMensagem(kMsgAtualizacao, {}, true);
+    catalogo.exibeMensagem(kMsgAtualizacao, {}, true);
     EXPECT_EQ(catalogo.ativas().size(), 1u);
 
     catalogo.limpa();
     EXPECT_TRUE(catalogo.ativas().empty());
-    catalogo.ExibeMensagem(kMsgAtualizacao, {}, true);
+    catalogo.exibeMensagem(kMsgAtualizacao, {}, true);
     EXPECT_TRUE(catalogo.ativas().empty());
 }
 

@@ -61,9 +61,9 @@ TEST_F(ChaveSegredo, LeAPrimeiraLinhaDoArquivo) {
 TEST_F(ChaveSegredo, ChaveDoArquivoEAQueCodifica) {
     escreveArquivoChave("Outra#1\n");
     const std::string chave = carregaChaveSegredo(pasta_);
-    const std::string codificado = Codifica("senha", chave);
-    EXPECT_EQ(Decodifica(codificado, chave), "senha");
-    EXPECT_THROW(Decodifica(codificado, kChavePadrao), ErroSegredo);
+    const std::string codificado = codifica("senha", chave);
+    EXPECT_EQ(decodifica(codificado, chave), "senha");
+    EXPECT_THROW(decodifica(codificado, kChavePadrao), ErroSegredo);
 }
 
 TEST_F(ChaveSegredo, ArquivoInvalidoParaComMensagemQueNomeiaOArquivo) {

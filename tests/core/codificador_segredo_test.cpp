@@ -38,19 +38,19 @@ TEST(CodificadorSegredo, IdaEVoltaComVariasChaves) {
     const std::string chaves[] = {std::string(kChavePadrao), "ab", "~!Z9(x)_-"};
     for (const auto& chave : chaves) {
         for (const auto& texto : textosDeIda()) {
-            const std::string codificado = Codifica(texto, chave);
+            const std::string codificado = codifica(texto, chave);
             EXPECT_EQ(codificado.size(), 2 * texto.size() + 2 * chave.size() + 1);
             EXPECT_EQ(codificado.back(), static_cast<char>('0' + chave.size()));
-            EXPECT_EQ(Decodifica(codificado, chave), texto)
+            EXPECT_EQ(decodifica(codificado, chave), texto)
                 << "chave " << chave << ", texto de " << texto.size() << " bytes";
         }
     }
 }
 
 TEST(CodificadorSegredo, TamanhoComAChavePadrao) {
-    EXPECT_EQ(Codifica("", kChavePadrao).size(), 15u);
-    EXPECT_EQ(Codifica("abc", kChavePadrao).size(), 21u);
-    EXPECT_EQ(Decodifica("", kChavePadrao), "");
+    EXPECT_EQ(codifica("", kChavePadrao).size(), 15u);
+    EXPECT_EQ(codifica("abc", kChavePadrao).size(), 21u);
+    EXPECT_EQ(decodifica("", kChavePadrao), "");
 }
 
 // Decodes every pair by hand, so a wrong index offset, a position drawn out of
@@ -60,7 +60,7 @@ TEST(CodificadorSegredo, PosicoesSorteadasNuncaUsamOUltimoCaractere) {
     std::array<int, 10> usos{};
     for (int k = 0; k < 2000; ++k) {
         const auto plano = static_cast<unsigned char>(k % 256);
-        const std::string codificado = Codifica(std::string(1, static_cast<char>(plano)), chave);
+        const std::string codificado = codifica(std::string(1, static_cast<char>(plano)), chave);
         ASSERT_EQ(codificado.size(), 17u);
         std::string esperado(1, static_cast<char>(plano));
         esperado += chave;
@@ -85,11 +85,11 @@ TEST(CodificadorSegredo, PosicoesSorteadasNuncaUsamOUltimoCaractere) {
 }
 
 TEST(CodificadorSegredo, DuasCodificacoesDoMesmoTextoDiferem) {
-    const std::string a = Codifica("mesma senha", kChavePadrao);
-    const std::string b = Codifica("mesma senha", kChavePadrao);
+    const std::string a = codifica("mesma senha", kChavePadrao);
+    const std::string b = codifica("mesma senha", kChavePadrao);
     EXPECT_NE(a, b);
-    EXPECT_EQ(Decodifica(a, kChavePadrao), "mesma senha");
-    EXPECT_EQ(Decodifica(b, kChavePadrao), "mesma senha");
+    EXPECT_EQ(decodifica(a, kChavePadrao), "mesma senha");
+    EXPECT_EQ(decodifica(b, kChavePadrao), "mesma senha");
 }
 
 // Key "abc" = 0x61 0x62 0x63. Built with fixed positions to pin the byte layout
@@ -104,12 +104,12 @@ TEST(CodificadorSegredo, ValorMontadoAMaoDecodificaExato) {
         "\xC3\x1F"  // check 'b' + 'a'
         "\xC5\x20"  // check 'c' + 'b'
         "3"s;
-    EXPECT_EQ(Decodifica(codificado, "abc"), "H\xFF\0"s);
+    EXPECT_EQ(decodifica(codificado, "abc"), "H\xFF\0"s);
 }
 
 TEST(CodificadorSegredo, ValoresAdulteradosSaoRecusados) {
     const std::string_view chave = kChavePadrao;
-    const std::string bom = Codifica("segredo", chave);
+    const std::string bom = codifica("segredo", chave);
     const std::size_t inicioVerificacao = bom.size() - 15;
     auto comByte = [&](std::size_t pos, char valor) {
         std::string s = bom;
@@ -141,18 +141,18 @@ TEST(CodificadorSegredo, ValoresAdulteradosSaoRecusados) {
         {"índice abaixo da faixa", comByte(1, '\x1E')},
         {"índice acima da faixa", comByte(1, '\x26')},
         {"índice nulo", comByte(1, '\0')},
-        {"codificado com outra chave", Codifica("segredo", "Outra#1")},
+        {"codificado com outra chave", codifica("segredo", "Outra#1")},
         {"texto puro", "senha"},
         {"texto puro terminado em 7", "senha1234567"},
     };
     for (const auto& caso : casos) {
-        EXPECT_THROW(Decodifica(caso.valor, chave), ErroSegredo) << caso.nome;
+        EXPECT_THROW(decodifica(caso.valor, chave), ErroSegredo) << caso.nome;
     }
 }
 
 TEST(CodificadorSegredo, ErroTemMensagemEmPortugues) {
     try {
-        Decodifica("x", kChavePadrao);
+        decodifica("x", kChavePadrao);
         FAIL() << "deveria recusar";
     } catch (const ErroSegredo& e) {
         EXPECT_STREQ(e.what(), "valor codificado inválido");
@@ -179,8 +179,8 @@ TEST(CodificadorSegredo, ValidadeDaChave) {
     for (const auto& caso : casos) {
         EXPECT_EQ(chaveValida(caso.chave), caso.valida) << caso.chave;
     }
-    EXPECT_THROW(Codifica("x", "a"), std::invalid_argument);
-    EXPECT_THROW(Decodifica("", "abcdefghij"), std::invalid_argument);
+    EXPECT_THROW(codifica("x", "a"), std::invalid_argument);
+    EXPECT_THROW(decodifica("", "abcdefghij"), std::invalid_argument);
 }
 
 TEST(SegredoNoIni, FormaHexLevaQualquerByteNumaLinha) {
@@ -198,15 +198,15 @@ TEST(SegredoNoIni, FormaHexLevaQualquerByteNumaLinha) {
 }
 
 TEST(SegredoNoIni, CaminhoCompletoPelaFormaHex) {
-    const std::string codificado = Codifica("senha do banco", kChavePadrao);
-    EXPECT_EQ(Decodifica(segredoDoIni(segredoParaIni(codificado)), kChavePadrao), "senha do banco");
+    const std::string codificado = codifica("senha do banco", kChavePadrao);
+    EXPECT_EQ(decodifica(segredoDoIni(segredoParaIni(codificado)), kChavePadrao), "senha do banco");
 }
 
 TEST(SegredoNoIni, ValorAntigoEmBytesPassaIntacto) {
-    const std::string antigo = Codifica("senha antiga", kChavePadrao);
+    const std::string antigo = codifica("senha antiga", kChavePadrao);
     ASSERT_NE(antigo.substr(0, 4), "hex:");
     EXPECT_EQ(segredoDoIni(antigo), antigo);
-    EXPECT_EQ(Decodifica(segredoDoIni(antigo), kChavePadrao), "senha antiga");
+    EXPECT_EQ(decodifica(segredoDoIni(antigo), kChavePadrao), "senha antiga");
     EXPECT_EQ(segredoDoIni(""), "");
     EXPECT_EQ(segredoDoIni("HEX:zz"), "HEX:zz");
 }

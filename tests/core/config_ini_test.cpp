@@ -180,12 +180,12 @@ TEST_F(ConfigIni, SecretsRoundTripAndABadOneNamesItsKey) {
     EXPECT_EQ(lida.Entradas[0].POP3Password, " espaço ");
 
     // Another installation's plain encoded bytes still read.
-    const std::string legado = Codifica("senha", kChavePadrao);
+    const std::string legado = codifica("senha", kChavePadrao);
     ASSERT_EQ(legado.find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(le("[Proxy]\nPassword=" + legado + "\n").Proxy.Password, "senha");
 
     try {
-        le("[Saidas]\nSMTPPassword=" + segredoParaIni(Codifica("x", "outraCh")) + "\n");
+        le("[Saidas]\nSMTPPassword=" + segredoParaIni(codifica("x", "outraCh")) + "\n");
         FAIL() << "a secret written with another key was accepted";
     } catch (const ErroConfiguracao& e) {
         EXPECT_EQ(e.secao(), "Saidas");

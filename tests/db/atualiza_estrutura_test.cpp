@@ -64,7 +64,7 @@ protected:
         ContextoEstrutura ctx{
             banco.conexao(), config,    arquivo, banco.pasta().caminho(),      ModosExecucao{},
             {versao, data},  progresso, prompt,  banco.pasta() / "sem-quilvar"};
-        return AtualizaEstrutura(ctx);
+        return atualizaEstrutura(ctx);
     }
 };
 
@@ -78,9 +78,9 @@ TEST_F(AtualizaEstruturaTest, AnEmptyDatabaseGetsTheWholeSchema) {
     EXPECT_THAT(r.erros, ::testing::IsEmpty());
     EXPECT_THAT(prompt.erros, ::testing::IsEmpty());
     Conexao& c = banco.conexao();
-    for (const auto gerador : geradoresEsquema()) EXPECT_TRUE(ExisteGerador(c, gerador)) << gerador;
+    for (const auto gerador : geradoresEsquema()) EXPECT_TRUE(existeGerador(c, gerador)) << gerador;
     for (const Tabela& t : tabelasEsquema()) {
-        ASSERT_TRUE(ExisteTabela(c, t.nome)) << t.nome;
+        ASSERT_TRUE(existeTabela(c, t.nome)) << t.nome;
         std::string maiuscula(t.nome);
         for (char& ch : maiuscula)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -103,7 +103,7 @@ TEST_F(AtualizaEstruturaTest, AnEmptyDatabaseGetsTheWholeSchema) {
         conta(c, "SELECT COUNT(*) FROM rdb$indices WHERE TRIM(rdb$index_name) = :n", "XIE3SNFETNE"),
         1);
     for (const IndiceAvulso& i : indicesPesquisa()) {
-        EXPECT_TRUE(ExisteIndice(c, i.nome)) << i.nome;
+        EXPECT_TRUE(existeIndice(c, i.nome)) << i.nome;
         EXPECT_THAT(r.criados, ::testing::Contains("índice " + std::string(i.nome)));
     }
 
@@ -213,9 +213,9 @@ TEST_F(AtualizaEstruturaTest, RepeatedKeysKeepOnlyTheirTableWithoutTheUniqueKeyA
     EXPECT_THAT(r.erros, ::testing::IsEmpty());
     EXPECT_THAT(prompt.erros, ::testing::IsEmpty());
     EXPECT_EQ(config.Opcoes.VERSTRUT, 11);
-    EXPECT_FALSE(ExisteIndice(c, "XAK1SNFeTNE"));
-    EXPECT_TRUE(ExisteIndice(c, "XAK1SNFeTNS"));
-    EXPECT_TRUE(ExisteIndice(c, "XAK1SNFeTCT"));
+    EXPECT_FALSE(existeIndice(c, "XAK1SNFeTNE"));
+    EXPECT_TRUE(existeIndice(c, "XAK1SNFeTNS"));
+    EXPECT_TRUE(existeIndice(c, "XAK1SNFeTCT"));
     EXPECT_THAT(r.criados, ::testing::ElementsAre("índice XAK1SNFeTNS", "índice XAK1SNFeTCT"));
     ASSERT_EQ(r.avisos.size(), 1u);
     EXPECT_THAT(r.avisos[0], ::testing::HasSubstr("XAK1SNFeTNE (NR_CHAVE) não criado: 1 valor(es) "
@@ -246,13 +246,13 @@ TEST_F(AtualizaEstruturaTest, OlderTablesGainTheSearchIndexesOnce) {
         banco.executa({("DROP INDEX " + std::string(i.nome)).c_str()});
     }
     Conexao& c = banco.conexao();
-    for (const IndiceAvulso& i : indicesPesquisa()) ASSERT_FALSE(ExisteIndice(c, i.nome));
+    for (const IndiceAvulso& i : indicesPesquisa()) ASSERT_FALSE(existeIndice(c, i.nome));
 
     const auto r = atualiza(11, kDia);
     EXPECT_THAT(r.erros, ::testing::IsEmpty());
     std::vector<std::string> esperados;
     for (const IndiceAvulso& i : indicesPesquisa()) {
-        EXPECT_TRUE(ExisteIndice(c, i.nome)) << i.nome;
+        EXPECT_TRUE(existeIndice(c, i.nome)) << i.nome;
         esperados.push_back("índice " + std::string(i.nome));
     }
     EXPECT_EQ(r.criados, esperados);
@@ -270,11 +270,11 @@ TEST_F(AtualizaEstruturaTest, ANewDatabaseGetsTheSchemaWhateverVersionTheSetting
         banco.conexao(), config,    arquivo, banco.pasta().caminho(),      ModosExecucao{},
         {10, kDia},      progresso, prompt,  banco.pasta() / "sem-quilvar"};
     ctx.bancoNovo = true;
-    const auto r = AtualizaEstrutura(ctx);
+    const auto r = atualizaEstrutura(ctx);
 
     EXPECT_TRUE(r.executou);
     EXPECT_THAT(r.erros, ::testing::IsEmpty());
-    for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(ExisteTabela(banco.conexao(), t.nome));
+    for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(existeTabela(banco.conexao(), t.nome));
 }
 
 TEST_F(AtualizaEstruturaTest, ASettingsFileThatCannotBeWrittenLeavesTheSchemaInPlaceAndSaysWhy) {
@@ -287,10 +287,10 @@ TEST_F(AtualizaEstruturaTest, ASettingsFileThatCannotBeWrittenLeavesTheSchemaInP
                           progresso,       prompt,          semPasta / "sem-quilvar"};
 
     RelatorioEstrutura r;
-    ASSERT_NO_THROW(r = AtualizaEstrutura(ctx));
+    ASSERT_NO_THROW(r = atualizaEstrutura(ctx));
 
     EXPECT_TRUE(r.executou);
-    for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(ExisteTabela(banco.conexao(), t.nome));
+    for (const Tabela& t : tabelasEsquema()) EXPECT_TRUE(existeTabela(banco.conexao(), t.nome));
     // Applied for this run; the message says why the next start does it again.
     EXPECT_EQ(config.Opcoes.VERSTRUT, 10);
     ASSERT_EQ(r.erros.size(), 1U);
@@ -314,14 +314,14 @@ TEST_F(AtualizaEstruturaTest, AnOlderUnitPriceColumnIsWidenedOnceKeepingItsValue
         "INSERT INTO SNFeTNEI (ID_NOTA, NR_ITEM, VR_UNIT) VALUES (1, 1, 12345678.1234)",
     });
     Conexao& c = banco.conexao();
-    ASSERT_EQ(EscalaColuna(c, "SNFETNEI", "VR_UNIT"), 4);
+    ASSERT_EQ(escalaColuna(c, "SNFETNEI", "VR_UNIT"), 4);
 
     const auto r = atualiza(10, kDia);
     EXPECT_THAT(r.erros, ::testing::IsEmpty());
     // The exit items are created new, already wide.
     EXPECT_THAT(r.alargados, ::testing::ElementsAre("SNFETNEI.VR_UNIT NUMERIC(18,7)"));
-    EXPECT_EQ(EscalaColuna(c, "SNFETNEI", "VR_UNIT"), 7);
-    EXPECT_EQ(EscalaColuna(c, "SNFETNSI", "VR_UNIT"), 7);
+    EXPECT_EQ(escalaColuna(c, "SNFETNEI", "VR_UNIT"), 7);
+    EXPECT_EQ(escalaColuna(c, "SNFETNSI", "VR_UNIT"), 7);
 
     emTransacao(c, [&] {
         c.executa("INSERT INTO snfetnei (id_nota, nr_item, vr_unit) VALUES (1, 2, :v)",
@@ -355,7 +355,7 @@ TEST_F(AtualizaEstruturaTest, AUnitPriceColumnHoldingValuesTooLargeIsNotWidened)
     ASSERT_EQ(r.erros.size(), 1U);
     EXPECT_NE(r.erros[0].find("SNFETNEI"), std::string::npos) << r.erros[0];
     Conexao& c = banco.conexao();
-    EXPECT_EQ(EscalaColuna(c, "SNFETNEI", "VR_UNIT"), 4);
+    EXPECT_EQ(escalaColuna(c, "SNFETNEI", "VR_UNIT"), 4);
     const auto valor = emTransacao(c, [&] { return c.consulta("SELECT vr_unit FROM snfetnei"); });
     EXPECT_EQ(std::get<Decimal>(valor.linhas.at(0).at(0)).texto, "-100000000000.5000");
 }
@@ -399,12 +399,12 @@ void esperaNSUsDeQuinzeDigitos(Conexao& c) {
 TEST_F(AtualizaEstruturaTest, AnOlderNSUColumnIsWidenedKeepingItsRowsAndThenHoldsFifteenDigits) {
     banco.executa({kManifestoNSUInteiro, kLinhasNSUInteiro});
     Conexao& c = banco.conexao();
-    ASSERT_EQ(PrecisaoColuna(c, "SNFETNM", "NR_NSU"), 9);
+    ASSERT_EQ(precisaoColuna(c, "SNFETNM", "NR_NSU"), 9);
 
     const auto r = atualiza(10, kDia);
     EXPECT_THAT(r.erros, ::testing::IsEmpty());
     EXPECT_THAT(r.alargados, ::testing::ElementsAre("SNFETNM.NR_NSU NUMERIC(15)"));
-    EXPECT_EQ(PrecisaoColuna(c, "SNFETNM", "NR_NSU"), 15);
+    EXPECT_EQ(precisaoColuna(c, "SNFETNM", "NR_NSU"), 15);
     esperaNSUsDeQuinzeDigitos(c);
 
     const auto outra = atualiza(11, kDia);
@@ -414,7 +414,7 @@ TEST_F(AtualizaEstruturaTest, AnOlderNSUColumnIsWidenedKeepingItsRowsAndThenHold
     // A database made now has the wide column from the start.
     BancoTeste novo;
     novo.criaEsquema();
-    EXPECT_EQ(PrecisaoColuna(novo.conexao(), "SNFETNM", "NR_NSU"), 15);
+    EXPECT_EQ(precisaoColuna(novo.conexao(), "SNFETNM", "NR_NSU"), 15);
 }
 
 // The same widening through a Firebird server (host:path).
@@ -425,12 +425,12 @@ TEST(AlargamentoNSUServidorFirebird, AnOlderNSUColumnOnAServerIsWidenedKeepingIt
     teste::PastaTemporaria pasta;
     const std::string banco = servidor->banco(pasta, "servidor.fdb");
     Conexao::criaBancoFirebird(banco, "SYSDBA", senha);
-    auto c = Conexao::abre(ConfiguraConexao(0, banco, "SYSDBA", senha));
+    auto c = Conexao::abre(configuraConexao(0, banco, "SYSDBA", senha));
     c->executa(kManifestoNSUInteiro);
     c->executa(kLinhasNSUInteiro);
 
     RelatorioEstrutura r;
-    AlargaDecimais(*c, r);
+    alargaDecimais(*c, r);
     EXPECT_THAT(r.erros, ::testing::IsEmpty());
     EXPECT_THAT(r.alargados, ::testing::ElementsAre("SNFETNM.NR_NSU NUMERIC(15)"));
     esperaNSUsDeQuinzeDigitos(*c);

@@ -93,7 +93,7 @@ TEST(CriaBancoFirebird, CriaUmArquivoQueAbreComAspasEEspacosNoCaminho) {
     std::filesystem::create_directories(caminho.parent_path());
     Conexao::criaBancoFirebird(caminho.string(), "SYSDBA", "x");
     ASSERT_TRUE(std::filesystem::exists(caminho));
-    auto conexao = Conexao::abre(ConfiguraConexao(0, caminho.string(), "SYSDBA", "x"));
+    auto conexao = Conexao::abre(configuraConexao(0, caminho.string(), "SYSDBA", "x"));
     EXPECT_EQ(conexao->inteiro("SELECT 7 FROM rdb$database"), 7);
 }
 
@@ -105,7 +105,7 @@ TEST(CriaBancoFirebird, CaminhoAcentuadoForaDeLocalidadeUtf8TemErroClaro) {
     const auto mensagem = mensagemDe([&] { Conexao::criaBancoFirebird(caminho, "SYSDBA", "x"); });
     EXPECT_NE(mensagem.find("UTF-8"), std::string::npos) << mensagem;
     EXPECT_NE(mensagemDe([&] {
-                  Conexao::abre(ConfiguraConexao(0, caminho, "SYSDBA", "x"));
+                  Conexao::abre(configuraConexao(0, caminho, "SYSDBA", "x"));
               }).find("UTF-8"),
               std::string::npos);
 }
@@ -124,7 +124,7 @@ TEST(AbreConexao, BancoEmbutidoInexistenteEErroENaoECriado) {
     PastaTemporaria pasta;
     const auto caminho = (pasta / "nao existe.fdb").string();
     const auto mensagem =
-        mensagemDe([&] { Conexao::abre(ConfiguraConexao(0, caminho, "SYSDBA", "x")); });
+        mensagemDe([&] { Conexao::abre(configuraConexao(0, caminho, "SYSDBA", "x")); });
     EXPECT_EQ(mensagem, "O banco de dados " + caminho + " não existe.");
     EXPECT_FALSE(std::filesystem::exists(caminho));
 }
@@ -253,7 +253,7 @@ TEST(ConexaoServidorFirebird, AbreBancoPeloServidor) {
     PastaTemporaria pasta;
     const std::string banco = servidor->banco(pasta, "servidor.fdb");
 
-    const auto faltando = ConfiguraConexao(0, banco, "SYSDBA", senha);
+    const auto faltando = configuraConexao(0, banco, "SYSDBA", senha);
     EXPECT_THROW(Conexao::abre(faltando), ErroBanco);
 
     Conexao::criaBancoFirebird(banco, "SYSDBA", senha);

@@ -79,7 +79,7 @@ ContagensInformacoes lembretes(std::int64_t qtConf, std::int64_t qtManif) {
 TEST(Lembretes, ShowsNonZeroCountsAndTakesDownZeroOnes) {
     CatalogoMensagens catalogo;
     registraMensagensDoSistema(catalogo);
-    catalogo.ExibeMensagem(kMsgAtualizacao, {}, true);
+    catalogo.exibeMensagem(kMsgAtualizacao, {}, true);
 
     atualizaLembretes(catalogo, lembretes(3, 12), true);
     EXPECT_EQ(

@@ -51,7 +51,7 @@ TEST(Ddl, TypeWordsOfEachEngine) {
         for (const TipoColuna& t : tipos) obtido.push_back(tipoNoBanco(caso.tipo, t));
         EXPECT_EQ(obtido, caso.esperado) << static_cast<int>(caso.tipo);
     }
-    EXPECT_THROW(DefineTipos(static_cast<TipoBanco>(3)), std::invalid_argument);
+    EXPECT_THROW(defineTipos(static_cast<TipoBanco>(3)), std::invalid_argument);
 }
 
 struct CasoScript {

@@ -56,20 +56,19 @@ TEST_P(DestinatarioDaChave, IsTheRecipientOfTheFirstManifestRowElseOfTheIncoming
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, DestinatarioDaChave,
-    ::testing::Values(
-        CasoDestinatario{"TheLowestManifestRowWins",
-                         {{2, "22222222000191"}, {1, "11111111000191"}},
-                         {{1, "33333333000191"}},
-                         "11111111000191"},
-        CasoDestinatario{"WithoutManifestRowTheIncomingNoteTells",
-                         {},
-                         {{1, "33333333000191"}},
-                         "33333333000191"},
-        CasoDestinatario{"AFirstManifestRowWithoutRecipientDefersToTheIncomingNote",
-                         {{1, std::nullopt}, {2, "22222222000191"}},
-                         {{1, "33333333000191"}},
-                         "33333333000191"},
-        CasoDestinatario{"AKeyNowhereOnFileHasNone", {}, {}, std::nullopt}),
+    ::testing::Values(CasoDestinatario{"TheLowestManifestRowWins",
+                                       {{2, "22222222000191"}, {1, "11111111000191"}},
+                                       {{1, "33333333000191"}},
+                                       "11111111000191"},
+                      CasoDestinatario{"WithoutManifestRowTheIncomingNoteTells",
+                                       {},
+                                       {{1, "33333333000191"}},
+                                       "33333333000191"},
+                      CasoDestinatario{"AFirstManifestRowWithoutRecipientDefersToTheIncomingNote",
+                                       {{1, std::nullopt}, {2, "22222222000191"}},
+                                       {{1, "33333333000191"}},
+                                       "33333333000191"},
+                      CasoDestinatario{"AKeyNowhereOnFileHasNone", {}, {}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace

@@ -298,26 +298,26 @@ class MontaSQLTest : public ::testing::TestWithParam<Caso> {};
 
 TEST_P(MontaSQLTest, TextoDoMotorLinhaALinha) {
     const Caso& c = GetParam();
-    EXPECT_EQ(MontaSQL(c.codigo, false, c.tipo), c.texto);
-    EXPECT_EQ(MontaSQL(c.codigo, true, c.tipo), std::string(c.texto) + "\n" + c.linhaVazia);
+    EXPECT_EQ(montaSql(c.codigo, false, c.tipo), c.texto);
+    EXPECT_EQ(montaSql(c.codigo, true, c.tipo), std::string(c.texto) + "\n" + c.linhaVazia);
 }
 
 INSTANTIATE_TEST_SUITE_P(TodosOsCodigos, MontaSQLTest, ::testing::ValuesIn(casos));
 
 TEST(MontaSQL, NMEOutroNomeDeMNECodigoDesconhecidoERecusado) {
     for (TipoBanco tipo : {FB, MS, ORA}) {
-        EXPECT_EQ(MontaSQL("NM", true, tipo), MontaSQL("MN", true, tipo));
+        EXPECT_EQ(montaSql("NM", true, tipo), montaSql("MN", true, tipo));
     }
-    EXPECT_THROW(MontaSQL("X", false, FB), std::invalid_argument);
-    EXPECT_THROW(MontaSQL("ne", false, FB), std::invalid_argument);
+    EXPECT_THROW(montaSql("X", false, FB), std::invalid_argument);
+    EXPECT_THROW(montaSql("ne", false, FB), std::invalid_argument);
 }
 
 TEST(MontaSQL, VisaoDeReferenciasDoCTe) {
-    EXPECT_EQ(MontaSQLReferenciasCTe(FB),
+    EXPECT_EQ(montaSqlReferenciasCTe(FB),
               "SELECT snfetctn.* FROM snfetctn \n"
               "LEFT JOIN snfetct c ON ( snfetctn.ID_CT = c.ID_CT ) ");
-    EXPECT_EQ(MontaSQLReferenciasCTe(MS), MontaSQLReferenciasCTe(FB));
-    EXPECT_EQ(MontaSQLReferenciasCTe(ORA),
+    EXPECT_EQ(montaSqlReferenciasCTe(MS), montaSqlReferenciasCTe(FB));
+    EXPECT_EQ(montaSqlReferenciasCTe(ORA),
               "SELECT cast(snfetctn.id_ct as number(9)) id_ct, cast(snfetctn.sq_nota as "
               "number(9)) sq_nota,\n"
               "       cast(snfetctn.id_nota as number(9)) id_nota,\n"
@@ -415,14 +415,14 @@ protected:
 
 TEST_F(MontaSQLNoFirebirdTest, ConsultasVaziasAbremSemLinhas) {
     for (const char* codigo : {"E", "NC", "NE", "NS", "SAT", "CT", "M", "MN", "L"}) {
-        const auto r = conexao().consulta(MontaSQL(codigo, true, FB));
+        const auto r = conexao().consulta(montaSql(codigo, true, FB));
         EXPECT_TRUE(r.linhas.empty()) << codigo;
         EXPECT_FALSE(r.colunas.empty()) << codigo;
     }
-    const auto ne = conexao().consulta(MontaSQL("NE", true, FB));
+    const auto ne = conexao().consulta(montaSql("NE", true, FB));
     EXPECT_EQ(ne.colunas.front(), "ST_MANIFESTO2");
     EXPECT_NO_THROW(ne.coluna("DT_CIENCIA"));
-    EXPECT_NO_THROW(conexao().consulta(MontaSQLReferenciasCTe(FB) + "\nWHERE snfetctn.id_ct = 0"));
+    EXPECT_NO_THROW(conexao().consulta(montaSqlReferenciasCTe(FB) + "\nWHERE snfetctn.id_ct = 0"));
     EXPECT_NO_THROW(conexao().consulta(SQLCidades()));
 }
 
@@ -434,7 +434,7 @@ TEST_F(MontaSQLNoFirebirdTest, NotaDeEntradaMostraOUltimoEventoEADataDeCiencia) 
         "INSERT INTO snfetnme VALUES (7, 1, 4, '135', '2024-03-01 10:00:00')",
         "INSERT INTO snfetnme VALUES (7, 2, 1, '135', '2024-03-02 11:00:00')",
     });
-    const auto r = conexao().consulta(MontaSQL("NE", false, FB) + "\nWHERE snfetne.id_nota = 1");
+    const auto r = conexao().consulta(montaSql("NE", false, FB) + "\nWHERE snfetne.id_nota = 1");
     ASSERT_EQ(r.linhas.size(), 1u);
     const auto& linha = r.linhas.front();
     EXPECT_EQ(linha[r.coluna("ST_MANIFESTO2")], Valor(std::int64_t{1}));

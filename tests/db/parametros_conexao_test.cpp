@@ -19,7 +19,7 @@ class ConfiguraConexaoTest : public ::testing::TestWithParam<Caso> {};
 
 TEST_P(ConfiguraConexaoTest, SeparaHostPortaEBanco) {
     const Caso& c = GetParam();
-    const auto p = ConfiguraConexao(c.dbType, c.database, "u", "s");
+    const auto p = configuraConexao(c.dbType, c.database, "u", "s");
     EXPECT_EQ(p.host, c.host);
     EXPECT_EQ(p.porta, c.porta);
     EXPECT_EQ(p.banco, c.banco);
@@ -47,19 +47,19 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{2, "orcl:alias", "", std::nullopt, "orcl:alias"}));
 
 TEST(ConfiguraConexao, ProtocoloAutoCommitEUsuarioPorMotor) {
-    const auto fb = ConfiguraConexao(0, "a.fdb", "SYSDBA", "chave");
+    const auto fb = configuraConexao(0, "a.fdb", "SYSDBA", "chave");
     EXPECT_EQ(fb.tipo, TipoBanco::Firebird);
     EXPECT_EQ(fb.protocolo, "firebird-2.1");
     EXPECT_FALSE(fb.autoCommit);
     EXPECT_EQ(fb.usuario, "SYSDBA");
     EXPECT_EQ(fb.senha, "chave");
 
-    const auto ms = ConfiguraConexao(1, "s:b", "sa", "x");
+    const auto ms = configuraConexao(1, "s:b", "sa", "x");
     EXPECT_EQ(ms.tipo, TipoBanco::SqlServer);
     EXPECT_EQ(ms.protocolo, "mssql");
     EXPECT_TRUE(ms.autoCommit);
 
-    const auto ora = ConfiguraConexao(2, "orcl", "scott", "tiger");
+    const auto ora = configuraConexao(2, "orcl", "scott", "tiger");
     EXPECT_EQ(ora.tipo, TipoBanco::Oracle);
     EXPECT_EQ(ora.protocolo, "oracle");
     EXPECT_FALSE(ora.autoCommit);
@@ -67,8 +67,8 @@ TEST(ConfiguraConexao, ProtocoloAutoCommitEUsuarioPorMotor) {
 }
 
 TEST(ConfiguraConexao, RecusaMotorDesconhecido) {
-    EXPECT_THROW(ConfiguraConexao(3, "x", "", ""), std::invalid_argument);
-    EXPECT_THROW(ConfiguraConexao(-1, "x", "", ""), std::invalid_argument);
+    EXPECT_THROW(configuraConexao(3, "x", "", ""), std::invalid_argument);
+    EXPECT_THROW(configuraConexao(-1, "x", "", ""), std::invalid_argument);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ protected:
         EntradaLog entrada;
         entrada.tipoLog = tipoLog;
         entrada.mensagem = "x";
-        ASSERT_TRUE(GravaLog(conexao(), prompt, entrada, gerou, quando));
+        ASSERT_TRUE(gravaLog(conexao(), prompt, entrada, gerou, quando));
     }
 
     std::vector<std::string> linhas(const char* sql) {
@@ -90,12 +90,12 @@ TEST_F(RegistroEventosTest, WritesEveryColumnAsGiven) {
     completa.serie = "1";
     completa.emissao = dia(1, 8, 30, 0);
     completa.arquivo = "/xml/nota 1.xml";
-    ASSERT_TRUE(GravaLog(conexao(), prompt, completa, gerou, dia(10, 14, 5, 9)));
+    ASSERT_TRUE(gravaLog(conexao(), prompt, completa, gerou, dia(10, 14, 5, 9)));
     EXPECT_TRUE(gerou);
     gerou = false;
     EntradaLog minima;
     minima.tipoLog = "P";
-    ASSERT_TRUE(GravaLog(conexao(), prompt, minima, gerou, dia(10)));
+    ASSERT_TRUE(gravaLog(conexao(), prompt, minima, gerou, dia(10)));
     EXPECT_TRUE(gerou);
     EXPECT_TRUE(prompt.erros.empty());
 
@@ -129,7 +129,7 @@ TEST_F(RegistroEventosTest, AFailedWriteIsReportedAndTheCallerGoesOn) {
     EntradaLog longa;
     longa.tipoLog = "A";
     longa.entidade = std::string(101, 'x');
-    EXPECT_FALSE(GravaLog(conexao(), prompt, longa, gerou, dia(10)));
+    EXPECT_FALSE(gravaLog(conexao(), prompt, longa, gerou, dia(10)));
     EXPECT_FALSE(gerou);
     ASSERT_EQ(prompt.erros.size(), 1U);
     EXPECT_EQ(prompt.erros[0].rfind("Erro log : ", 0), 0U) << prompt.erros[0];

@@ -19,7 +19,10 @@ TEST(ChaveAcesso, CheckDigitOfNumericAndAlphanumericKeys) {
              Caso{"35180834128745000152550010000474281920007498 ", false},
              Caso{"3518083412874500015255001000047428192000749a", false},  // lower case
              // Alphanumeric CNPJ 12ABC34501DE: letters weigh their code minus 48.
-             Caso{"3526071" "2ABC34501DE35" "550010000000011000000017", false},
+             Caso{"3526071"
+                  "2ABC34501DE35"
+                  "550010000000011000000017",
+                  false},
          }) {
         EXPECT_EQ(chaveAcessoValida(c.chave), c.valida) << c.chave;
     }

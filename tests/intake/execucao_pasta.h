@@ -89,7 +89,7 @@ protected:
             EntradaLog entrada;
             entrada.tipoLog = "A";
             entrada.mensagem = "registro do importador";
-            GravaLog(conexao(), prompt, entrada, isGerouLog);
+            gravaLog(conexao(), prompt, entrada, isGerouLog);
         }
         if (contem("<recusado")) return {false, false, TipoDocumento::Cancelamento};
         return {};

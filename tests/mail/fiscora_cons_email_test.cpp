@@ -42,7 +42,7 @@ protected:
     void escreveIni(const std::string& senha, const std::string& processamento = "",
                     const std::string& entradas = "") {
         const auto& s = servidoresCorreio();
-        const std::string segredo = segredoParaIni(Codifica(senha, kChavePadrao));
+        const std::string segredo = segredoParaIni(codifica(senha, kChavePadrao));
         pasta.escreve("kvoDEdA.ini",
                       "[DB]\nDatabase=" + (pasta / "fiscora.fdb").string() +
                           "\n[Empresas]\nCNPJ0=" + std::string(kEmpresa) +
@@ -100,7 +100,7 @@ protected:
 
     std::int64_t conta(const char* sql) const {
         auto conexao = Conexao::abre(
-            ConfiguraConexao(0, (pasta / "fiscora.fdb").string(), "SYSDBA", "masterkey"));
+            configuraConexao(0, (pasta / "fiscora.fdb").string(), "SYSDBA", "masterkey"));
         return conexao->inteiro(sql);
     }
 

@@ -38,20 +38,27 @@ inline AnexoTeste anexo(const std::string& nome, std::string_view bytes,
                         const std::string& tipo = "application/xml") {
     return {"Content-Type: " + tipo + "; name=\"" + nome +
                 "\"\r\nContent-Transfer-Encoding: base64\r\n"
-                "Content-Disposition: attachment; filename=\"" + nome + "\"\r\n",
+                "Content-Disposition: attachment; filename=\"" +
+                nome + "\"\r\n",
             base64(bytes)};
 }
 
 inline std::string mensagem(const std::string& assunto, const std::vector<AnexoTeste>& partes,
                             const std::string& data = "Mon, 02 Dec 2024 10:20:30 -0300",
                             const std::string& texto = "Segue o XML.") {
-    std::string m = "From: Fornecedor <nfe@fornecedor.com.br>\r\n"
-                    "To: compras@empresa.com.br\r\n"
-                    "Subject: " + assunto + "\r\n"
-                    "Date: " + data + "\r\n"
-                    "MIME-Version: 1.0\r\n"
-                    "Content-Type: multipart/mixed; boundary=\"LIMITE\"\r\n\r\n"
-                    "--LIMITE\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + texto + "\r\n";
+    std::string m =
+        "From: Fornecedor <nfe@fornecedor.com.br>\r\n"
+        "To: compras@empresa.com.br\r\n"
+        "Subject: " +
+        assunto +
+        "\r\n"
+        "Date: " +
+        data +
+        "\r\n"
+        "MIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"LIMITE\"\r\n\r\n"
+        "--LIMITE\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+        texto + "\r\n";
     for (const auto& p : partes) m += "--LIMITE\r\n" + p.cabecalhos + "\r\n" + p.conteudo + "\r\n";
     return m + "--LIMITE--\r\n";
 }

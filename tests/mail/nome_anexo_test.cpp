@@ -28,10 +28,14 @@ TEST(NomesAnexos, NenhumNomeSaiDaPastaTemporaria) {
     struct Caso {
         std::string arquivo, tipo;
     };
-    const Caso casos[] = {{"../../x.xml", ""}, {"/etc/passwd", ""}, {"..", ""},
-                          {".", ""},           {std::string("a\0b.xml", 7), ""},
+    const Caso casos[] = {{"../../x.xml", ""},
+                          {"/etc/passwd", ""},
+                          {"..", ""},
+                          {".", ""},
+                          {std::string("a\0b.xml", 7), ""},
                           {"", "\"../../y.xml\"; charset=x"},
-                          {longo + ".xml", ""}, {"", ""},
+                          {longo + ".xml", ""},
+                          {"", ""},
                           {"C:\\Windows\\x.xml", ""}};
     NomesAnexos nomes;
     for (const auto& c : casos) {

@@ -40,15 +40,22 @@ TEST(LeMensagem, PartesAninhadasComNomesCodificadosECorposDecodificados) {
         // RFC 2231, with a charset and continuation
         "--ext\r\nContent-Type: application/xml\r\nContent-Transfer-Encoding: base64\r\n"
         "Content-Disposition: attachment; filename*0*=UTF-8''nota%20n%C2%BA;\r\n"
-        " filename*1=\"1.xml\"\r\n\r\n" + base64(xml) + "\r\n"
+        " filename*1=\"1.xml\"\r\n\r\n" +
+        base64(xml) +
+        "\r\n"
         // RFC 2047 inside the quotes, as many mailers write it
         "--ext\r\nContent-Type: application/octet-stream; name=\"=?UTF-8?B?w6d0ZS54bWw=?=\"\r\n"
-        "Content-Transfer-Encoding: base64\r\n\r\n" + base64(xml) + "\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\n" +
+        base64(xml) +
+        "\r\n"
         // no name at all
         "--ext\r\nContent-Type: application/xml\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-        base64(xml) + "\r\n"
+        base64(xml) +
+        "\r\n"
         // a fiscal XML written inline as text, with a file name
-        "--ext\r\nContent-Type: text/plain; name=\"inline.xml\"\r\n\r\n" + xml + "\r\n"
+        "--ext\r\nContent-Type: text/plain; name=\"inline.xml\"\r\n\r\n" +
+        xml +
+        "\r\n"
         "--ext--\r\n";
     const auto lida = leMensagem(m);
     ASSERT_EQ(lida.partes.size(), 6u);

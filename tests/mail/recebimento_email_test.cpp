@@ -439,7 +439,7 @@ TEST(RecebimentoEmailMorto, ProcessoMortoNoMeioNaoPerdeNemDuplicaDocumentos) {
     }
     auto executa = [&](const Caso& c, bool morrer) {
         const auto banco = c.pasta / "teste.fdb";
-        auto conexao = Conexao::abre(ConfiguraConexao(0, banco.string(), "SYSDBA", "masterkey"));
+        auto conexao = Conexao::abre(configuraConexao(0, banco.string(), "SYSDBA", "masterkey"));
         Configuracao config;
         config.Empresas.push_back({kEmpresa, "EMPRESA"});
         config.Processamento.DirTemp = (c.pasta / "tmp").string();
@@ -473,10 +473,10 @@ TEST(RecebimentoEmailMorto, ProcessoMortoNoMeioNaoPerdeNemDuplicaDocumentos) {
             Conexao::criaBancoFirebird(banco.string(), "SYSDBA", "masterkey");
             {
                 auto conexao =
-                    Conexao::abre(ConfiguraConexao(0, banco.string(), "SYSDBA", "masterkey"));
+                    Conexao::abre(configuraConexao(0, banco.string(), "SYSDBA", "masterkey"));
                 RelatorioEstrutura relatorio;
-                CriaEstrutura(*conexao, relatorio);
-                AtualizaCampos(*conexao, relatorio);
+                criaEstrutura(*conexao, relatorio);
+                atualizaCampos(*conexao, relatorio);
             }
             executa(c, true);
             ::_exit(0);
@@ -491,7 +491,7 @@ TEST(RecebimentoEmailMorto, ProcessoMortoNoMeioNaoPerdeNemDuplicaDocumentos) {
         SCOPED_TRACE(c.imap ? "IMAP" : "POP3");
         EXPECT_EQ(executa(c, false), 3);
         auto conexao = Conexao::abre(
-            ConfiguraConexao(0, (c.pasta / "teste.fdb").string(), "SYSDBA", "masterkey"));
+            configuraConexao(0, (c.pasta / "teste.fdb").string(), "SYSDBA", "masterkey"));
         EXPECT_EQ(conexao->inteiro("SELECT COUNT(DISTINCT nr_chave) FROM snfetne"), 3);
     }
 }

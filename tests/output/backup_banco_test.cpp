@@ -115,7 +115,7 @@ TEST(BackupBanco, AFailedRunIsAFailureAndKeepsThePreviousBackup) {
     const auto arquivo = pasta.escreve("fiscora_20261213.bkp", "backup anterior");
     JournalGravado journal;
     PromptGravado prompt;
-    const auto p = ConfiguraConexao(0, (pasta / "nao-existe.fdb").string(), "SYSDBA", "x");
+    const auto p = configuraConexao(0, (pasta / "nao-existe.fdb").string(), "SYSDBA", "x");
 
     const ResultadoBackup r = executaBackup(p, arquivo, {}, journal, prompt);
 
@@ -177,7 +177,7 @@ TEST(BackupBanco, AVerifiedBackupThroughTheServerOnLoopback) {
     PastaTemporaria pasta;
     const std::string database = servidor->banco(pasta, "servidor.fdb");
     Conexao::criaBancoFirebird(database, "SYSDBA", senha);
-    const auto p = ConfiguraConexao(0, database, "SYSDBA", senha);
+    const auto p = configuraConexao(0, database, "SYSDBA", senha);
     {
         auto conexao = Conexao::abre(p);
         preenche(*conexao, 25);
@@ -191,7 +191,7 @@ TEST(BackupBanco, AVerifiedBackupThroughTheServerOnLoopback) {
     EXPECT_TRUE(r.ok) << r.motivo;
     EXPECT_TRUE(std::filesystem::is_regular_file(destino / "fiscora.bkp"));
 
-    const auto errada = ConfiguraConexao(0, database, "SYSDBA", "senha-errada");
+    const auto errada = configuraConexao(0, database, "SYSDBA", "senha-errada");
     EXPECT_FALSE(executaBackup(errada, destino / "outro.bkp", {}, journal, prompt).ok);
     EXPECT_FALSE(std::filesystem::exists(destino / "outro.bkp"));
 }

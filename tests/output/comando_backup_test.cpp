@@ -73,7 +73,7 @@ TEST(ComandoBackup, EachEngineGetsItsCallWithThePasswordOutOfTheArguments) {
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.descricao);
-        const auto p = ConfiguraConexao(caso.dbType, caso.database, "SYSDBA", kSenha);
+        const auto p = configuraConexao(caso.dbType, caso.database, "SYSDBA", kSenha);
         const ComandoBackup c =
             comandoBackup(p, "/usr/bin/ferramenta", "/bk/f.bkp", "/tmp/p/exp.par");
         EXPECT_EQ(c.chamada.programa, "/usr/bin/ferramenta");
@@ -86,13 +86,13 @@ TEST(ComandoBackup, EachEngineGetsItsCallWithThePasswordOutOfTheArguments) {
 
 TEST(ComandoBackup, OnlyOracleWatchesForItsFailureMark) {
     for (const std::int16_t tipo : {std::int16_t{0}, std::int16_t{1}, std::int16_t{2}}) {
-        const auto c = comandoBackup(ConfiguraConexao(tipo, "h:b", "u", "s"), "t", "f", "p");
+        const auto c = comandoBackup(configuraConexao(tipo, "h:b", "u", "s"), "t", "f", "p");
         EXPECT_EQ(c.marcaFalha, tipo == 2 ? "IMP-00015" : "");
     }
 }
 
 TEST(ComandoBackup, TheRestoreCheckCreatesANewFileWithThePasswordInTheEnvironment) {
-    const auto p = ConfiguraConexao(0, "srv:/d/F.FDB", "SYSDBA", kSenha);
+    const auto p = configuraConexao(0, "srv:/d/F.FDB", "SYSDBA", kSenha);
     const auto c = comandoRestauracaoFirebird(p, "/usr/bin/gbak", "/bk/f.bkp", "/tmp/v/v.fdb");
     EXPECT_THAT(c.argumentos, ElementsAre("-c", "/bk/f.bkp", "/tmp/v/v.fdb"));
     EXPECT_EQ(c.valorAmbiente("ISC_PASSWORD"), kSenha);

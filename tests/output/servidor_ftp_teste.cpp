@@ -52,10 +52,10 @@ ServidorFtp sobe() {
     const std::string gid = root ? "65534" : std::to_string(::getegid());
     const std::string senhas = (pasta / "pureftpd.passwd").string();
     const std::string base = (pasta / "pureftpd.pdb").string();
-    const std::string criaUsuario = "(echo " + aspasShell(s.senha) + "; echo " + aspasShell(s.senha) +
-                                    ") | pure-pw useradd " + aspasShell(s.usuario) + " -u " + uid +
-                                    " -g " + gid + " -d " + aspasShell(s.raiz.string()) + " -f " +
-                                    aspasShell(senhas) + " -m -F " + aspasShell(base) + " >/dev/null";
+    const std::string criaUsuario =
+        "(echo " + aspasShell(s.senha) + "; echo " + aspasShell(s.senha) + ") | pure-pw useradd " +
+        aspasShell(s.usuario) + " -u " + uid + " -g " + gid + " -d " + aspasShell(s.raiz.string()) +
+        " -f " + aspasShell(senhas) + " -m -F " + aspasShell(base) + " >/dev/null";
     if (std::system(criaUsuario.c_str()) != 0) {
         throw std::runtime_error("pure-pw não criou o usuário do servidor FTP de teste");
     }

@@ -128,7 +128,7 @@ TEST_F(Danfe, EveryItemAppearsOnceAndInOrderAcrossThePages) {
         esperaFolhas(paginas);
         esperaUmaVezEmOrdem(juntas(paginas), codigos(itens));
         // The header, with the key, and the system line repeat on every page.
-        const std::string sistema = semEspacos("Fiscora | " + std::string(EnderecoProduto()));
+        const std::string sistema = semEspacos("Fiscora | " + std::string(enderecoProduto()));
         for (const auto& p : paginas) {
             EXPECT_NE(semEspacos(p).find(nfe.chave), std::string::npos);
             EXPECT_NE(semEspacos(semLigaduras(p)).find(sistema), std::string::npos);

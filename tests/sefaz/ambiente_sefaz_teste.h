@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/configura_acbr.h"
+#include "core/configuracao_sefaz.h"
 #include "fiscal/amostras.h"
 #include "support/servidores/pki_teste.h"
 #include "sefaz/certificado_pkcs12.h"

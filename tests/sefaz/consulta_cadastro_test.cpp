@@ -20,7 +20,6 @@ using teste::ServidorCadastroTeste;
 using teste::empresa;
 using teste::pessoa;
 
-
 constexpr const char* kCpf = "52998224725";
 constexpr const char* kNascimento = "07/09/1981";
 

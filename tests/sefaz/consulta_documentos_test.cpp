@@ -61,7 +61,7 @@ protected:
         pasta.escreve("kvoDEdA.ini",
                       "[Certificados]\n" + std::string(kEmpresa) +
                           "_C=" + pkiTeste().cliente.pfx.string() + "\n" + kEmpresa + "_P=" +
-                          segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) + "\n");
+                          segredoParaIni(codifica(pkiTeste().cliente.senha, kChavePadrao)) + "\n");
         registraMensagensDoSistema(mensagens);
         certificados.carregaCertificados(config, ini, mensagens);
         ConfiguracaoSefaz s;

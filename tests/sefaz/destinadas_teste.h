@@ -62,7 +62,7 @@ protected:
             "kvoDEdA.ini",
             "[Certificados]\n" + std::string(kEmpresaDestinada) +
                 "_C=" + pkiTeste().cliente.pfx.string() + "\n" + kEmpresaDestinada +
-                "_P=" + segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) + "\n");
+                "_P=" + segredoParaIni(codifica(pkiTeste().cliente.senha, kChavePadrao)) + "\n");
         registraMensagensDoSistema(mensagens);
         certificados.carregaCertificados(config, ini, mensagens);
         ConfiguracaoSefaz s;

@@ -51,7 +51,7 @@ protected:
                 "\n[SEFAZ]\nUF=RS\nAmbiente=2\n[Empresas]\nCNPJ0=" + empresa +
                 "\nRazao0=Empresa do teste\n[Certificados]\nLibSSL=9\nCNPJ_PADRAO=" + empresa +
                 "\n" + empresa + "_C=" + pkiTeste().cliente.pfx.string() + "\n" + empresa +
-                "_P=" + segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) +
+                "_P=" + segredoParaIni(codifica(pkiTeste().cliente.senha, kChavePadrao)) +
                 "\n[WebServices]\nCAFile=" + pkiTeste().caPem.string() +
                 "\nNFeConsultaProtocolo4=" + ws.NFeConsultaProtocolo4 + "\nNFeDistribuicaoDFe=" +
                 ws.NFeDistribuicaoDFe + "\nNFeRecepcaoEvento4=" + ws.NFeRecepcaoEvento4 + "\n");
@@ -112,7 +112,7 @@ protected:
     }
 
     std::unique_ptr<Conexao> banco() const {
-        return Conexao::abre(ConfiguraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
+        return Conexao::abre(configuraConexao(0, (pasta / "FISCORA.FDB").string(), "SYSDBA", ""));
     }
 
     std::vector<std::string> acrescentaNotas(int quantos) {

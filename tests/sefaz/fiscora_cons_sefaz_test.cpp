@@ -38,7 +38,7 @@ protected:
                           "[Certificados]\nLibSSL=9\nCNPJ_PADRAO=" +
                           kEmpresa + "\n" + kEmpresa + "_C=" + pkiTeste().cliente.pfx.string() +
                           "\n" + kEmpresa +
-                          "_P=" + segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) +
+                          "_P=" + segredoParaIni(codifica(pkiTeste().cliente.senha, kChavePadrao)) +
                           "\n[WebServices]\nCAFile=" + pkiTeste().caPem.string() +
                           "\nNFeConsultaProtocolo4=" + ws.NFeConsultaProtocolo4 +
                           "\nCTeConsultaV4=" + ws.CTeConsultaV4 + "\n");

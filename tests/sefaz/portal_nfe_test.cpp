@@ -30,10 +30,12 @@ TEST(TextoDaPaginaPortal, KeepsTheTextOfTheBodyAndDropsTagsSpacesAndWhatScriptsL
     };
     const Caso casos[] = {
         {"tags and non-breaking spaces go, in any letter case",
-         "<html><head><title>T</title></head><body><b>Chave</b>&NBSP;1&nbsp;2\n<i>x</i></body></html>",
+         "<html><head><title>T</title></head><body><b>Chave</b>&NBSP;1&nbsp;2\n<i>x</i></body></"
+         "html>",
          "Chave12\r\nx"},
         {"blank lines and script lines go, but not the last line",
-         "<body>\nfunction a() {\n<span>Valor</span>\n   \ndocument.x = 1;\n}\n</body>", "Valor\r\n"},
+         "<body>\nfunction a() {\n<span>Valor</span>\n   \ndocument.x = 1;\n}\n</body>",
+         "Valor\r\n"},
         {"references decode, except the ones innerHTML writes again",
          "<body>a&ccedil;&#227;o &amp; &lt;b&gt; &#38;</body>", "ação &amp; &lt;b&gt; &#38;"},
         {"no body element: the whole text", "<p>Sem corpo</p>", "Sem corpo"},
@@ -88,8 +90,8 @@ TEST_F(PortalNFeTest, AKnownKeyWithTheRightCaptchaLeadsThroughTheResultPageToThe
     PortalNFe p = portal();
     EXPECT_EQ(p.abreConsulta(), ServidorPortalTeste::imagemCaptcha());
     // Typed with blanks: only the digits go.
-    const RespostaConsultaPortal r =
-        p.consulta("3520 0114 2001 6600 0187 5500 1000 0000 0710 0000 0076", servidor.captchaAtual());
+    const RespostaConsultaPortal r = p.consulta(
+        "3520 0114 2001 6600 0187 5500 1000 0000 0710 0000 0076", servidor.captchaAtual());
     EXPECT_EQ(r.pagina, PaginaPortal::Impressao) << r.endereco;
     EXPECT_EQ(r.texto, textoEsperado());
 }
@@ -134,7 +136,8 @@ TEST_F(PortalNFeTest, AQueryPageWithoutItsCaptchaSaysThatThePortalChanged) {
         FAIL() << "a page without captcha was taken";
     } catch (const ErroWeb& e) {
         const std::string texto = e.what();
-        EXPECT_EQ(texto.rfind("Erro na recuperação dos dados caracteres de controle do site", 0), 0u)
+        EXPECT_EQ(texto.rfind("Erro na recuperação dos dados caracteres de controle do site", 0),
+                  0u)
             << texto;
         EXPECT_NE(texto.find("O portal pode ter mudado"), std::string::npos) << texto;
     }

@@ -41,7 +41,7 @@ protected:
                  std::optional<std::string> data = {}) {
         config.Empresas.push_back({cnpj, razao});
         if (numero) ini += cnpj + "_C=" + *numero + "\n";
-        if (senha) ini += cnpj + "_P=" + segredoParaIni(Codifica(*senha, kChavePadrao)) + "\n";
+        if (senha) ini += cnpj + "_P=" + segredoParaIni(codifica(*senha, kChavePadrao)) + "\n";
         if (data) ini += cnpj + "_D=" + *data + "\n";
     }
 
@@ -308,7 +308,7 @@ TEST_F(TabelaCertificadosTeste, ADamagedStoredPasswordSpoilsOnlyItsOwnEntry) {
     empresa(kA, "ALFA", pki.cliente.pfx.string(), pki.cliente.senha);
     config.Empresas.push_back({kB, "BETA"});
     ini += std::string(kB) + "_C=" + pki.cliente.pfx.string() + "\n";
-    ini += std::string(kB) + "_P=" + segredoParaIni(Codifica("x", "outraCh")) + "\n";
+    ini += std::string(kB) + "_P=" + segredoParaIni(codifica("x", "outraCh")) + "\n";
     carrega();
 
     ASSERT_EQ(tabela.certificados().size(), 2U);

@@ -31,7 +31,7 @@ public:
 
     // The settings' way in: engine 0 and a path without a host.
     ParametrosConexao parametros() const {
-        return ConfiguraConexao(0, caminho_.string(), usuario, senha);
+        return configuraConexao(0, caminho_.string(), usuario, senha);
     }
 
     // A new connection of its own (for tests that need two).
@@ -75,8 +75,8 @@ public:
 private:
     static void constroiEsquema(Conexao& conexao) {
         RelatorioEstrutura relatorio;
-        CriaEstrutura(conexao, relatorio);
-        AtualizaCampos(conexao, relatorio);
+        criaEstrutura(conexao, relatorio);
+        atualizaCampos(conexao, relatorio);
     }
 
     PastaTemporaria pasta_;  // declared first: removed after the connection closed

@@ -204,7 +204,7 @@ TEST(ConsultarSefazSemConfiguracao, SaysWhatIsMissingAndWhereToSetIt) {
         {"no service at the address",
          "[Certificados]\nLibSSL=9\nCNPJ_PADRAO=" + cnpj + "\n" + cnpj +
              "_C=" + pkiTeste().cliente.pfx.string() + "\n" + cnpj +
-             "_P=" + segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) +
+             "_P=" + segredoParaIni(codifica(pkiTeste().cliente.senha, kChavePadrao)) +
              "\n[WebServices]\nCAFile=" + pkiTeste().caPem.string() +
              "\nNFeConsultaProtocolo4=https://127.0.0.1:1/ws\n",
          {"O SEFAZ não foi consultado para 1 documento(s)", "Erro na consulta", "SEFAZ"}},

@@ -59,7 +59,7 @@ TEST(DestinatariosEmail, TheBookIsListedTheSameAddressIsNotAddedTwiceAndDeleteDr
     janela.findChild<QPushButton*>(QStringLiteral("btnSelDir"))->click();
 
     EXPECT_EQ(janela.result(), QDialog::Accepted);
-    EXPECT_EQ(janela.MailList(), "b@x.com.br,c@x.com.br");
+    EXPECT_EQ(janela.listaEnderecos(), "b@x.com.br,c@x.com.br");
     EXPECT_EQ(carregaEnderecos(livro), (std::vector<std::string>{"b@x.com.br", "c@x.com.br"}));
 }
 
@@ -68,7 +68,7 @@ std::string secaoSaidas(const std::string& usuario) {
     const auto& s = teste::servidoresCorreio();
     return "[Saidas]\nSMTPHost=127.0.0.1\nSMTPPort=" + std::to_string(s.smtp) +
            "\nSMTPUser=" + usuario +
-           "\nSMTPPassword=" + segredoParaIni(Codifica(s.senhaDe(usuario), kChavePadrao)) +
+           "\nSMTPPassword=" + segredoParaIni(codifica(s.senhaDe(usuario), kChavePadrao)) +
            "\nTLS=1\nAuth=1\nEmailCAFile=" + s.arquivoCA + "\n";
 }
 

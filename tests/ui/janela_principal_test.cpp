@@ -441,7 +441,7 @@ TEST_F(JanelaPrincipalTeste, TheLogPageDeletesOnlyTheChosenPeriodAfterAsking) {
     teste::PromptGravado semJanela;
     for (const auto& [dia, quantos] : {std::pair{10, 2}, {11, 3}, {12, 1}}) {
         for (int i = 0; i < quantos; ++i) {
-            GravaLog(conexao(), semJanela,
+            gravaLog(conexao(), semJanela,
                      {"A", "E", "linha\r\nquebrada", "", "", 0, "", {}, "a.xml"}, gerou,
                      DataHora{2020, 1, dia, 10, 0, 0});
         }

@@ -72,31 +72,31 @@ TEST(PromptJanela, TextInputIsAnsweredOrCancelled) {
 TEST(ProgressoJanela, AppearsOnlyWhileAPersonWorksUnlessForced) {
     bool isShown = false;
     JanelaProgresso janela(isShown);
-    janela.Exibir(10, "Exportando...");
+    janela.exibe(10, "Exportando...");
     EXPECT_FALSE(janela.isVisible());
-    janela.Exibir(0, "Atualizando estrutura...", true);
+    janela.exibe(0, "Atualizando estrutura...", true);
     EXPECT_TRUE(janela.isVisible());
     EXPECT_EQ(janela.titulo(), "Aguarde...");
     EXPECT_EQ(janela.mensagem(), "Atualizando estrutura...");
-    janela.Ocultar();  // only a person's window hides by itself
+    janela.oculta();  // only a person's window hides by itself
     EXPECT_TRUE(janela.isVisible());
 
     isShown = true;
-    janela.Exibir(3, "Exportando...");
+    janela.exibe(3, "Exportando...");
     EXPECT_EQ(janela.titulo(), "Exportando...");
     EXPECT_EQ(janela.mensagem(), "");
     EXPECT_TRUE(janela.barraVisivel());
-    janela.Avancar();
-    janela.Avancar();
+    janela.avanca();
+    janela.avanca();
     EXPECT_EQ(janela.estado().Progress, 2);
-    janela.Ocultar();
+    janela.oculta();
     EXPECT_FALSE(janela.isVisible());
-    janela.Avancar();
+    janela.avanca();
     EXPECT_EQ(janela.estado().Progress, 0);
 
-    janela.Exibir(1, "Carregando registros...");
+    janela.exibe(1, "Carregando registros...");
     EXPECT_FALSE(janela.barraVisivel());
-    janela.Avancar();
+    janela.avanca();
     EXPECT_EQ(janela.estado().Progress, 0);
 }
 
@@ -128,11 +128,11 @@ TEST(BarraRolante, ScrollsWhileThereIsSomethingToShow) {
     CatalogoMensagens catalogo;
     registraMensagensDoSistema(catalogo);
     catalogo.defineBarra(&barra);
-    catalogo.ExibeMensagem(kMsgSemManifestacao, {"3"}, true);
+    catalogo.exibeMensagem(kMsgSemManifestacao, {"3"}, true);
     EXPECT_TRUE(
         barra.texto().startsWith(QString::fromUtf8("3 nota(s) de entrada SEM MANIFESTAÇÃO")));
     EXPECT_TRUE(barra.rolando());
-    catalogo.RemoveMensagem(kMsgSemManifestacao);
+    catalogo.removeMensagem(kMsgSemManifestacao);
     EXPECT_EQ(barra.texto(), "");
     EXPECT_FALSE(barra.rolando());
 }

@@ -30,9 +30,9 @@ namespace {
 
 class ProgressoMudo final : public Progress {
 public:
-    void Exibir(int, std::string_view, bool) override {}
-    void Avancar() override {}
-    void Ocultar() override {}
+    void exibe(int, std::string_view, bool) override {}
+    void avanca() override {}
+    void oculta() override {}
 };
 
 class PaginaGerencialTest : public teste::ComBancoTeste {

@@ -45,12 +45,12 @@ public:
     std::vector<std::string> chamadas;
     bool visivel = false;
 
-    void Exibir(int, std::string_view texto, bool) override {
+    void exibe(int, std::string_view texto, bool) override {
         chamadas.push_back("Exibir:" + std::string(texto));
         visivel = true;
     }
-    void Avancar() override {}
-    void Ocultar() override {
+    void avanca() override {}
+    void oculta() override {
         chamadas.emplace_back("Ocultar");
         visivel = false;
     }

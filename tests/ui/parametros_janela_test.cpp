@@ -408,7 +408,7 @@ TEST_P(CriaBanco, OnlyAMissingLocalFirebirdFileIsCreatedAndOnlyWhenConfirmed) {
         << pessoa.caixas[0].texto.toStdString();
     if (caso.cria) {
         ASSERT_TRUE(std::filesystem::exists(caminho));
-        const auto conexao = Conexao::abre(ConfiguraConexao(0, caminho, "SYSDBA", ""));
+        const auto conexao = Conexao::abre(configuraConexao(0, caminho, "SYSDBA", ""));
         for (const char* tabela : {"SNFETNE", "SNFETNS", "SNFETCT", "SNFETL", "SNFETE"}) {
             EXPECT_NO_THROW(conexao->executa(std::string("select count(*) from ") + tabela))
                 << tabela;

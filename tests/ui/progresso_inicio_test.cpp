@@ -78,7 +78,7 @@ TEST(ProgressoInicio, TheParametersProgramShowsTheSchemaUpgradeInTheProgressWind
     progressoEmJanela(dm);
     teste::PromptGravado prompt;
     ProgressoVisto visto;
-    ASSERT_TRUE(VerificaInicio(dm, prompt, nullptr)) << ::testing::PrintToString(prompt.erros);
+    ASSERT_TRUE(verificaInicio(dm, prompt, nullptr)) << ::testing::PrintToString(prompt.erros);
     esperaAtualizacaoNaJanela(visto);
     EXPECT_TRUE(prompt.erros.empty()) << ::testing::PrintToString(prompt.erros);
 }

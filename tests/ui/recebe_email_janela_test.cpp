@@ -31,7 +31,7 @@ std::string secaoEntradas(const std::string& primeira, const std::string& segund
         const std::string n = std::to_string(i++);
         texto += "POP3Host" + n + "=127.0.0.1\nPOP3Port" + n + "=" + std::to_string(s.imaps) +
                  "\nPOP3User" + n + "=" + usuario + "\nPOP3Password" + n + "=" +
-                 segredoParaIni(Codifica(s.senhaDe(usuario), kChavePadrao)) + "\nIMAP" + n +
+                 segredoParaIni(codifica(s.senhaDe(usuario), kChavePadrao)) + "\nIMAP" + n +
                  "=1\nSSL" + n + "=1\nDelMsg" + n + "=1\n";
     }
     return texto + "[Saidas]\nEmailCAFile=" + s.arquivoCA + "\n";

@@ -18,7 +18,7 @@ inline std::string secoesSefaz(const ServidorSefazTeste& servidor) {
     const std::string cnpj = kEmpresaPropria;
     return "[Certificados]\nLibSSL=9\nCNPJ_PADRAO=" + cnpj + "\n" + cnpj +
            "_C=" + pkiTeste().cliente.pfx.string() + "\n" + cnpj +
-           "_P=" + segredoParaIni(Codifica(pkiTeste().cliente.senha, kChavePadrao)) +
+           "_P=" + segredoParaIni(codifica(pkiTeste().cliente.senha, kChavePadrao)) +
            "\n[WebServices]\nCAFile=" + pkiTeste().caPem.string() +
            "\nNFeConsultaProtocolo4=" + ws.NFeConsultaProtocolo4 +
            "\nNFeRecepcaoEvento4=" + ws.NFeRecepcaoEvento4 + "\nCTeConsultaV4=" + ws.CTeConsultaV4 +

@@ -61,10 +61,10 @@ DocumentoGerado GeradorDocumentos::geraNFe(const OpcoesNFe& opcoes) {
     const std::uint32_t numero = proximoNumero(opcoes.numero);
     const auto emissao = dataEmissao(opcoes.emissao);
     const Parte emitente = empresa(opcoes.cnpjEmitente, opcoes.alfanumerico);
-    const Parte dest = opcoes.destinatario.size() == 11 ||
-                               (opcoes.destinatario.empty() && opcoes.destinatarioCpf)
-                           ? sorteiaPessoa(aleatorio_, opcoes.destinatario)
-                           : empresa(opcoes.destinatario, opcoes.alfanumerico, {}, emitente.cnpj);
+    const Parte dest =
+        opcoes.destinatario.size() == 11 || (opcoes.destinatario.empty() && opcoes.destinatarioCpf)
+            ? sorteiaPessoa(aleatorio_, opcoes.destinatario)
+            : empresa(opcoes.destinatario, opcoes.alfanumerico, {}, emitente.cnpj);
     const std::string_view cUF = emitente.endereco.municipio->codigo.substr(0, 2);
     const bool interestadual = emitente.endereco.municipio->uf != dest.endereco.municipio->uf;
 

@@ -39,7 +39,7 @@ int executa(Contexto& ctx, const Argumentos& args) {
         return kFalha;
     }
     const ParametrosConexao p =
-        ConfiguraConexao(config.DB.DBType, config.DB.Database, config.DB.User, config.DB.Password);
+        configuraConexao(config.DB.DBType, config.DB.Database, config.DB.User, config.DB.Password);
     JournalConsole journal(ctx.out, saidaEhTerminal());
     PromptConsole prompt(ctx.err, ctx.out);
     const ResultadoBackup r = executaBackup(

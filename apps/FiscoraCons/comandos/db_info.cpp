@@ -38,7 +38,7 @@ int executa(Contexto& ctx, const Argumentos&) {
         ctx.out << (p.host.empty() ? " (embutido)" : " (servidor)");
     ctx.out << '\n' << "Database: " << dm.config.DB.Database << '\n';
     ctx.out << "Versão do esquema: " << dm.config.Opcoes.VERSTRUT << " (programa "
-            << VersaoExe(false) << " = " << numeroDaVersao(VersaoExe(false)) << ")\n";
+            << versaoExe(false) << " = " << numeroDaVersao(versaoExe(false)) << ")\n";
     ctx.out << "Registros:\n";
     for (const char* tabela : kTabelasPrincipais) {
         const auto n = contaRegistros(conexao, tabela);

@@ -97,7 +97,7 @@ bool criaArquivoVazio(const fs::path& arquivo) {
 int criaBancoEmbutido(Contexto& ctx, const ArquivoConfig& arquivo) {
     const Configuracao config = arquivo.ler(ModosExecucao{});
     const ConfigDB& db = config.DB;
-    const auto parametros = ConfiguraConexao(db.DBType, db.Database, db.User, db.Password);
+    const auto parametros = configuraConexao(db.DBType, db.Database, db.User, db.Password);
     if (parametros.tipo != TipoBanco::Firebird || !parametros.host.empty() ||
         parametros.banco.empty() || fs::exists(parametros.banco)) {
         return kSucesso;

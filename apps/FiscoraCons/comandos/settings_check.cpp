@@ -14,7 +14,7 @@ namespace {
 int executa(Contexto& ctx, const Argumentos&) {
     const ConfiguracaoLida lida = leConfiguracao(ctx);
     std::string faltando;
-    if (!VerificaArquivos(ctx.pasta, lida.config.SEFAZ.SCHEMA, faltando)) {
+    if (!verificaArquivos(ctx.pasta, lida.config.SEFAZ.SCHEMA, faltando)) {
         ctx.err << mensagemArquivoFaltando(faltando) << '\n';
         return kFalha;
     }

@@ -9,7 +9,7 @@ namespace fiscora::cons {
 namespace {
 
 int executa(Contexto& ctx, const Argumentos&) {
-    ctx.out << VersaoExe(true) << '\n';
+    ctx.out << versaoExe(true) << '\n';
     return kSucesso;
 }
 

@@ -61,7 +61,7 @@ void JanelaProgresso::desenha() {
     barra_->setVisible(estado_.barraVisivel);
 }
 
-void JanelaProgresso::Exibir(int total, std::string_view texto, bool forcar) {
+void JanelaProgresso::exibe(int total, std::string_view texto, bool forcar) {
     if (!estado_.exibir(isShown_, total, texto, forcar)) return;
     desenha();
     QRect area = janelaPrincipal_ != nullptr && janelaPrincipal_->isVisible()
@@ -74,7 +74,7 @@ void JanelaProgresso::Exibir(int total, std::string_view texto, bool forcar) {
     deixaRodar();
 }
 
-void JanelaProgresso::Avancar() {
+void JanelaProgresso::avanca() {
     if (!isVisible() || !estado_.avancar(isShown_)) return;
     raise();
     barra_->setValue(estado_.Progress);
@@ -82,7 +82,7 @@ void JanelaProgresso::Avancar() {
     deixaRodar();
 }
 
-void JanelaProgresso::Ocultar() {
+void JanelaProgresso::oculta() {
     if (!isVisible() || !estado_.ocultar(isShown_)) return;
     hide();
     desenha();

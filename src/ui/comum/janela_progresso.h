@@ -22,9 +22,9 @@ public:
     // person works at the program, unless a caller forces it.
     JanelaProgresso(const bool& isShown, QWidget* janelaPrincipal = nullptr);
 
-    void Exibir(int total, std::string_view texto, bool forcar = false) override;
-    void Avancar() override;
-    void Ocultar() override;
+    void exibe(int total, std::string_view texto, bool forcar = false) override;
+    void avanca() override;
+    void oculta() override;
     void deixaRodar() override;
 
     const EstadoProgresso& estado() const { return estado_; }

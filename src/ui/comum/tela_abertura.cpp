@@ -36,7 +36,7 @@ void TelaAbertura::paintEvent(QPaintEvent*) {
     pintor.drawText(rect().adjusted(0, 60, 0, 60), Qt::AlignCenter,
                     QStringLiteral("Gerenciador de XML"));
     pintor.drawText(rect().adjusted(12, 0, -12, -10), Qt::AlignRight | Qt::AlignBottom,
-                    QStringLiteral("Versão ") + qtexto(VersaoExe(true)));
+                    QStringLiteral("Versão ") + qtexto(versaoExe(true)));
 }
 
 }  // namespace fiscora

@@ -23,7 +23,7 @@ std::optional<std::string> impedimentoCriacaoBanco(const ConfigDB& db) {
     }
     ParametrosConexao p;
     try {
-        p = ConfiguraConexao(db.DBType, db.Database, db.User, db.Password);
+        p = configuraConexao(db.DBType, db.Database, db.User, db.Password);
     } catch (const std::exception& e) {
         return std::string(e.what());
     }
@@ -50,14 +50,14 @@ std::optional<std::string> impedimentoCriacaoBanco(const ConfigDB& db) {
 
 void criaBancoComEstrutura(const ConfigDB& db) {
     if (const auto motivo = impedimentoCriacaoBanco(db)) throw std::runtime_error(*motivo);
-    ParametrosConexao p = ConfiguraConexao(db.DBType, db.Database, db.User, db.Password);
+    ParametrosConexao p = configuraConexao(db.DBType, db.Database, db.User, db.Password);
     if (p.usuario.empty()) p.usuario = kUsuarioEmbutido;
     Conexao::criaBancoFirebird(p.banco, p.usuario, p.senha);
     try {
         const auto conexao = Conexao::abre(p);
         RelatorioEstrutura relatorio;
-        CriaEstrutura(*conexao, relatorio);
-        AtualizaCampos(*conexao, relatorio);
+        criaEstrutura(*conexao, relatorio);
+        atualizaCampos(*conexao, relatorio);
         if (!relatorio.erros.empty()) throw std::runtime_error(relatorio.erros.front());
     } catch (...) {
         std::error_code ec;

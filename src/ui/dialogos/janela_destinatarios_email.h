@@ -25,7 +25,7 @@ public:
                              QWidget* pai = nullptr);
 
     // The ticked addresses, in list order, after "Confirmar"; empty otherwise.
-    const std::string& MailList() const { return mailList_; }
+    const std::string& listaEnderecos() const { return mailList_; }
 
     QListWidget& cxCheckListBox1() { return *lista_; }
     QLineEdit& edtMailAdd() { return *endereco_; }

@@ -21,11 +21,11 @@ public:
 
     // What "&Confirmar" returned; after "C&ancelar" no kind is chosen and
     // only the PDF box's state is kept.
-    bool ExpNFe() const { return escolha_.nfe; }
-    bool ExpCTe() const { return escolha_.cte; }
-    bool ExpCCe() const { return escolha_.cartaCorrecao; }
-    bool ExpCanc() const { return escolha_.cancelamento; }
-    bool GeraPDF() const { return escolha_.pdf; }
+    bool exportaNFe() const { return escolha_.nfe; }
+    bool exportaCTe() const { return escolha_.cte; }
+    bool exportaCCe() const { return escolha_.cartaCorrecao; }
+    bool exportaCancelamento() const { return escolha_.cancelamento; }
+    bool geraPdf() const { return escolha_.pdf; }
     const TiposExportacao& escolha() const { return escolha_; }
     bool algumTipo() const;
 

@@ -31,7 +31,7 @@ ModeloConsulta::ModeloConsulta(Conexao& conexao, const DefinicaoGrade& definicao
     : ModeloSobDemanda(pai), conexao_(conexao), definicao_(definicao) {}
 
 std::string ModeloConsulta::sqlLista() const {
-    return MontaSQL(definicao_.lista, false, conexao_.tipo());
+    return montaSql(definicao_.lista, false, conexao_.tipo());
 }
 
 std::chrono::year_month_day ModeloConsulta::diaDeHoje() const {

@@ -134,7 +134,7 @@ Grade* JanelaPrincipal::gradeAtual() const {
 
 bool JanelaPrincipal::inicia() {
     progressoEmJanela(dm_, this);
-    if (!VerificaInicio(dm_, prompt_, barra_)) {
+    if (!verificaInicio(dm_, prompt_, barra_)) {
         podeExibir_ = false;
         return false;
     }
@@ -190,7 +190,7 @@ bool JanelaPrincipal::inicia() {
     }
 
     atualizaInformacoes();
-    setWindowTitle(kTitulo + QStringLiteral(" - Versão: ") + qtexto(VersaoExe(true)));
+    setWindowTitle(kTitulo + QStringLiteral(" - Versão: ") + qtexto(versaoExe(true)));
     if (!proc.DirTemp.empty()) std::filesystem::create_directories(proc.DirTemp, ec);
     return true;
 }
@@ -408,15 +408,15 @@ void JanelaPrincipal::mostraNotasCanceladas() {
 
 void JanelaPrincipal::pesquisaComProgresso(const std::function<void()>& pesquisa) {
     if (!podeExibir_) return;
-    progresso_->Exibir(0, "Carregando registros...");
+    progresso_->exibe(0, "Carregando registros...");
     try {
         pesquisa();
     } catch (const std::exception& e) {
-        progresso_->Ocultar();
+        progresso_->oculta();
         prompt_.erro(e.what());
         return;
     }
-    progresso_->Ocultar();
+    progresso_->oculta();
 }
 
 void JanelaPrincipal::pesquisaFiltroNFe() {
@@ -528,7 +528,7 @@ void JanelaPrincipal::registraFalhaDoCiclo(const std::string& erro) {
     EntradaLog entrada;
     entrada.tipoLog = "A";
     entrada.mensagem = "Processamento automático interrompido: " + erro;
-    GravaLog(*dm_.conexao, prompt_, entrada, dm_.isGerouLog);
+    gravaLog(*dm_.conexao, prompt_, entrada, dm_.isGerouLog);
 }
 
 void JanelaPrincipal::cicloAutomatico() {
@@ -572,7 +572,7 @@ void JanelaPrincipal::cicloAutomatico() {
         }
         bool filaErp = false;
         try {
-            filaErp = dm_.conexao && ExisteTabela(*dm_.conexao, "SNFETNMQLV");
+            filaErp = dm_.conexao && existeTabela(*dm_.conexao, "SNFETNMQLV");
         } catch (const std::exception& e) {
             registraFalhaDoCiclo(e.what());
         }

@@ -28,7 +28,7 @@ void JanelaPrincipal::enviaPorEmail(bool cte) {
         const AnexosEmail anexos =
             exportaParaEmail(*dm_.conexao, dm_.config, escolha->acervo, escolha->ids,
                              escolha->tipos, compactar, geraPdf, progresso_.get());
-        progresso_->Ocultar();
+        progresso_->oculta();
         if (!anexos.exportacao.falhas.empty()) {
             std::string texto;
             for (const std::string& f : anexos.exportacao.falhas) texto += f + "\r";
@@ -38,25 +38,25 @@ void JanelaPrincipal::enviaPorEmail(bool cte) {
             dm_.pastaPrograma() / kArquivoEnderecos,
             cte ? QStringLiteral(" - CT-e") : QStringLiteral(" - NF-e"), prompt_, this);
         const bool confirmou = prompt_.executa(destinatarios) == QDialog::Accepted;
-        if (!confirmou || destinatarios.MailList().empty()) {
+        if (!confirmou || destinatarios.listaEnderecos().empty()) {
             prompt_.erro("Nenhum contato foi selecionado, email não enviado!");
         } else if (anexos.arquivos.empty()) {
             prompt_.erro("Nenhum arquivo para enviar!", "Atenção");
         } else {
-            progresso_->Exibir(1, "Enviando arquivo(s) para o(s) e-mail(s) selecionado(s).");
+            progresso_->exibe(1, "Enviando arquivo(s) para o(s) e-mail(s) selecionado(s).");
             try {
-                enviaEmail(dm_.config.Saidas, destinatarios.MailList(),
+                enviaEmail(dm_.config.Saidas, destinatarios.listaEnderecos(),
                            cte ? kAssuntoCTe : kAssuntoNFe, anexos.arquivos);
-                progresso_->Ocultar();
+                progresso_->oculta();
                 prompt_.informacao("Email enviado com sucesso !");
             } catch (const ErroConexaoEnvio& e) {
                 // Nothing was sent: the settings, not the send, are to check.
-                progresso_->Ocultar();
+                progresso_->oculta();
                 prompt_.erro(e.what(), "Atenção");
             }
         }
     } catch (const std::exception& e) {
-        progresso_->Ocultar();
+        progresso_->oculta();
         prompt_.erro(e.what());
     }
     removePasta(pasta, false);

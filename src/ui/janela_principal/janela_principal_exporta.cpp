@@ -137,11 +137,11 @@ void JanelaPrincipal::exportaXml(bool compactado, bool cte) {
                                          geraPdf, progresso_.get())
                        : exportaDocumentos(*dm_.conexao, dm_.config.Exporta, acervo, ids, pasta,
                                            tipos, geraPdf, progresso_.get());
-        if (r.exportados.size() > 1) progresso_->Exibir(1, "Atualizando registros...");
+        if (r.exportados.size() > 1) progresso_->exibe(1, "Atualizando registros...");
         marcaExportados(*dm_.conexao, acervo, r.exportados);
-        progresso_->Ocultar();
+        progresso_->oculta();
     } catch (const std::exception& e) {
-        progresso_->Ocultar();
+        progresso_->oculta();
         prompt_.erro(e.what());
         return;
     }

@@ -485,7 +485,7 @@ void JanelaPrincipal::constroiFaixa() {
         sistema->comando(parametros);
         auto* sobre = novoComando(QStringLiteral("btnSobre"), QStringLiteral("Sobre Fiscora"));
         connect(sobre, &QAction::triggered, this, [this] {
-            prompt_.informacao("Fiscora | Gerenciador de XML\nVersão atual : " + VersaoExe(true),
+            prompt_.informacao("Fiscora | Gerenciador de XML\nVersão atual : " + versaoExe(true),
                                "Fiscora - Sobre");
         });
         sistema->comando(sobre);

@@ -94,7 +94,7 @@ void JanelaPrincipal::consultaProtocoloSelecionados(bool cte) {
     try {
         consultaSelecionados(ambiente, dm_.consultaSefaz(), *progresso_, tipo, ids);
     } catch (const std::exception& e) {
-        progresso_->Ocultar();
+        progresso_->oculta();
         prompt_.erro(e.what());
     }
     if (!ids.empty()) repetePesquisa(*g, focada);

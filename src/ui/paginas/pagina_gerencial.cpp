@@ -193,7 +193,7 @@ void PaginaGerencial::pesquisa() {
 
 void PaginaGerencial::montaNivel() {
     if (modoTabela() && niveis_->currentIndex() != 1) return;
-    progresso_.Exibir(1, "Analisando dados processados...");
+    progresso_.exibe(1, "Analisando dados processados...");
     try {
         if (modoTabela()) {
             montaTabela();
@@ -201,11 +201,11 @@ void PaginaGerencial::montaNivel() {
             montaGraficos();
         }
     } catch (const std::exception& e) {
-        progresso_.Ocultar();
+        progresso_.oculta();
         prompt_.erro(e.what());
         return;
     }
-    progresso_.Ocultar();
+    progresso_.oculta();
 }
 
 void PaginaGerencial::montaGraficos() {

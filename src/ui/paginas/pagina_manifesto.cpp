@@ -199,7 +199,7 @@ std::string PaginaManifesto::destinoAtual() const {
 }
 
 void PaginaManifesto::pesquisa() {
-    progresso_.Exibir(0, "Carregando registros...");
+    progresso_.exibe(0, "Carregando registros...");
     try {
         FiltroManifesto f;
         f.cnpjDestinatario = destinoAtual();
@@ -219,11 +219,11 @@ void PaginaManifesto::pesquisa() {
         }
         grade_->pesquisa(condicoesManifesto(f));
     } catch (const std::exception& e) {
-        progresso_.Ocultar();
+        progresso_.oculta();
         prompt_.erro(e.what());
         return;
     }
-    progresso_.Ocultar();
+    progresso_.oculta();
 }
 
 void PaginaManifesto::redefine() {

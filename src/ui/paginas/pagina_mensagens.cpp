@@ -110,16 +110,16 @@ QString PaginaMensagens::detalhe(const QString& rotulo) const {
 }
 
 void PaginaMensagens::pesquisa() {
-    progresso_.Exibir(0, "Carregando registros...");
+    progresso_.exibe(0, "Carregando registros...");
     try {
         grade_->pesquisa(
             condicoesMensagens(dataHoraDe(dtInicial_->date()), dataHoraDe(dtFinal_->date())));
     } catch (const std::exception& e) {
-        progresso_.Ocultar();
+        progresso_.oculta();
         prompt_.erro(e.what());
         return;
     }
-    progresso_.Ocultar();
+    progresso_.oculta();
     if (grade_->modelo().rowCount() > 0)
         grade_->visao().setCurrentIndex(grade_->modelo().index(0, 0));
 }
@@ -132,14 +132,14 @@ void PaginaMensagens::redefine() {
 
 void PaginaMensagens::elimina() {
     if (!prompt_.pergunta(kPerguntaEliminar)) return;
-    progresso_.Exibir(0, "Excluíndo registros...");
+    progresso_.exibe(0, "Excluíndo registros...");
     try {
         excluiMensagens(conexao_, dataHoraDe(dtInicial_->date()), dataHoraDe(dtFinal_->date()));
     } catch (const std::exception& e) {
         // Rolled back: the notes keep their references.
         prompt_.erro(e.what());
     }
-    progresso_.Ocultar();
+    progresso_.oculta();
     pesquisa();
 }
 

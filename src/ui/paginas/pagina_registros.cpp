@@ -67,11 +67,11 @@ void PaginaRegistros::redefine() {
 
 void PaginaRegistros::elimina() {
     if (!prompt_.pergunta("Deseja realmente eliminar todos log's ?")) return;
-    progresso_.Exibir(0, "Excluíndo registros...");
+    progresso_.exibe(0, "Excluíndo registros...");
     // Only the rows of the chosen period go; a failure is rolled back and
     // the grid simply shows what is still there.
     excluiLog(conexao_, dataHoraDe(dtInicial_->date()), dataHoraDe(dtFinal_->date()));
-    progresso_.Ocultar();
+    progresso_.oculta();
     pesquisa();
 }
 

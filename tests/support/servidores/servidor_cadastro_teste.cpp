@@ -158,17 +158,17 @@ ServidorCadastroTeste::ServidorCadastroTeste() : https_("cadastro de teste") {
     const std::string cnpj = kBaseCnpj;
     const std::string cpf = kBaseCpf;
     https_.http().Get(cnpj + "Cnpjreva_Solicitacao\\.asp",
-                   [this](const Request& q, Response& r) { paginaCnpj(q, r); });
+                      [this](const Request& q, Response& r) { paginaCnpj(q, r); });
     https_.http().Get(cnpj + "captcha/gerarCaptcha\\.asp",
-                   [this](const Request& q, Response& r) { imagemCnpj(q, r); });
+                      [this](const Request& q, Response& r) { imagemCnpj(q, r); });
     https_.http().Post(cnpj + "valida\\.asp",
-                    [this](const Request& q, Response& r) { formularioCnpj(q, r); });
+                       [this](const Request& q, Response& r) { formularioCnpj(q, r); });
     https_.http().Get(cnpj + "Cnpjreva_Comprovante\\.asp",
-                   [this](const Request& q, Response& r) { comprovanteCnpj(q, r); });
+                      [this](const Request& q, Response& r) { comprovanteCnpj(q, r); });
     https_.http().Get(cpf + "ConsultaPublica\\.asp",
-                   [this](const Request& q, Response& r) { paginaCpf(q, r); });
+                      [this](const Request& q, Response& r) { paginaCpf(q, r); });
     https_.http().Post(cpf + "ConsultaPublicaExibir\\.asp",
-                    [this](const Request& q, Response& r) { formularioCpf(q, r); });
+                       [this](const Request& q, Response& r) { formularioCpf(q, r); });
     https_.inicia();
 }
 

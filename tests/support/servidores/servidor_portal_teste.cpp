@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-
 namespace fiscora::teste {
 namespace {
 
@@ -16,10 +15,17 @@ std::string escapaHtml(std::string_view texto) {
     std::string saida;
     for (const char c : texto) {
         switch (c) {
-            case '&': saida += "&amp;"; break;
-            case '<': saida += "&lt;"; break;
-            case '>': saida += "&gt;"; break;
-            default: saida.push_back(c);
+            case '&':
+                saida += "&amp;";
+                break;
+            case '<':
+                saida += "&lt;";
+                break;
+            case '>':
+                saida += "&gt;";
+                break;
+            default:
+                saida.push_back(c);
         }
     }
     // A page written by hand writes some letters as references, which a
@@ -96,20 +102,19 @@ ServidorPortalTeste::ServidorPortalTeste() : https_("portal de teste") {
     http.Post(kCaminhoConsulta, [this](const httplib::Request& req, httplib::Response& res) {
         enviaFormulario(req, res);
     });
-    http.Get("/portal/visualizacaoNFe/completa/Default.aspx",
-                   [](const httplib::Request&, httplib::Response& res) {
-                       res.set_content("<html><body><a href=\"impressao.aspx\">Imprimir</a></body></html>",
-                                       "text/html; charset=utf-8");
-                   });
+    http.Get("/portal/visualizacaoNFe/completa/Default.aspx", [](const httplib::Request&,
+                                                                 httplib::Response& res) {
+        res.set_content("<html><body><a href=\"impressao.aspx\">Imprimir</a></body></html>",
+                        "text/html; charset=utf-8");
+    });
     http.Get("/PORTAL/visualizacaoNFe/completa/impressao.aspx",
-                   [this](const httplib::Request& req, httplib::Response& res) { paginaNota(req, res); });
+             [this](const httplib::Request& req, httplib::Response& res) { paginaNota(req, res); });
     http.Get("/portal/consultaCompleta.aspx",
-                   [this](const httplib::Request& req, httplib::Response& res) { paginaNota(req, res); });
-    http.Get("/portal/inexistente_completa.aspx",
-                   [](const httplib::Request&, httplib::Response& res) {
-                       res.set_content("<html><body>NF-e inexistente</body></html>",
-                                       "text/html; charset=utf-8");
-                   });
+             [this](const httplib::Request& req, httplib::Response& res) { paginaNota(req, res); });
+    http.Get("/portal/inexistente_completa.aspx", [](const httplib::Request&,
+                                                     httplib::Response& res) {
+        res.set_content("<html><body>NF-e inexistente</body></html>", "text/html; charset=utf-8");
+    });
     http.Get("/portal/erro.aspx", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("<html><body>C&oacute;digo da imagem inv&aacute;lido</body></html>",
                         "text/html; charset=utf-8");
@@ -183,10 +188,9 @@ void ServidorPortalTeste::paginaConsulta(const httplib::Request& req, httplib::R
     ultimoCaptcha_ = captcha;
     const std::string id =
         idCurto_ ? "ContentPlaceHolder1_imgCaptcha" : "ctl00_ContentPlaceHolder1_imgCaptcha";
-    const std::string imagem =
-        semCaptcha_ ? std::string()
-                    : "<img id=\"" + id + "\" src=\"data:image/png;base64," +
-                          base64(imagemCaptcha()) + "\" alt=\"captcha\"/>";
+    const std::string imagem = semCaptcha_ ? std::string()
+                                           : "<img id=\"" + id + "\" src=\"data:image/png;base64," +
+                                                 base64(imagemCaptcha()) + "\" alt=\"captcha\"/>";
     res.set_content(
         "<!DOCTYPE html><html><head><title>Consulta Completa</title></head><body>\n"
         "<form method=\"post\" action=\"./consultaResumoCompletaAntiga.aspx?tipoConsulta=completa"
@@ -217,16 +221,17 @@ void ServidorPortalTeste::enviaFormulario(const httplib::Request& req, httplib::
         req.get_param_value("__VIEWSTATE") == kViewState &&
         req.get_param_value("ctl00$ContentPlaceHolder1$btnConsultar") == "Continuar" &&
         !req.has_param("ctl00$btnBusca");
-    const bool captchaCerto = captcha != captchaDaSessao_.end() &&
-                              req.get_param_value("ctl00$ContentPlaceHolder1$txtCaptcha") ==
-                                  captcha->second;
+    const bool captchaCerto =
+        captcha != captchaDaSessao_.end() &&
+        req.get_param_value("ctl00$ContentPlaceHolder1$txtCaptcha") == captcha->second;
     // Every captcha serves one query, right or wrong.
     if (captcha != captchaDaSessao_.end()) captchaDaSessao_.erase(captcha);
     if (!formularioInteiro || !captchaCerto) {
         res.set_redirect("/portal/erro.aspx");
         return;
     }
-    const std::string chave = req.get_param_value("ctl00$ContentPlaceHolder1$txtChaveAcessoCompleta");
+    const std::string chave =
+        req.get_param_value("ctl00$ContentPlaceHolder1$txtChaveAcessoCompleta");
     if (notas_.count(chave) == 0) {
         res.set_redirect("/portal/inexistente_completa.aspx");
         return;

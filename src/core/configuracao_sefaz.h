@@ -46,8 +46,9 @@ struct ConfiguracaoSefaz {
 // is set, which may change config.SEFAZ.SCHEMA. Throws std::invalid_argument
 // for an environment other than 1 or 2: guessing one could send production
 // events from a test setup or the reverse.
-ConfiguracaoSefaz ConfiguraACBr(Configuracao& config, const std::filesystem::path& pastaPrograma,
-                                const ModosExecucao& modos,
-                                const std::filesystem::path& pastaQuilvar = kPastaQuilvar);
+ConfiguracaoSefaz leConfiguracaoSefaz(Configuracao& config,
+                                      const std::filesystem::path& pastaPrograma,
+                                      const ModosExecucao& modos,
+                                      const std::filesystem::path& pastaQuilvar = kPastaQuilvar);
 
 }  // namespace fiscora

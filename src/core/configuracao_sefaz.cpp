@@ -1,20 +1,21 @@
-#include "configura_acbr.h"
+#include "configuracao_sefaz.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace fiscora {
 
-ConfiguracaoSefaz ConfiguraACBr(Configuracao& config, const std::filesystem::path& pastaPrograma,
-                                const ModosExecucao& modos,
-                                const std::filesystem::path& pastaQuilvar) {
+ConfiguracaoSefaz leConfiguracaoSefaz(Configuracao& config,
+                                      const std::filesystem::path& pastaPrograma,
+                                      const ModosExecucao& modos,
+                                      const std::filesystem::path& pastaQuilvar) {
     if (config.SEFAZ.Ambiente != 1 && config.SEFAZ.Ambiente != 2) {
         throw std::invalid_argument("Ambiente do SEFAZ inválido (" +
                                     std::to_string(config.SEFAZ.Ambiente) +
                                     "): use 1 para produção ou 2 para homologação.");
     }
     if (!config.SEFAZ.SCHEMA.empty())
-        CopiaSchemas(config, pastaPrograma, modos, false, pastaQuilvar);
+        copiaSchemas(config, pastaPrograma, modos, false, pastaQuilvar);
 
     ServicoSefaz comum;
     comum.timeoutMs = std::max(config.SEFAZ.Timeout, 5) * 1000;

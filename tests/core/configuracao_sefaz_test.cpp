@@ -1,4 +1,4 @@
-#include "core/configura_acbr.h"
+#include "core/configuracao_sefaz.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 using teste::PastaTemporaria;
 
-TEST(ConfiguraACBr, TimeoutTlsAndServiceParameters) {
+TEST(ConfiguracaoSefaz, TimeoutTlsAndServiceParameters) {
     struct Caso {
         int timeout;
         int libSSL;
@@ -27,7 +27,7 @@ TEST(ConfiguraACBr, TimeoutTlsAndServiceParameters) {
         c.SEFAZ.UF = "RS";
         c.SEFAZ.Ambiente = 2;
         c.Processamento.DirTemp = "/var/tmp/fiscora/";
-        const auto r = ConfiguraACBr(c, pasta.caminho(), {}, pasta / "sem-quilvar");
+        const auto r = leConfiguracaoSefaz(c, pasta.caminho(), {}, pasta / "sem-quilvar");
         for (const ServicoSefaz* s : {&r.nfe, &r.cte}) {
             EXPECT_EQ(s->timeoutMs, caso.esperadoMs) << caso.timeout;
             EXPECT_EQ(s->tls, caso.tls) << caso.libSSL;
@@ -39,20 +39,20 @@ TEST(ConfiguraACBr, TimeoutTlsAndServiceParameters) {
     }
 }
 
-TEST(ConfiguraACBr, ProxyOnlyWithAHostAndItsPortAsText) {
+TEST(ConfiguracaoSefaz, ProxyOnlyWithAHostAndItsPortAsText) {
     PastaTemporaria pasta;
     Configuracao c;
     c.Proxy = {"", "u", "p", 3128};
-    EXPECT_FALSE(ConfiguraACBr(c, pasta.caminho(), {}, pasta / "x").nfe.proxy.has_value());
+    EXPECT_FALSE(leConfiguracaoSefaz(c, pasta.caminho(), {}, pasta / "x").nfe.proxy.has_value());
     c.Proxy.Host = "proxy.local";
-    const auto r = ConfiguraACBr(c, pasta.caminho(), {}, pasta / "x");
+    const auto r = leConfiguracaoSefaz(c, pasta.caminho(), {}, pasta / "x");
     EXPECT_EQ(r.cte.proxy, (ProxySefaz{"proxy.local", "3128", "u", "p"}));
 }
 
-TEST(ConfiguraACBr, SchemaFoldersLayoutAndLogo) {
+TEST(ConfiguracaoSefaz, SchemaFoldersLayoutAndLogo) {
     PastaTemporaria pasta;
     Configuracao c;
-    auto r = ConfiguraACBr(c, pasta.caminho(), {}, pasta / "x");
+    auto r = leConfiguracaoSefaz(c, pasta.caminho(), {}, pasta / "x");
     EXPECT_EQ(r.nfe.pastaSchemas, pasta / "NFe" / "schemas" / "");
     EXPECT_EQ(r.cte.pastaSchemas, pasta / "CTe" / "schemas" / "");
     EXPECT_EQ(r.versaoNFe, "3.10");
@@ -61,17 +61,17 @@ TEST(ConfiguraACBr, SchemaFoldersLayoutAndLogo) {
     c.SEFAZ.SCHEMA = "/srv/schemas";
     c.SEFAZ.Versao = 1;
     c.Exporta.LogoMarca = "/srv/logo.png";
-    r = ConfiguraACBr(c, pasta.caminho(), {}, pasta / "x");
+    r = leConfiguracaoSefaz(c, pasta.caminho(), {}, pasta / "x");
     EXPECT_EQ(r.nfe.pastaSchemas, std::filesystem::path("/srv/schemas/NFe/"));
     EXPECT_EQ(r.versaoNFe, "4.00");
     EXPECT_EQ(r.logo, "/srv/logo.png");
 }
 
-TEST(ConfiguraACBr, RefusesAnUnknownEnvironment) {
+TEST(ConfiguracaoSefaz, RefusesAnUnknownEnvironment) {
     PastaTemporaria pasta;
     Configuracao c;
     c.SEFAZ.Ambiente = 0;
-    EXPECT_THROW(ConfiguraACBr(c, pasta.caminho(), {}, pasta / "x"), std::invalid_argument);
+    EXPECT_THROW(leConfiguracaoSefaz(c, pasta.caminho(), {}, pasta / "x"), std::invalid_argument);
 }
 
 class CopiaSchemasTest : public ::testing::Test {
@@ -92,7 +92,7 @@ protected:
 };
 
 TEST_F(CopiaSchemasTest, CreatesTheSharedFoldersCopiesAndRelocates) {
-    CopiaSchemas(config, pasta.caminho(), {}, false, quilvar);
+    copiaSchemas(config, pasta.caminho(), {}, false, quilvar);
     EXPECT_EQ(config.SEFAZ.SCHEMA, (destino / "").string());
     EXPECT_EQ(pasta.le(destino / "CTe" / "CTe.xsd"), "novo");
     EXPECT_FALSE(std::filesystem::exists(destino / "CTe" / "leia.txt"));
@@ -102,20 +102,20 @@ TEST_F(CopiaSchemasTest, CopiesOnlyWhenForcedOnceTheFoldersExist) {
     for (const char* f : {"NFe", "CTe", "MDFe"})
         pasta.escreve(destino / f / (std::string(f) + ".xsd"), "velho");
     Configuracao semForca = config;
-    CopiaSchemas(semForca, pasta.caminho(), {}, false, quilvar);
+    copiaSchemas(semForca, pasta.caminho(), {}, false, quilvar);
     EXPECT_EQ(pasta.le(destino / "NFe" / "NFe.xsd"), "velho");
-    CopiaSchemas(config, pasta.caminho(), {}, true, quilvar);
+    copiaSchemas(config, pasta.caminho(), {}, true, quilvar);
     EXPECT_EQ(pasta.le(destino / "NFe" / "NFe.xsd"), "novo");
     // Relocated already: forcing again copies the folder onto itself harmlessly.
-    EXPECT_NO_THROW(CopiaSchemas(config, pasta.caminho(), {}, true, quilvar));
+    EXPECT_NO_THROW(copiaSchemas(config, pasta.caminho(), {}, true, quilvar));
 }
 
 TEST_F(CopiaSchemasTest, DoesNothingInTheParametersProgramOrWithoutTheFolder) {
     ModosExecucao parametros;
     parametros.ExeParametro = true;
     const std::string antes = config.SEFAZ.SCHEMA;
-    CopiaSchemas(config, pasta.caminho(), parametros, true, quilvar);
-    CopiaSchemas(config, pasta.caminho(), {}, true, pasta / "nao-existe");
+    copiaSchemas(config, pasta.caminho(), parametros, true, quilvar);
+    copiaSchemas(config, pasta.caminho(), {}, true, pasta / "nao-existe");
     EXPECT_EQ(config.SEFAZ.SCHEMA, antes);
     EXPECT_FALSE(std::filesystem::exists(destino));
 }
