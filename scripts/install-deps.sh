@@ -22,8 +22,8 @@ PACKAGES=(
   libzint-dev libxlsxwriter-dev
   # the printouts' typeface, asked for by name
   fonts-dejavu-core
-  # tests
-  libgtest-dev libgmock-dev
+  # tests, and the layout check that runs before them
+  libgtest-dev libgmock-dev clang-format
   # the printouts' tests read the PDFs: text, page images, barcodes
   poppler-utils zbar-tools
   # the grid export's tests read its spreadsheets back

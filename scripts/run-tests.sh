@@ -18,6 +18,10 @@ else
     sudo env FISCORA_FB_PASSWORD="$FISCORA_FB_PASSWORD" scripts/start-firebird-server.sh
 fi
 
+# The layout every C++ file keeps (.clang-format); a file out of it stops the
+# run before the long builds.
+scripts/verifica-formato.sh
+
 # etapa NAME FOLDER CTEST_OPTIONS CMAKE_OPTIONS...
 etapa() {
     local nome=$1 pasta=$2 opcoes_ctest=$3
