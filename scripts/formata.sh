@@ -5,12 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ $# -gt 0 ]; then
-    arquivos=("$@")
-else
-    mapfile -t arquivos < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'apps/*.cpp' 'apps/*.h' \
-        'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' 'bench/*.h' \
-        'fuzz/*.cpp' 'fuzz/*.h')
-fi
+mapfile -t arquivos < <(scripts/arquivos-cpp.sh "$@")
 [ ${#arquivos[@]} -gt 0 ] || exit 0
 clang-format -i --style=file "${arquivos[@]}"
